@@ -1,0 +1,6 @@
+#include "analysis/Zentrimo.h"
+
+Zentrimo::Zentrimo() {
+    description = "Zentrimo by Dr. Orvane";
+    initialResultTitle();
+}

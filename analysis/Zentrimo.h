@@ -1,0 +1,158 @@
+// Zentrimo: the analyzer of one plate.
+//
+// It is at once the four-parameter logistic fitter of the sample under analysis
+// (it derives from fit4logistic) and the owner of the run: the settings, the
+// working fields of the current sample, one result row per sample, the
+// replicate and gene statistics, the result titles and the message lists. It
+// also owns the exponential model that fits each window of a sample's
+// exponential phase. The command line builds one, sets the five settings and
+// calls plateAnalyze and saveResults.
+#ifndef ZENTRIMO_ANALYSIS_ZENTRIMO_H
+#define ZENTRIMO_ANALYSIS_ZENTRIMO_H
+
+#include "fit/fit3exp.h"
+#include "fit/fit4logistic.h"
+
+#include <filesystem>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <vector>
+
+class Zentrimo : private virtual fit4logistic {
+public:
+    using Record = std::vector<double>;
+
+    Zentrimo();
+    Zentrimo(const Zentrimo&) = default;
+    Zentrimo& operator=(const Zentrimo&) = default;
+
+    // --- Plate operations (plate/) -------------------------------------
+    // Reads, normalises and parses the plate table, analyses every sample and
+    // builds the replicate and gene statistics. iDirection 1: samples by row;
+    // anything else: samples by column. Each returns errorCode: the outcome of
+    // the last sample, or the input error that stopped the run (-8, -10004,
+    // -10005, -10006, -10007), or -10001 when warnings came and no sample ran.
+    int plateAnalyze(const std::filesystem::path& inputFile, int iDirection);
+    int plateAnalyze(std::istream& inputFile, int iDirection);
+    int plateAnalyze(std::string inputData, int iDirection);
+
+    // Writes the result table (oDirection 1: one sample per line; anything
+    // else: one quantity per line) followed by the closing text.
+    // The text overload appends to outputData. The others return -10003 when
+    // the output cannot be written, otherwise errorCode unchanged.
+    int saveResults(std::string& outputData, int oDirection);
+    int saveResults(std::ostream& outputFile, int oDirection);
+    int saveResults(const std::filesystem::path& outputFile, int oDirection);
+
+    // --- Per-sample operations (analysis/) -----------------------------
+    // Fits the logistic model to sampleX/sampleY; -100007 with fewer than 4
+    // readings, otherwise the fit's 0 or 21. The outcome stays in errorCode.
+    void sampleFit();
+    // From the fitted logistic: CP(SPE), the derivative maxima, the dynamic
+    // threshold and CT, the exponential phase and its weighted efficiency.
+    // Returns (and leaves in errorCode) 0, 10002 (no window accepted) or
+    // 10003 (no usable exponential phase).
+    int sampleAnalyze();
+    // Fits the exponential model to every n-point subset of the readings
+    // expPhaseStart..expPhaseEnd and accumulates the accepted windows.
+    // Returns windowCount. Caller's duty: 4 <= n <= expPhaseEnd - expPhaseStart + 1.
+    int windowFitAll3exp(int n);
+    // Appends the sample's 19-value row and replicate record and merges the
+    // record into its replicate group; clears sampleX and sampleY.
+    void sampleResultData();
+    // The closing text of the result file: every warning and error, numbered.
+    std::string getErrorInfo();
+    // Sets the three acceptance limits to their defaults and fills resultTitles.
+    void initialResultTitle();
+
+    // The logistic fit of the current sample, shared with the plate driver,
+    // the writer and anyone who inspects the analyzer.
+    using curvefit::errorCode;
+    using curvefit::description;
+    using curvefit::NPT;
+    using curvefit::X;
+    using curvefit::Y;
+    using curvefit::A;
+    using curvefit::SigA;
+    using curvefit::pValueF;
+    using curvefit::chisq;
+    using curvefit::setNPT;
+    using curvefit::setData;
+    using nonlinearML::fit;
+    using fit4logistic::funcs;
+    using fit4logistic::solveFuncs;
+    using fit4logistic::getX_FDM;
+    using fit4logistic::getX_SDM;
+
+    // --- Exponential phase of the current sample -------------------------
+    int expPhaseStart = 0;   // 0-based index into X of the phase's first reading
+    int expPhaseEnd = 0;     // 0-based index into X of the phase's last reading
+    int expPhasePoints = 0;  // readings in the phase, the largest window size
+    int possibleWindows = 0; // subsets of 4 or more readings of the phase
+    int windowCount = 0;     // accepted windows
+    int sampleIndex = 0;     // 1-based number of the sample under analysis
+
+    // --- Settings ---------------------------------------------------------
+    int firstDataIndex = 1;       // table line taken as the first cycle
+    double maxPValue = 0.0;       // a window's p-value must lie below this
+    double maxEfficiency = 0.0;   // largest accepted window efficiency
+    double minEfficiency = 0.0;   // smallest accepted window efficiency
+    double maxExpPhaseSize = 8.0; // largest exponential phase, in readings
+
+    // --- Results of the current sample (cycles and fluorescence units) -----
+    double CP_SPE = 0.0;           // cycle where the curve reaches A[0] + SigA[0]
+    double CP_SDM = 0.0;           // cycle of the second-derivative maximum
+    double Y_SDM = 0.0;            // fluorescence at CP_SDM
+    double X_FDM = 0.0;            // cycle of the first-derivative maximum
+    double Y_FDM = 0.0;            // fluorescence at X_FDM
+    double dynamicThreshold = 0.0; // (A[0] + SigA[0] + Y_SDM) / 2
+    double weightedEfficiency = 0.0;
+    double minEffFound = 0.0;
+    double maxEffFound = 0.0;
+    double weightedEfficiencyStderr = 0.0;
+    double efficiencySum = 0.0;
+    double efficiencySumSq = 0.0;
+    double weightedPValue = 0.0;
+    double pValueSum = 0.0;
+    double pValueSumSq = 0.0;
+    double weightedPValueStderr = 0.0;
+    double weightSum = 0.0;
+    double weightSumSq = 0.0;
+    double CT = 0.0;               // cycle where the curve reaches dynamicThreshold
+
+    // --- Names, titles and messages ----------------------------------------
+    std::vector<std::string> sampleNames;    // [0] the table's top-left cell, then one per sample
+    std::vector<std::string> replicateNames; // distinct group names, first appearance first
+    std::vector<std::string> geneNames;      // distinct gene names, first appearance first
+    std::vector<std::string> resultTitles;   // the 33 titles of the result table
+    std::vector<std::string> errorMessages;  // each ends in a line feed
+    std::vector<std::string> warningMessages;
+
+    // --- Readings of the current sample ---------------------------------------
+    std::vector<double> sampleX; // cycle values
+    std::vector<double> sampleY; // fluorescence values
+    Record recordBuffer;         // scratch for assembling a record
+
+    // --- Results of the run -------------------------------------------------------
+    std::vector<Record> replicateStats; // 6 values per replicate group
+    std::vector<Record> geneStats;      // 6 values per gene
+    std::vector<Record> sampleResults;  // 19 values per sample
+
+    fit3exp expModel; // the model of every exponential window
+
+private:
+    // Plate driver internals (plate/).
+    int analyzeTable(const std::vector<std::vector<std::string>>& table, int iDirection);
+    void analyzeSample(std::size_t pointCount);
+    void reportLogisticFailure();
+    void finishStatistics();
+    int stopRun(int code, const std::string& message, const char* report);
+
+    // Per-sample internals (analysis/).
+    int failNoPhase();
+    int failNoWindow();
+    void printDiagnostics();
+};
+
+#endif

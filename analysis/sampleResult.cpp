@@ -1,0 +1,115 @@
+#include "analysis/Zentrimo.h"
+
+#include <string>
+
+namespace {
+
+// Marks a replicate value that is missing because the sample failed.
+constexpr double kNoReplicateValue = -10004.0;
+
+// Adds the part [first, first + 3) of a sample's replicate record (sum, sum of
+// squares, count) into its group's record, where a group without a value
+// carries the marker in its sum.
+void mergeReplicatePart(std::vector<double>& group, const std::vector<double>& sample, int first) {
+    const bool groupMissing = group[first] == kNoReplicateValue;
+    const bool sampleMissing = sample[first] == kNoReplicateValue;
+    if (groupMissing && !sampleMissing) {
+        group[first] = sample[first];
+        group[first + 1] = sample[first + 1];
+        group[first + 2] = 1.0;
+    } else if (!groupMissing && !sampleMissing) {
+        group[first] += sample[first];
+        group[first + 1] += sample[first + 1];
+        group[first + 2] += 1.0;
+    }
+}
+
+}  // namespace
+
+void Zentrimo::sampleResultData() {
+    const int code = errorCode;
+    const bool analysed = code >= 0 && code != 10002 && code != 10003;
+
+    // The sample's row: a failed step leaves its own code in the values it
+    // could not produce; a failed logistic fit leaves its code everywhere.
+    recordBuffer.clear();
+    if (code < 0) {
+        recordBuffer.assign(19, static_cast<double>(code));
+    } else {
+        const double noPhase = 10003.0;
+        const double noWindow = 10002.0;
+        const bool hasPhase = code != 10003;
+        auto phaseValue = [&](double value) { return analysed ? value : (hasPhase ? noWindow : noPhase); };
+        recordBuffer = {
+            A[1],
+            A[3],
+            A[2],
+            A[0],
+            pValueF,
+            SigA[0],
+            hasPhase ? Y_SDM : noPhase,
+            CP_SPE,
+            hasPhase ? CP_SDM : noPhase,
+            hasPhase ? dynamicThreshold : noPhase,
+            phaseValue(expPhaseStart + 1),
+            phaseValue(expPhaseEnd + 1),
+            phaseValue(expPhasePoints),
+            phaseValue(windowCount),
+            phaseValue(weightedPValue),
+            phaseValue(weightedPValueStderr),
+            phaseValue(weightedEfficiency),
+            phaseValue(weightedEfficiencyStderr),
+            hasPhase ? CT : noPhase,
+        };
+    }
+    sampleResults.push_back(recordBuffer);
+
+    // The sample's replicate record: efficiency part only for an analysed
+    // sample, CT part also for one without an accepted window.
+    const bool hasCT = code == 10002 || analysed;
+    Record replicate(6, kNoReplicateValue);
+    if (analysed) {
+        replicate[0] = weightedEfficiency;
+        replicate[1] = weightedEfficiency * weightedEfficiency;
+        replicate[2] = 1.0;
+    }
+    if (hasCT) {
+        replicate[3] = CT;
+        replicate[4] = CT * CT;
+        replicate[5] = 1.0;
+    }
+    replicateStats.push_back(replicate);
+
+    // Merge into the first earlier group of the same name.
+    if (!replicateNames.empty() && replicateNames.size() == replicateStats.size()) {
+        const std::size_t last = replicateNames.size() - 1;
+        for (std::size_t k = 0; k < last; ++k) {
+            if (replicateNames[k] != replicateNames[last]) continue;
+            mergeReplicatePart(replicateStats[k], replicateStats[last], 0);
+            mergeReplicatePart(replicateStats[k], replicateStats[last], 3);
+            replicateStats.pop_back();
+            replicateNames.pop_back();
+            break;
+        }
+    }
+
+    recordBuffer.clear();
+    sampleX.clear();
+    sampleY.clear();
+}
+
+std::string Zentrimo::getErrorInfo() {
+    std::string text = "\n";
+    if (warningMessages.empty() && errorMessages.empty()) {
+        text += "Analysis completed without warnings or errors.";
+        return text;
+    }
+    text += "Analysis completed with the warnings and errors listed below.\n";
+    for (std::size_t k = 0; k < warningMessages.size(); ++k) {
+        text += "Warning#" + std::to_string(k + 1) + ": " + warningMessages[k];
+    }
+    for (std::size_t k = 0; k < errorMessages.size(); ++k) {
+        text += "Error#" + std::to_string(k + 1) + ": " + errorMessages[k];
+    }
+    return text;
+}

@@ -1,0 +1,130 @@
+#include "app/commandLine.h"
+
+#include "analysis/Zentrimo.h"
+#include "analysis/numberText.h"
+
+namespace zentrimo {
+
+namespace {
+
+int direction(const std::string& value) { return value == "1" ? 1 : 0; }
+
+}  // namespace
+
+CommandLine parseCommandLine(const std::vector<std::string>& values) {
+    CommandLine line;
+    RunSettings& s = line.settings;
+    const std::size_t N = values.size();
+    if (N == 1 && values[0] == "/?") {
+        line.helpRequested = true;
+        return line;
+    }
+    if (N == 0 || N >= 10) return line;
+    s.inputFile = values[0];
+    if (N == 2) {
+        s.outputFile = values[1];
+        return line;
+    }
+    if (N >= 3) {
+        s.iDirection = direction(values[1]);
+        s.outputFile = values[2];
+    }
+    if (N >= 4) s.oDirection = direction(values[3]);
+    if (N >= 5) s.maxPValue = readNumber(values[4]);
+    if (N >= 6) s.maxEfficiency = readNumber(values[5]);
+    if (N >= 7) s.minEfficiency = readNumber(values[6]);
+    if (N >= 8) s.maxExpPhaseSize = readNumber(values[7]);
+    if (N >= 9) s.firstDataIndex = readWholeNumber(values[8]);
+    return line;
+}
+
+const std::string& helpText() {
+    static const std::string text = [] {
+        static const char* const lines[] = {
+            "--------------------------------------------------------------------------------",
+            "Zentrimo is a tool for analyze Real-time PCR data. It calculate the \"Efficiency\" and \"CT\" values for PCR samples from raw data without the need of standard curve.",
+            "",
+            "Reference for the algorithm: ",
+            "\tEach curve is fitted with a four-parameter logistic model; the exponential phase runs from the noise crossing to the second-derivative maximum, every subset of four or more of its readings is fitted with an exponential model, and the accepted fits give a weighted efficiency; CT is read at a threshold halfway between noise and the second-derivative maximum.",
+            "",
+            "How to use Zentrimo.exe?",
+            "\tParameters for Zentrimo:",
+            "\t\t<iFN>:\t\t\tInput file's name, default file is \"inputFile.txt\";",
+            "\t\t<iD>:\t\t\tInput file's direction, \"1\" by row, otherwise by column, default is by column (not 1);",
+            "\t\t<oFN>:\t\t\tOutput file's name, default file is \"outputFile.txt\";",
+            "\t\t<oD>:\t\t\tOutput file's direction, \"1\" by row, otherwise by column, default is by column (not 1);",
+            "\t\t<MAX_EXP3_FP>:\t\t\tThe Max P-value of the efficiency, default value = 0.05;",
+            "\t\t<MAX_EFF>:\t\tThe Max Efficiency, default value = 1.5;",
+            "\t\t<MIN_EFF>:\t\tThe Min Efficiency, default value = 0.5;",
+            "\t\t<MAX_EP_Size>:\t\tThe Max Exponential phase size, default value = 11;",
+            "",
+            "\tCommand line for Zentrimo:",
+            "\t\tFull version: Zentrimo <iFN> <iD> <oFN> <oD> <MAX_FP> <MAX_EFF> <MIN_EFF> <MAX_EP_Size>",
+            "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt 1 0.05 1.5 0.5 10",
+            "\t\t\tNote:\tInput file by column, output file by row, 0.05 for Max P-value, 1.5 for Max Efficiency, 0.5 for Min Efficiency, and 10 cycles for Exponential phase.",
+            "\t\t7 parameters: Zentrimo <iFN> <iD> <oFN> <oD> <MAX_FP> <MAX_EFF> <MIN_EFF>",
+            "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt 1 0.05 1.5 0.5",
+            "\t\t\tNote:\tInput file by column, output file by row, 0.05 for Max P-value, 1.5 for Max Efficiency, and 0.5 for Min Efficiency.",
+            "\t\t6 parameters: Zentrimo <iFN> <iD> <oFN> <oD> <MAX_FP> <MAX_EFF>",
+            "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt 1 0.05 1.5",
+            "\t\t\tNote:\tInput file by column, output file by row, 0.05 for Max P-value, 1.5 for Max Efficiency, and default value for Min Efficiency.",
+            "\t\t5 parameters: Zentrimo <iFN> <iD> <oFN> <oD> <MAX_FP>",
+            "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt 1 0.05",
+            "\t\t\tNote:\tInput file by column, output file by row, 0.05 for Max P-value, default value for Max Efficiency, and Min Efficiency.",
+            "\t\t4 parameters: Zentrimo <iFN> <iD> <oFN> <oD>",
+            "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt 1",
+            "\t\t\tNote:\tInput file by column, output file by row, default value for Max P-value, Max Efficiency, and Min Efficiency.",
+            "\t\t3 parameters: Zentrimo <iFN> <iD> <oFN>",
+            "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt",
+            "\t\t\tNote:\tInput file by column, output file by default setting, default value for Max P-value, Max Efficiency, and Min Efficiency.",
+            "\t\t2 parameters: Zentrimo <iFN> <oFN>",
+            "\t\t\tExample:\tZentrimo inputFile.txt outputFile.txt",
+            "\t\t\tNote:\tInput file by default setting, output file by default setting, default value for Max P-value, Max Efficiency, and Min Efficiency.",
+            "\t\t1 parameter: Zentrimo <iFN>",
+            "\t\t\tExample:\tZentrimo inputFile.txt",
+            "\t\t\tNote:\tInput file by default setting, use default output file by default setting, default value for Max P-value, Max Efficiency, and Min Efficiency.",
+            "\t\tNon parameter: Zentrimo",
+            "\t\t\tExample:\tZentrimo",
+            "\t\t\tNote:\tUse default input file by default setting, use default output file by default setting, default value for Max P-value, Max Efficiency, and Min Efficiency.",
+            "",
+            "--------------------------------------------------------------------------------",
+        };
+        std::string all;
+        for (const char* line : lines) {
+            all += line;
+            all += '\n';
+        }
+        return all;
+    }();
+    return text;
+}
+
+int exitStatus(int runStatus) {
+    switch (runStatus) {
+        case 0: return 0;
+        case 10002: return 2;
+        case 10003: return 3;
+        case -100007: return 7;
+        case -8: return 8;
+        case -10001: return 9;
+        case -10003: return 13;
+        case -10004: return 14;
+        case -10005: return 15;
+        case -10006: return 16;
+        case -10007: return 17;
+        default: return 1;
+    }
+}
+
+int runAnalysis(const RunSettings& settings) {
+    Zentrimo analyzer;
+    analyzer.maxPValue = settings.maxPValue;
+    analyzer.maxEfficiency = settings.maxEfficiency;
+    analyzer.minEfficiency = settings.minEfficiency;
+    analyzer.maxExpPhaseSize = settings.maxExpPhaseSize;
+    analyzer.firstDataIndex = settings.firstDataIndex;
+    analyzer.plateAnalyze(std::filesystem::path(settings.inputFile), settings.iDirection);
+    return analyzer.saveResults(std::filesystem::path(settings.outputFile), settings.oDirection);
+}
+
+}  // namespace zentrimo

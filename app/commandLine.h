@@ -1,0 +1,46 @@
+// The command line: the nine positional run values, the help text and the
+// mapping of the run's status code to the process exit status.
+#ifndef ZENTRIMO_APP_COMMANDLINE_H
+#define ZENTRIMO_APP_COMMANDLINE_H
+
+#include <string>
+#include <vector>
+
+namespace zentrimo {
+
+// The values of one analysis run, with their defaults.
+struct RunSettings {
+    std::string inputFile = "inputfile.txt";
+    int iDirection = 0;  // 1: samples by row; otherwise by column
+    std::string outputFile = "outputfile.txt";
+    int oDirection = 0;  // 1: one sample per line; otherwise one quantity per line
+    double maxPValue = 0.05;
+    double maxEfficiency = 1.5;
+    double minEfficiency = 0.5;
+    double maxExpPhaseSize = 8.0;
+    int firstDataIndex = 1;
+};
+
+struct CommandLine {
+    bool helpRequested = false;
+    RunSettings settings;
+};
+
+// Takes the values (without the program name) by their count: 0 to 9 values
+// fill the settings in their fixed order (two values are input and output
+// file), 10 or more are all ignored, and the single value "/?" asks for help.
+CommandLine parseCommandLine(const std::vector<std::string>& values);
+
+// The 47-line help text, each line ended by a line feed.
+const std::string& helpText();
+
+// The process exit status for a run status code (0..255).
+int exitStatus(int runStatus);
+
+// Builds one analyzer, runs the plate and writes the results; returns the
+// run status code that the writer returns.
+int runAnalysis(const RunSettings& settings);
+
+}  // namespace zentrimo
+
+#endif

@@ -1,0 +1,22 @@
+// zentrimo: efficiency and CT of every sample of a real-time PCR plate, from
+// the raw fluorescence readings alone.
+#include "app/commandLine.h"
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+int main(int argc, char* argv[]) {
+    // Argument bytes are used as they are, so a UTF-8 file name reaches the
+    // file system unchanged.
+    const std::vector<std::string> values(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    const zentrimo::CommandLine line = zentrimo::parseCommandLine(values);
+    if (line.helpRequested) {
+        std::cout << zentrimo::helpText() << std::flush;
+        // The help waits for one key press (end of input counts as one).
+        std::getchar();
+        return 0;
+    }
+    return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));
+}

@@ -1,0 +1,99 @@
+#include "fit/fit3exp.h"
+
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+constexpr int kParamCount = 3;
+
+void report(const char* text) { std::cerr << text << std::endl; }
+
+}  // namespace
+
+fit3exp::fit3exp() { description = "Exponent, 3 parameters classs: y=a[0]+a[1]*a[2]^x"; }
+
+double fit3exp::funcs(double x, const std::vector<double>& A) { return std::pow(A[2], x) * A[1] + A[0]; }
+
+// d/dA0 = 1, d/dA1 = A2^x, d/dA2 = A1 x A2^(x-1), the last formed as
+// A1 * A2^x * x / A2 so that it shares the power with d/dA1.
+std::vector<double> fit3exp::dfuncs(double x, const std::vector<double>& A) {
+    std::vector<double> gradient(kParamCount, 0.0);
+    if (A[2] == 0.0) {
+        report("Error found! Divided by Zero during solving derivative Exponent, 3 parameters euqation!");
+        errorCode = -42;
+        return gradient;
+    }
+    gradient[0] = 1.0;
+    gradient[1] = std::pow(A[2], x);
+    gradient[2] = A[1] * gradient[1] * x / A[2];
+    return gradient;
+}
+
+void fit3exp::initialParameters() {
+    paramCount = kParamCount;
+    fd1 = paramCount - 1;
+    fd2 = NPT - paramCount;
+    fitMask.assign(paramCount, true);
+    A.assign(paramCount, 0.0);
+    SigA.assign(paramCount, 0.0);
+    trialA.assign(paramCount, 0.0);
+    beta.assign(paramCount, 0.0);
+    stepA.assign(paramCount, 0.0);
+    covar.assign(paramCount, std::vector<double>(paramCount, 0.0));
+    alpha.assign(paramCount, std::vector<double>(paramCount, 0.0));
+    rhsMatrix.assign(paramCount, std::vector<double>(1, 0.0));
+
+    // The points above the window's minimum must spread over more than one
+    // cycle, or the growth factor cannot be determined.
+    double k = NPT;
+    double sx = sumX;
+    double sxx = sumX2;
+    for (int i = 0; i < NPT; ++i) {
+        if (Y[i] - minY == 0.0) {
+            k -= 1;
+            sx -= X[i];
+            sxx -= X[i] * X[i];
+        }
+    }
+    const char* const noStart = "Error found when initial parameters for Exponent, 3 parameters fitting!";
+    if (k == 0.0) {
+        report(noStart);
+        errorCode = -11;
+        return;
+    }
+    const double m = sx / k;
+    if (sxx - m * k * m == 0.0) {
+        report(noStart);
+        errorCode = -11;
+        return;
+    }
+    // Background at the smallest reading, unit scale, a doubling per cycle.
+    A[0] = minY;
+    A[1] = 1.0;
+    A[2] = 2.0;
+    errorCode = 40;
+}
+
+// x = ln((Y - A0) / A1) / ln(A2).
+double fit3exp::solveFuncs(double Y) {
+    if (errorCode < 0) return errorCode;
+    if (A[1] == 0.0 || A[2] == 0.0 || A[2] == 1.0) {
+        errorCode = -43;
+        report("Error found! Flate line found during solving Exponent, 3 parameters euqation!");
+        return -43.0;
+    }
+    const double d = Y - A[0];
+    if (d == 0.0) {
+        errorCode = -40;
+        report("Error found! Divided by Zero during solving Exponent, 3 parameters euqation!");
+        return -40.0;
+    }
+    const double x = std::log(d / A[1]) / std::log(A[2]);
+    if (std::isnan(x)) {
+        errorCode = -41;
+        report("Error found! Unsolvable for Exponent, 3 parameters euqation!");
+        return -41.0;
+    }
+    return x;
+}

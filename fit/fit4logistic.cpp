@@ -1,0 +1,169 @@
+#include "fit/fit4logistic.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iostream>
+
+namespace {
+
+constexpr int kParamCount = 4;
+
+void report(const char* text) { std::cerr << text << std::endl; }
+
+const char* const kFlatLine = "Error found! Flate line found during solving Logistic, 4 parameters euqation!";
+const char* const kNoSdm = "Error found! Unsolvable X_SDM for Logistic, 4 parameters euqation!";
+
+}  // namespace
+
+fit4logistic::fit4logistic() {
+    description = "Logistic, 4 Parameters classs: y=a[0]+a[1]*/[1+(x/a[2])^a[3]]";
+}
+
+double fit4logistic::funcs(double X, const std::vector<double>& A) {
+    if (A[2] == 0.0) {
+        report("Error found! Divided by Zero during solving for Logistic, 4 parameters euqation!");
+        errorCode = -40;
+        return -40.0;
+    }
+    return A[1] / (std::pow(X / A[2], A[3]) + 1.0) + A[0];
+}
+
+// With r = X/A2, u = r^A3 and s = 1 + u:
+//   d/dA0 = 1, d/dA1 = 1/s, d/dA2 = A1 A3 u / (A2 s^2), d/dA3 = -ln(r) A1 u / s^2.
+std::vector<double> fit4logistic::dfuncs(double X, const std::vector<double>& A) {
+    // Sized for the four parameters even if a caller skipped initialParameters.
+    std::vector<double> gradient(std::max(paramCount, kParamCount), 0.0);
+    const char* const divideByZero =
+        "Error found! Divided by Zero during solving derivative Logistic, 4 parameters euqation!";
+    if (A[2] == 0.0) {
+        report(divideByZero);
+        errorCode = -42;
+        return gradient;
+    }
+    const double r = X / A[2];
+    if (r == 0.0) {
+        report(divideByZero);
+        errorCode = -42;
+        return gradient;
+    }
+    const double u = std::pow(r, A[3]);
+    const double s = u + 1.0;
+    if (s == 0.0) {
+        report(divideByZero);
+        errorCode = -42;
+        return gradient;
+    }
+    const double q = s * s;
+    gradient[0] = 1.0;
+    gradient[1] = 1.0 / s;
+    gradient[2] = A[1] * A[3] * X * u / r / q / A[2] / A[2];
+    gradient[3] = -(std::log(r) * (A[1] * u) / q);
+    return gradient;
+}
+
+void fit4logistic::initialParameters() {
+    paramCount = kParamCount;
+    fd1 = paramCount - 1;
+    fd2 = NPT - paramCount;
+    fitMask.assign(paramCount, true);
+    A.assign(paramCount, 0.0);
+    SigA.assign(paramCount, 0.0);
+    trialA.assign(paramCount, 0.0);
+    beta.assign(paramCount, 0.0);
+    stepA.assign(paramCount, 0.0);
+    covar.assign(paramCount, std::vector<double>(paramCount, 0.0));
+    alpha.assign(paramCount, std::vector<double>(paramCount, 0.0));
+    rhsMatrix.assign(paramCount, std::vector<double>(1, 0.0));
+
+    // Background at the lowest reading, amplitude the whole rise, midpoint at
+    // the reading nearest half height, and a gentle rising slope.
+    A[0] = minY;
+    A[1] = maxY - minY;
+    A[2] = xHalf;
+    A[3] = -1.0;
+    errorCode = 40;
+}
+
+// x = A2 (A1 / (Y - A0) - 1)^(1/A3).
+double fit4logistic::solveFuncs(double Y) {
+    if (errorCode < 0) return errorCode;
+    const double b = A[3];
+    if (b == 0.0) {
+        errorCode = -43;
+        report(kFlatLine);
+        return -43.0;
+    }
+    const double d = Y - A[0];
+    if (d == 0.0) {
+        errorCode = -40;
+        report("Error found! Divided by Zero during solving Logistic, 4 parameters euqation!");
+        return -40.0;
+    }
+    const double r = std::pow(A[1] / d - 1.0, 1.0 / b);
+    if (std::isnan(r)) {
+        errorCode = -41;
+        report("Error found! Unsolvable for Logistic, 4 parameters euqation!");
+        return -41.0;
+    }
+    return A[2] * r;
+}
+
+// The second derivative of the logistic peaks where
+//   (x/A2)^A3 = (sqrt(3 b^2 (b^2 - 1)) - 2 (1 - b^2)) / ((b + 1)(b + 2)),  b = A3,
+// which exists only for b^2 > 1.
+double fit4logistic::getX_SDM(double* Y_SDM) {
+    if (errorCode < 0) return errorCode;
+    const double b = A[3];
+    if (b == 0.0) {
+        errorCode = -43;
+        report(kFlatLine);
+        return -43.0;
+    }
+    const double b2 = b * b;
+    if (!(b2 > 1.0)) {
+        errorCode = -45;
+        report(kNoSdm);
+        return -45.0;
+    }
+    const double d = 3.0 * b + b2 + 2.0;
+    if (d == 0.0) {
+        errorCode = -44;
+        report("Error found! Divided by Zero during solving X_SDM for Logistic, 4 parameters euqation!");
+        return -44.0;
+    }
+    const double r = std::pow((std::sqrt(b2 * 3.0 * (b2 - 1.0)) - (1.0 - b2) * 2.0) / d, 1.0 / b);
+    if (std::isnan(r)) {
+        errorCode = -45;
+        report(kNoSdm);
+        return -45.0;
+    }
+    const double x = A[2] * r;
+    *Y_SDM = funcs(x, A);
+    return x;
+}
+
+// The first derivative of the logistic peaks where (x/A2)^A3 = (b - 1)/(b + 1).
+double fit4logistic::getX_FDM(double* Y_FDM) {
+    if (errorCode < 0) return errorCode;
+    const double b = A[3];
+    if (b == 0.0) {
+        errorCode = -43;
+        report(kFlatLine);
+        return -43.0;
+    }
+    const double s = b + 1.0;
+    if (s == 0.0) {
+        errorCode = -46;
+        report("Error found! Divided by Zero during solving X_FDM for Logistic, 4 parameters euqation!");
+        return -46.0;
+    }
+    const double r = std::pow((b - 1.0) / s, 1.0 / b);
+    if (std::isnan(r)) {
+        errorCode = -47;
+        report("Error found! Unsolvable X_FDM for Logistic, 4 parameters euqation!");
+        return -47.0;
+    }
+    const double x = A[2] * r;
+    *Y_FDM = funcs(x, A);
+    return x;
+}

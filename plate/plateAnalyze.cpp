@@ -1,0 +1,279 @@
+#include "analysis/Zentrimo.h"
+#include "analysis/numberText.h"
+#include "plate/plateTable.h"
+
+#include <cmath>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+
+using zentrimo::PlateTable;
+
+namespace {
+
+constexpr double kNoReplicateValue = -10004.0;
+constexpr double kNoGeneValue = -10005.0;
+
+// Instruments on Windows end lines with CR LF; the pair reads as one line end,
+// as a text-mode read would give it. A CR elsewhere is kept.
+std::string dropCarriageReturnsBeforeLineFeeds(const std::string& raw) {
+    std::string text;
+    text.reserve(raw.size());
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        text += raw[i];
+    }
+    return text;
+}
+
+// mean, standard error of the mean and CV% from a sum, a sum of squares and a
+// count; a single value keeps itself with SE and CV 0, no value gives the marker.
+void finishReplicatePart(std::vector<double>& record, int first) {
+    const double S1 = record[first];
+    const double S2 = record[first + 1];
+    const double n = record[first + 2];
+    if (n > 1) {
+        const double mean = S1 / n;
+        const double SE = std::sqrt((n * S2 - S1 * S1) / (n - 1)) / n;
+        const double CV = std::sqrt(n) * SE / mean * 100;
+        record[first] = mean;
+        record[first + 1] = SE;
+        record[first + 2] = CV;
+    } else if (n == 1) {
+        record[first + 1] = 0;
+        record[first + 2] = 0;
+    } else {
+        record[first] = record[first + 1] = record[first + 2] = kNoReplicateValue;
+    }
+}
+
+}  // namespace
+
+int Zentrimo::plateAnalyze(const std::filesystem::path& inputFile, int iDirection) {
+    std::ifstream file(inputFile, std::ios::in | std::ios::binary);
+    errorCode = plateAnalyze(static_cast<std::istream&>(file), iDirection);
+    return errorCode;
+}
+
+int Zentrimo::plateAnalyze(std::istream& inputFile, int iDirection) {
+    if (!inputFile) return stopRun(-10004, "Open input file failed!\n", "Error found! Open input file failed!");
+
+    std::string raw((std::istreambuf_iterator<char>(inputFile)), std::istreambuf_iterator<char>());
+    if (raw.empty()) {
+        return stopRun(-10005, "No data found in input file!\n", "Error found! No data found in input file!");
+    }
+    const std::size_t nul = raw.find('\0');
+    if (nul != std::string::npos) raw.resize(nul);
+    return plateAnalyze(dropCarriageReturnsBeforeLineFeeds(raw), iDirection);
+}
+
+int Zentrimo::plateAnalyze(std::string inputData, int iDirection) {
+    const std::string text = zentrimo::normalizePlateText(inputData);
+    zentrimo::PlateParse parse = zentrimo::parsePlateText(text, warningMessages);
+    if (parse.warned) errorCode = -10001;
+    if (parse.headerMissing) {
+        return stopRun(-8, "No data found in input file!!\n", "Error found! No data found in input file!");
+    }
+    zentrimo::removeEmptyColumns(parse.table);
+    return analyzeTable(parse.table, iDirection);
+}
+
+int Zentrimo::stopRun(int code, const std::string& message, const char* report) {
+    errorCode = code;
+    errorMessages.push_back(message);
+    errReport(report);
+    return code;
+}
+
+int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
+    const bool byRow = iDirection == 1;
+    const std::size_t columnCount = table[0].size();
+
+    // A first data line before the first cycle line would take the header (or
+    // the name column) as readings.
+    if (firstDataIndex < 1) {
+        return stopRun(-10007, "First data index out of range!\n", "Error found! First data index out of range!");
+    }
+
+    sampleIndex = 0;
+    sampleNames.push_back(table[0].empty() ? std::string() : table[0][0]);
+
+    const std::size_t sampleCount = byRow ? table.size() - 1 : (columnCount > 0 ? columnCount - 1 : 0);
+    for (std::size_t sample = 1; sample <= sampleCount; ++sample) {
+        ++sampleIndex;
+        std::cout << "Sample " << sampleIndex << std::endl;
+
+        // Data cells of this sample: lines below the header (by column) or
+        // cells right of the name (by row).
+        const std::size_t lineCells = byRow ? table[sample].size() : table.size();
+        const std::size_t dataCells = lineCells > 0 ? lineCells - 1 : 0;
+        setNPT(static_cast<int>(dataCells));
+        if (dataCells < 1) {
+            if (byRow) return stopRun(-8, "No Data found in input file!\n", "Error found! No data found in input file!");
+            return stopRun(-8, "Error found! No Data found in input file!\n", "Error found! No Data found in input file!");
+        }
+
+        const std::string& name = byRow ? table[sample][0] : table[0][sample];
+        sampleNames.push_back(name);
+        replicateNames.push_back(zentrimo::replicateGroupName(name));
+
+        // Points from the first data line on; an empty reading gives no point.
+        const std::size_t lineCount = byRow ? columnCount : table.size();
+        for (std::size_t line = static_cast<std::size_t>(firstDataIndex); line < lineCount; ++line) {
+            const std::string& cycleCell = byRow ? table[0][line] : table[line][0];
+            const std::string& readingCell = byRow ? table[sample][line] : table[line][sample];
+            if (zentrimo::isEmptyCell(readingCell)) continue;
+            const double cycle = zentrimo::readNumber(cycleCell);
+            if (!sampleX.empty() && cycle == sampleX.back()) {
+                return stopRun(-10006, "Equal Cycle number found!\n", "Error found! Equal Cycle number found!");
+            }
+            sampleX.push_back(cycle);
+            sampleY.push_back(zentrimo::readNumber(readingCell));
+        }
+        analyzeSample(sampleX.size());
+        sampleResultData();
+    }
+    finishStatistics();
+    return errorCode;
+}
+
+void Zentrimo::reportLogisticFailure() {
+    errorMessages.push_back("Sample#" + std::to_string(sampleIndex) + ":" + sampleNames[sampleIndex] +
+                            ", Logistic regression failed!\n");
+    errorCode = -100007;
+    errReport("Error found! Logistic curve fitting failed!");
+}
+
+void Zentrimo::analyzeSample(std::size_t pointCount) {
+    // The plateau tail: nothing after the last occurrence of the maximum.
+    if (!sampleY.empty()) {
+        std::size_t top = 0;
+        for (std::size_t i = 1; i < sampleY.size(); ++i) {
+            if (sampleY[i] >= sampleY[top]) top = i;
+        }
+        sampleX.resize(top + 1);
+        sampleY.resize(top + 1);
+    }
+
+    sampleFit();
+    if (errorCode < 0) {
+        reportLogisticFailure();
+        return;
+    }
+
+    X_FDM = getX_FDM(&Y_FDM);
+    CP_SDM = getX_SDM(&Y_SDM);
+    CP_SPE = solveFuncs(A[0] + SigA[0]);
+
+    // Trim only on a curve with a usable shape; a NaN passes every test.
+    const bool unusableShape = CP_SPE < 0 || CP_SDM > sampleX.back() || CP_SDM <= 0 || Y_SDM <= 0 ||
+                               Y_SDM >= A[0] + A[1] || X_FDM <= CP_SDM || Y_FDM <= Y_SDM;
+    if (unusableShape) {
+        errorCode = sampleAnalyze();
+        return;
+    }
+
+    // Late tail: as far past the inflection as the rise began before it.
+    // The positions are cycle values used as point indices as they are.
+    const double lateEnd = std::trunc(2 * X_FDM - CP_SPE + 1);
+    if (lateEnd > 0 && lateEnd < static_cast<double>(pointCount)) {
+        const std::size_t keep = static_cast<std::size_t>(lateEnd) + 1;
+        if (keep < sampleX.size()) {
+            sampleX.resize(keep);
+            sampleY.resize(keep);
+        }
+    }
+    // Flat start: as far before the noise crossing as the phase is long.
+    const double flatStart = std::trunc(2 * CP_SPE - CP_SDM - 1);
+    if (flatStart > 0 && flatStart < static_cast<double>(sampleX.size())) {
+        const auto cut = static_cast<std::ptrdiff_t>(flatStart);
+        sampleX.erase(sampleX.begin(), sampleX.begin() + cut);
+        sampleY.erase(sampleY.begin(), sampleY.begin() + cut);
+    }
+
+    sampleFit();
+    if (errorCode < 0) {
+        reportLogisticFailure();
+        return;
+    }
+    errorCode = sampleAnalyze();
+}
+
+void Zentrimo::finishStatistics() {
+    for (std::size_t g = 0; g < replicateStats.size(); ++g) {
+        Record& record = replicateStats[g];
+        geneNames.push_back(zentrimo::geneName(replicateNames[g]));
+        finishReplicatePart(record, 0);
+        finishReplicatePart(record, 3);
+
+        Record gene(6, kNoGeneValue);
+        if (record[0] != kNoReplicateValue) {
+            gene[0] = record[0];
+            gene[1] = record[0] * record[0];
+            gene[2] = record[2];
+            gene[3] = 1;
+        }
+        if (record[3] != kNoReplicateValue) {
+            gene[4] = record[5];
+            gene[5] = 1;
+        }
+        geneStats.push_back(gene);
+
+        // Merge into the first earlier gene of the same name.
+        const std::size_t last = geneNames.size() - 1;
+        for (std::size_t k = 0; k < last; ++k) {
+            if (geneNames[k] != geneNames[last]) continue;
+            Record& earlier = geneStats[k];
+            if (gene[0] != kNoGeneValue) {
+                if (earlier[0] == kNoGeneValue) {
+                    earlier[0] = gene[0];
+                    earlier[1] = gene[1];
+                    earlier[2] = gene[2];
+                    earlier[3] = 1;
+                } else {
+                    earlier[0] += gene[0];
+                    earlier[1] += gene[1];
+                    earlier[2] += gene[2];
+                    earlier[3] += 1;
+                }
+            }
+            if (gene[4] != kNoGeneValue) {
+                if (earlier[4] == kNoGeneValue) {
+                    earlier[4] = gene[4];
+                    earlier[5] = 1;
+                } else {
+                    earlier[4] += gene[4];
+                    earlier[5] += 1;
+                }
+            }
+            geneStats.pop_back();
+            geneNames.pop_back();
+            break;
+        }
+    }
+
+    for (Record& gene : geneStats) {
+        const double n = gene[3];
+        const double S1 = gene[0];
+        const double S2 = gene[1];
+        if (n > 1) {
+            gene[0] = S1 / n;
+            gene[1] = std::sqrt((n * S2 - S1 * S1) / (n - 1)) / n;
+            gene[2] = gene[2] / n;
+        } else if (n == 1) {
+            gene[1] = 0;
+            gene[2] = 0;
+        } else {
+            gene[0] = gene[1] = gene[2] = kNoGeneValue;
+        }
+        const double m = gene[5];
+        if (m > 1) {
+            gene[3] = gene[4] / m;
+        } else if (m == 1) {
+            gene[3] = 0;
+        } else {
+            gene[3] = kNoGeneValue;
+        }
+    }
+}

@@ -1,0 +1,205 @@
+#include "analysis/Zentrimo.h"
+#include "analysis/numberText.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Values that stand for a result the analysis could not produce.
+constexpr double kNoPhase = 10003.0;
+constexpr double kNoWindow = 10002.0;
+constexpr double kNoLogistic = -100007.0;
+constexpr double kNoReplicateValue = -10004.0;
+constexpr double kNoGeneValue = -10005.0;
+constexpr const char* kMissing = "Error!";
+
+// Row values 10 to 17 describe the exponential windows; a negative standard
+// error of the efficiency (value 17) means they did not come from a scan.
+constexpr std::size_t kFirstWindowValue = 10;
+constexpr std::size_t kLastWindowValue = 17;
+
+bool sampleValueMissing(const std::vector<double>& row, std::size_t v) {
+    const double value = row[v];
+    if (value == kNoPhase || value == kNoWindow || value == kNoLogistic) return true;
+    return v >= kFirstWindowValue && v <= kLastWindowValue && row[kLastWindowValue] < 0;
+}
+
+// Appends a cell and its separator: a tab, or the line end after a line's last cell.
+class LineWriter {
+public:
+    explicit LineWriter(std::string& out) : out_(out) {}
+    LineWriter& text(const std::string& cell) {
+        separate();
+        out_ += cell;
+        return *this;
+    }
+    LineWriter& number(double value) {
+        separate();
+        zentrimo::appendNumber(out_, value);
+        return *this;
+    }
+    LineWriter& valueOrMissing(double value, bool missing) { return missing ? text(kMissing) : number(value); }
+    void end() {
+        out_ += '\n';
+        first_ = true;
+    }
+
+private:
+    void separate() {
+        if (!first_) out_ += '\t';
+        first_ = false;
+    }
+    std::string& out_;
+    bool first_ = true;
+};
+
+}  // namespace
+
+int Zentrimo::saveResults(std::string& outputData, int oDirection) {
+    const std::size_t S = sampleResults.size();
+    if (S == 0) {
+        outputData += getErrorInfo();
+        return errorCode;
+    }
+    // After a run that stopped early the name lists may hold one name more
+    // than there are records; only names with a record are written.
+    const std::size_t R = replicateStats.size();
+    const std::size_t G = geneStats.size();
+    auto sampleName = [this](std::size_t k) { return k < sampleNames.size() ? sampleNames[k] : std::string(); };
+    auto groupName = [this](std::size_t g) { return g < replicateNames.size() ? replicateNames[g] : std::string(); };
+    auto gene = [this](std::size_t g) { return g < geneNames.size() ? geneNames[g] : std::string(); };
+
+    LineWriter line(outputData);
+    if (oDirection == 1) {
+        for (std::size_t t = 0; t <= 19; ++t) line.text(resultTitles[t]);
+        line.end();
+        for (std::size_t s = 0; s < S; ++s) {
+            line.text(sampleName(s + 1));
+            for (std::size_t v = 0; v < 19; ++v) line.valueOrMissing(sampleResults[s][v], sampleValueMissing(sampleResults[s], v));
+            line.end();
+        }
+        line.text(resultTitles[20]).text(std::to_string(S)).end();
+        for (std::size_t t = 21; t <= 27; ++t) line.text(resultTitles[t]);
+        line.end();
+        for (std::size_t g = 0; g < R; ++g) {
+            line.text(groupName(g));
+            for (std::size_t j = 0; j < 6; ++j) line.valueOrMissing(replicateStats[g][j], replicateStats[g][j] == kNoReplicateValue);
+            line.end();
+        }
+        for (std::size_t t = 28; t <= 32; ++t) line.text(resultTitles[t]);
+        line.end();
+        for (std::size_t g = 0; g < G; ++g) {
+            line.text(gene(g));
+            for (std::size_t j = 0; j < 4; ++j) line.valueOrMissing(geneStats[g][j], geneStats[g][j] == kNoGeneValue);
+            line.end();
+        }
+    } else {
+        line.text(resultTitles[0]);
+        for (std::size_t s = 0; s < S; ++s) line.text(sampleName(s + 1));
+        line.end();
+        for (std::size_t v = 0; v < 19; ++v) {
+            line.text(resultTitles[v + 1]);
+            for (std::size_t s = 0; s < S; ++s) line.valueOrMissing(sampleResults[s][v], sampleValueMissing(sampleResults[s], v));
+            line.end();
+        }
+        line.text(resultTitles[20]).text(std::to_string(S)).end();
+        if (R > 0) {
+            line.text(resultTitles[21]);
+            for (std::size_t g = 0; g < R; ++g) line.text(groupName(g));
+            line.end();
+            for (std::size_t j = 0; j < 6; ++j) {
+                line.text(resultTitles[22 + j]);
+                for (std::size_t g = 0; g < R; ++g) line.valueOrMissing(replicateStats[g][j], replicateStats[g][j] == kNoReplicateValue);
+                line.end();
+            }
+            // A run that stopped early has groups but no genes: the gene
+            // lines then hold their titles only.
+            line.text(resultTitles[28]);
+            for (std::size_t g = 0; g < G; ++g) line.text(gene(g));
+            line.end();
+            for (std::size_t j = 0; j < 4; ++j) {
+                line.text(resultTitles[29 + j]);
+                for (std::size_t g = 0; g < G; ++g) line.valueOrMissing(geneStats[g][j], geneStats[g][j] == kNoGeneValue);
+                line.end();
+            }
+        }
+    }
+    outputData += getErrorInfo();
+    return errorCode;
+}
+
+int Zentrimo::saveResults(std::ostream& outputFile, int oDirection) {
+    std::string text;
+    saveResults(text, oDirection);
+    if (!outputFile) {
+        errorCode = -10003;
+        errorMessages.push_back("Open output file failed!\n");
+        errReport("Error found! Open output file failed!");
+        return errorCode;
+    }
+    outputFile.write(text.data(), static_cast<std::streamsize>(text.size()));
+    return errorCode;
+}
+
+namespace {
+
+// Permissions a newly created file gets from this process: 0666 less the umask.
+mode_t newFileMode() {
+    const mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+// The result file is written under a temporary name in its own directory and
+// renamed over the target only once it is complete, so a failed run never
+// leaves a truncated or half-written result where the old one stood.
+int Zentrimo::saveResults(const std::filesystem::path& outputFile, int oDirection) {
+    // Writing through a link replaces the file it points to, not the link.
+    std::error_code linkError;
+    std::filesystem::path target = outputFile;
+    if (std::filesystem::is_symlink(outputFile, linkError)) {
+        const std::filesystem::path resolved = std::filesystem::weakly_canonical(outputFile, linkError);
+        if (!linkError) target = resolved;
+    }
+    std::filesystem::path directory = target.parent_path();
+    if (directory.empty()) directory = ".";
+    std::string tempName = (directory / ".zentrimo-result.XXXXXX").string();
+
+    const int fd = mkstemp(tempName.data());
+    std::ofstream stream;
+    if (fd >= 0) {
+        fchmod(fd, newFileMode());
+        close(fd);
+        stream.open(tempName, std::ios::out | std::ios::binary | std::ios::trunc);
+    } else {
+        stream.setstate(std::ios::failbit);
+    }
+
+    const int status = saveResults(static_cast<std::ostream&>(stream), oDirection);
+    if (fd < 0) {
+        errorCode = status;
+        return errorCode;
+    }
+    stream.close();
+    // A result that did not reach the disk whole, or cannot take the target's
+    // place, is an output failure like a file that cannot be opened.
+    std::error_code ignored;
+    if (stream.fail() || std::rename(tempName.c_str(), target.c_str()) != 0) {
+        std::filesystem::remove(tempName, ignored);
+        if (status != -10003) {
+            errorCode = -10003;
+            errorMessages.push_back("Open output file failed!\n");
+            errReport("Error found! Open output file failed!");
+        }
+        return errorCode;
+    }
+    errorCode = status;
+    return errorCode;
+}

@@ -51,7 +51,15 @@ void finishReplicatePart(std::vector<double>& record, int first) {
 }  // namespace
 
 int Zentrimo::plateAnalyze(const std::filesystem::path& inputFile, int iDirection) {
-    std::ifstream file(inputFile, std::ios::in | std::ios::binary);
+    // A directory opens for reading on Linux but holds no text: it is not an
+    // input file that can be opened.
+    std::error_code ignored;
+    std::ifstream file;
+    if (std::filesystem::is_directory(inputFile, ignored)) {
+        file.setstate(std::ios::failbit);
+    } else {
+        file.open(inputFile, std::ios::in | std::ios::binary);
+    }
     errorCode = plateAnalyze(static_cast<std::istream&>(file), iDirection);
     return errorCode;
 }

@@ -1,0 +1,125 @@
+// Whole runs of real plates compared byte for byte with the reference outputs
+// in tests/data/golden: result file, console output and exit status.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "e2eSupport.h"
+
+namespace {
+
+using e2e::dataPath;
+using e2e::firstDifference;
+using e2e::readFile;
+using e2e::RunOutcome;
+using e2e::Workspace;
+
+struct PlateRun {
+    const char* plate;      // reference name, e.g. "reps3"
+    const char* plateFile;  // inside the test data folder
+    int oDirection;         // 0: results by column, 1: by row
+};
+
+std::string goldenBase(const PlateRun& run) {
+    return std::string("golden/") + run.plate + (run.oDirection == 1 ? ".byrow" : ".bycolumn");
+}
+
+std::string caseName(const testing::TestParamInfo<PlateRun>& info) {
+    return std::string(info.param.plate) + (info.param.oDirection == 1 ? "_byrow" : "_bycolumn");
+}
+
+void expectSameText(const std::string& actual, const std::string& expected, const std::string& what) {
+    EXPECT_TRUE(actual == expected) << what << ": " << firstDifference(actual, expected);
+}
+
+// ---------------------------------------------------------------------------
+
+class e2eGolden : public testing::TestWithParam<PlateRun> {};
+
+TEST_P(e2eGolden, resultConsoleAndStatusMatchReference) {
+    const PlateRun& run = GetParam();
+    Workspace space;
+    const RunOutcome outcome = space.run({dataPath(run.plateFile).string(), "0", "result.tsv",
+                                          std::to_string(run.oDirection)});
+    const std::string base = goldenBase(run);
+    expectSameText(readFile(space.file("result.tsv")), readFile(dataPath(base + ".tsv")), "result file");
+    expectSameText(outcome.out, readFile(dataPath(base + ".stdout")), "standard output");
+    expectSameText(outcome.err, readFile(dataPath(base + ".stderr")), "standard error");
+    EXPECT_EQ(std::to_string(outcome.exitStatus) + "\n", readFile(dataPath(base + ".status")));
+}
+
+const PlateRun kPlateRuns[] = {
+    {"reps3", "reps3.tsv", 0},
+    {"reps3", "reps3.tsv", 1},
+    {"boggy", "boggy.tsv", 0},
+    {"boggy", "boggy.tsv", 1},
+    {"guescini1", "guescini1.tsv", 0},
+    {"guescini1", "guescini1.tsv", 1},
+    {"dil4reps94_40", "golden/dil4reps94_40.tsv", 0},
+    {"dil4reps94_40", "golden/dil4reps94_40.tsv", 1},
+    {"competimer_30", "golden/competimer_30.tsv", 0},
+    {"competimer_30", "golden/competimer_30.tsv", 1},
+    {"htPCR_60", "golden/htPCR_60.tsv", 0},
+    {"htPCR_60", "golden/htPCR_60.tsv", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(e2ePlates, e2eGolden, testing::ValuesIn(kPlateRuns), caseName);
+
+// ---------------------------------------------------------------------------
+// The same plate written with one sample per line (samples by row) must give
+// the very same run as the plate with one sample per column: the direction
+// only changes how the points are taken out of the table.
+
+class e2eInputByRow : public testing::TestWithParam<PlateRun> {};
+
+TEST_P(e2eInputByRow, transposedPlateGivesTheByColumnRun) {
+    const PlateRun& run = GetParam();
+    Workspace space;
+    const e2e::Table plate = e2e::splitTable(readFile(dataPath(run.plateFile)));
+    const e2e::Table transposed = e2e::transpose(plate);
+    ASSERT_EQ(transposed.size(), plate.front().size());  // cycle line + one line per sample
+    e2e::writeFile(space.file("plate_byrow.tsv"), e2e::joinTable(transposed));
+
+    const RunOutcome outcome =
+        space.run({"plate_byrow.tsv", "1", "result.tsv", std::to_string(run.oDirection)});
+
+    const std::string base = goldenBase(run);
+    expectSameText(readFile(space.file("result.tsv")), readFile(dataPath(base + ".tsv")), "result file");
+    expectSameText(outcome.out, readFile(dataPath(base + ".stdout")), "standard output");
+    EXPECT_EQ(std::to_string(outcome.exitStatus) + "\n", readFile(dataPath(base + ".status")));
+}
+
+const PlateRun kTransposedRuns[] = {
+    {"reps3", "reps3.tsv", 0},         {"reps3", "reps3.tsv", 1},
+    {"boggy", "boggy.tsv", 0},         {"boggy", "boggy.tsv", 1},
+    {"guescini1", "guescini1.tsv", 0}, {"htPCR_60", "golden/htPCR_60.tsv", 1},
+};
+
+INSTANTIATE_TEST_SUITE_P(e2ePlates, e2eInputByRow, testing::ValuesIn(kTransposedRuns), caseName);
+
+// ---------------------------------------------------------------------------
+
+TEST(e2eDeterminism, twoRunsOfOnePlateWriteIdenticalFiles) {
+    Workspace space;
+    const std::string plate = dataPath("guescini1.tsv").string();
+    const RunOutcome first = space.run({plate, "0", "first.tsv", "1"});
+    const RunOutcome second = space.run({plate, "0", "second.tsv", "1"});
+    const std::string firstResult = readFile(space.file("first.tsv"));
+    ASSERT_FALSE(firstResult.empty());
+    EXPECT_TRUE(firstResult == readFile(space.file("second.tsv")))
+        << firstDifference(readFile(space.file("second.tsv")), firstResult);
+    EXPECT_TRUE(first.out == second.out) << firstDifference(second.out, first.out);
+    EXPECT_EQ(first.err, second.err);
+    EXPECT_EQ(first.exitStatus, second.exitStatus);
+}
+
+TEST(e2eDeterminism, existingResultFileIsReplacedNotAppended) {
+    Workspace space;
+    e2e::writeFile(space.file("result.tsv"), std::string(100000, 'x'));
+    const RunOutcome outcome = space.run({dataPath("boggy.tsv").string(), "0", "result.tsv", "0"});
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_TRUE(readFile(space.file("result.tsv")) == readFile(dataPath("golden/boggy.bycolumn.tsv")));
+}
+
+}  // namespace

@@ -1,0 +1,96 @@
+// Small models and helpers shared by the fit test suites.
+//
+// polyModel is a polynomial y = sum A[k] x^k plugged into the Levenberg-Marquardt
+// fitter. Its fits have answers that can be worked out by hand, and it records
+// what the fitter asks of it: every dfuncs call (the fitter calls dfuncs once per
+// point in each curvature pass and nowhere else) with the damping at that moment.
+#ifndef ZENTRIMO_TESTS_FIT_FITTESTMODELS_H
+#define ZENTRIMO_TESTS_FIT_FITTESTMODELS_H
+
+#include "fit/nonlinearML.h"
+
+#include <cmath>
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fittest {
+
+class polyModel : public nonlinearML {
+public:
+    // n parameters; deadParam >= 0 names a parameter the model ignores, so its
+    // derivative is zero at every point.
+    explicit polyModel(std::vector<double> startA, int deadParam = -1)
+        : start(std::move(startA)), dead(deadParam) {}
+
+    double solveFuncs(double) override { return 0.0; }
+
+    double funcs(double x, const std::vector<double>& a) override {
+        ++funcsCalls;
+        double y = 0.0;
+        for (std::size_t k = 0; k < start.size(); ++k) {
+            if (static_cast<int>(k) != dead) y += a[k] * std::pow(x, static_cast<double>(k));
+        }
+        return y;
+    }
+
+    std::vector<double> dfuncs(double x, const std::vector<double>&) override {
+        lambdaAtDfuncs.push_back(lambda);
+        std::vector<double> d(paramCount, 0.0);
+        for (int k = 0; k < paramCount; ++k) {
+            if (k != dead) d[k] = std::pow(x, static_cast<double>(k));
+        }
+        return d;
+    }
+
+    void initialParameters() override {
+        paramCount = static_cast<int>(start.size());
+        fd1 = paramCount - 1;
+        fd2 = NPT - paramCount;
+        fitMask.assign(paramCount, true);
+        A = start;
+        SigA.assign(paramCount, 0.0);
+        trialA.assign(paramCount, 0.0);
+        beta.assign(paramCount, 0.0);
+        stepA.assign(paramCount, 0.0);
+        covar.assign(paramCount, std::vector<double>(paramCount, 0.0));
+        alpha.assign(paramCount, std::vector<double>(paramCount, 0.0));
+        rhsMatrix.assign(paramCount, std::vector<double>(1, 0.0));
+        errorCode = 40;
+    }
+
+    // Number of curvature passes (mrqcof calls) seen so far.
+    std::size_t curvaturePasses() const { return NPT > 0 ? lambdaAtDfuncs.size() / NPT : 0; }
+
+    std::vector<double> start;
+    int dead;
+    int funcsCalls = 0;
+    std::vector<double> lambdaAtDfuncs;
+};
+
+// Loads X, Y (every standard deviation 1.0) into a fit object the way the
+// analysis does: NPT first, then setData, initialParameters.
+template <class Model>
+void load(Model& model, const std::vector<double>& X, const std::vector<double>& Y) {
+    model.setNPT(static_cast<int>(X.size()));
+    model.setData(X, Y);
+    model.initialParameters();
+}
+
+// Counts whole lines of text in a captured stream that equal `line`.
+inline int countLines(const std::string& text, const std::string& line) {
+    int count = 0;
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        if (text.compare(pos, end - pos, line) == 0) ++count;
+        pos = end + 1;
+    }
+    return count;
+}
+
+}  // namespace fittest
+
+#endif

@@ -1,6 +1,7 @@
 #include "analysis/Zentrimo.h"
 #include "analysis/numberText.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <iostream>
@@ -8,6 +9,10 @@
 #include <string>
 
 namespace {
+
+// The largest exponential phase the window scan will take on: 2^16 subsets,
+// about a second of fitting for one sample.
+constexpr double kLargestScannedPhase = 16.0;
 
 // Subsets of 4 or more of P points: 2^P - C(P,0) - C(P,1) - C(P,2) - C(P,3).
 // Saturates at the int range for phases too large to scan anyway.
@@ -101,15 +106,22 @@ int Zentrimo::sampleAnalyze() {
 
     // Cap: a long phase usually means noise or a late rise; its surplus is
     // taken mostly from the noisy low end, one reading from the high end.
-    if (static_cast<double>(expPhasePoints) > maxExpPhaseSize) {
-        const int excess = zentrimo::truncateToInt(static_cast<double>(expPhasePoints) - maxExpPhaseSize);
+    // The scan fits 2^P subsets, so no setting may let it grow beyond
+    // kLargestScannedPhase readings, where a single sample would take hours.
+    double limit = maxExpPhaseSize;
+    if (!(limit <= kLargestScannedPhase)) limit = kLargestScannedPhase;
+    if (static_cast<double>(expPhasePoints) > limit) {
+        // A cut of the whole phase or more leaves nothing to scan; bounding it
+        // there keeps the index arithmetic in range for any setting.
+        const int excess = std::min(zentrimo::truncateToInt(static_cast<double>(expPhasePoints) - limit),
+                                    expPhasePoints + 1);
         if (excess > 2) {
             expPhaseEnd -= 1;
             expPhaseStart += excess - 1;
         } else {
             expPhaseStart += excess;
         }
-        expPhasePoints = zentrimo::truncateToInt(maxExpPhaseSize);
+        expPhasePoints = zentrimo::truncateToInt(limit);
     }
 
     possibleWindows = subsetsOfFourOrMore(expPhasePoints);

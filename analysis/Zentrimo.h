@@ -70,6 +70,8 @@ public:
     // the writer and anyone who inspects the analyzer.
     using curvefit::errorCode;
     using curvefit::description;
+    using curvefit::errorStream;
+    using curvefit::errReport;
     using curvefit::NPT;
     using curvefit::X;
     using curvefit::Y;
@@ -140,6 +142,13 @@ public:
     std::vector<Record> sampleResults;  // 19 values per sample
 
     fit3exp expModel; // the model of every exponential window
+
+    // Where the per-sample progress and diagnostic lines go (standard output
+    // unless pointed elsewhere). Not owned.
+    std::ostream* diagnosticStream;
+    // Points the diagnostic lines and every error line of the analyzer and of
+    // its window model at the given streams.
+    void setStreams(std::ostream& diagnostics, std::ostream& errors);
 
 private:
     // Plate driver internals (plate/).

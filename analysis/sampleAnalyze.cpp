@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <iostream>
+#include <ostream>
 #include <limits>
 #include <string>
 
@@ -25,12 +25,12 @@ int subsetsOfFourOrMore(int P) {
 }
 
 template <typename T>
-void printLine(const char* label, T value) {
-    std::cout << label << value << std::endl;
+void printLine(std::ostream& out, const char* label, T value) {
+    out << label << value << std::endl;
 }
 
-void printLine(const char* label, double value) {
-    std::cout << label << zentrimo::formatNumber(value) << std::endl;
+void printLine(std::ostream& out, const char* label, double value) {
+    out << label << zentrimo::formatNumber(value) << std::endl;
 }
 
 }  // namespace
@@ -39,7 +39,7 @@ int Zentrimo::failNoPhase() {
     errorCode = 10003;
     errorMessages.push_back("Sample#" + std::to_string(sampleIndex) + ":" + sampleNames[sampleIndex] +
                             ", Exponential phase fit failed!\n");
-    std::cerr << "Error found! No Exponential phase found!" << std::endl;
+    errReport("Error found! No Exponential phase found!");
     return 10003;
 }
 
@@ -47,7 +47,7 @@ int Zentrimo::failNoWindow() {
     errorCode = 10002;
     errorMessages.push_back("Sample#" + std::to_string(sampleIndex) + ":" + sampleNames[sampleIndex] +
                             ", No Exponential window found!\n");
-    std::cerr << "Error found! No Exponential window found!" << std::endl;
+    errReport("Error found! No Exponential window found!");
     return 10002;
 }
 
@@ -150,20 +150,20 @@ int Zentrimo::sampleAnalyze() {
 }
 
 void Zentrimo::printDiagnostics() {
-    printLine("Noise (SPE): ", SigA[0]);
-    printLine("SDM: ", Y_SDM);
-    printLine("CP_SPE: ", CP_SPE);
-    printLine("CP_SDM: ", CP_SDM);
-    printLine("Start cycle number: ", expPhaseStart + 1);
-    printLine("End cycle number: ", expPhaseEnd + 1);
-    printLine("Points for regression: ", expPhasePoints);
-    printLine("Number of regression windows: ", windowCount);
-    printLine("Weighted averaged efficiency: ", weightedEfficiency);
-    printLine("Stderr of efficiency: ", weightedEfficiencyStderr);
-    printLine("Weighted averaged P-value: ", weightedPValue);
-    printLine("Stderr of P-value: ", weightedPValueStderr);
-    printLine("Dynamic threshold: ", dynamicThreshold);
-    printLine("Min Eff found: ", minEffFound);
-    printLine("Max Eff found: ", maxEffFound);
-    printLine("CT:", CT);
+    printLine(*diagnosticStream, "Noise (SPE): ", SigA[0]);
+    printLine(*diagnosticStream, "SDM: ", Y_SDM);
+    printLine(*diagnosticStream, "CP_SPE: ", CP_SPE);
+    printLine(*diagnosticStream, "CP_SDM: ", CP_SDM);
+    printLine(*diagnosticStream, "Start cycle number: ", expPhaseStart + 1);
+    printLine(*diagnosticStream, "End cycle number: ", expPhaseEnd + 1);
+    printLine(*diagnosticStream, "Points for regression: ", expPhasePoints);
+    printLine(*diagnosticStream, "Number of regression windows: ", windowCount);
+    printLine(*diagnosticStream, "Weighted averaged efficiency: ", weightedEfficiency);
+    printLine(*diagnosticStream, "Stderr of efficiency: ", weightedEfficiencyStderr);
+    printLine(*diagnosticStream, "Weighted averaged P-value: ", weightedPValue);
+    printLine(*diagnosticStream, "Stderr of P-value: ", weightedPValueStderr);
+    printLine(*diagnosticStream, "Dynamic threshold: ", dynamicThreshold);
+    printLine(*diagnosticStream, "Min Eff found: ", minEffFound);
+    printLine(*diagnosticStream, "Max Eff found: ", maxEffFound);
+    printLine(*diagnosticStream, "CT:", CT);
 }

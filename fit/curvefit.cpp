@@ -34,7 +34,7 @@ double fSeries(double q, double i, double j, double b) {
 
 }  // namespace
 
-curvefit::curvefit() : description("Curve fit base classs"), errorCode(-8) {}
+curvefit::curvefit() : description("Curve fit base classs"), errorStream(&std::cerr), errorCode(-8) {}
 
 void curvefit::setNPT(int n) { NPT = n; }
 
@@ -177,4 +177,4 @@ double curvefit::ChisqPvalue(double chisq, double fd2) {
     return 1 - p;
 }
 
-void curvefit::errReport(const char* strError) { std::cerr << strError << std::endl; }
+void curvefit::errReport(const char* strError) { *errorStream << strError << std::endl; }

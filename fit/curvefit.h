@@ -9,6 +9,7 @@
 #ifndef ZENTRIMO_FIT_CURVEFIT_H
 #define ZENTRIMO_FIT_CURVEFIT_H
 
+#include <iosfwd>
 #include <vector>
 
 class curvefit {
@@ -48,11 +49,14 @@ public:
     // Upper-tail probability of the chi-square distribution at chisq with fd2
     // degrees of freedom.
     static double ChisqPvalue(double chisq, double fd2);
-    // Writes strError and a line end on the standard error stream.
-    static void errReport(const char* strError);
+    // Writes strError and a line end on errorStream and flushes it.
+    void errReport(const char* strError);
 
     // Description of the most derived class (not owned).
     const char* description;
+    // Where error lines go: the standard error stream unless a caller that
+    // collects them (a parallel run, a test) points it elsewhere. Not owned.
+    std::ostream* errorStream;
     // Negative: an error or not ready to fit; 0 or positive: usable.
     int errorCode;
     // Number of model parameters, the length of A.

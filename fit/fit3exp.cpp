@@ -1,13 +1,10 @@
 #include "fit/fit3exp.h"
 
 #include <cmath>
-#include <iostream>
 
 namespace {
 
 constexpr int kParamCount = 3;
-
-void report(const char* text) { std::cerr << text << std::endl; }
 
 }  // namespace
 
@@ -20,7 +17,7 @@ double fit3exp::funcs(double x, const std::vector<double>& A) { return std::pow(
 std::vector<double> fit3exp::dfuncs(double x, const std::vector<double>& A) {
     std::vector<double> gradient(kParamCount, 0.0);
     if (A[2] == 0.0) {
-        report("Error found! Divided by Zero during solving derivative Exponent, 3 parameters euqation!");
+        errReport("Error found! Divided by Zero during solving derivative Exponent, 3 parameters euqation!");
         errorCode = -42;
         return gradient;
     }
@@ -58,13 +55,13 @@ void fit3exp::initialParameters() {
     }
     const char* const noStart = "Error found when initial parameters for Exponent, 3 parameters fitting!";
     if (k == 0.0) {
-        report(noStart);
+        errReport(noStart);
         errorCode = -11;
         return;
     }
     const double m = sx / k;
     if (sxx - m * k * m == 0.0) {
-        report(noStart);
+        errReport(noStart);
         errorCode = -11;
         return;
     }
@@ -80,19 +77,19 @@ double fit3exp::solveFuncs(double Y) {
     if (errorCode < 0) return errorCode;
     if (A[1] == 0.0 || A[2] == 0.0 || A[2] == 1.0) {
         errorCode = -43;
-        report("Error found! Flate line found during solving Exponent, 3 parameters euqation!");
+        errReport("Error found! Flate line found during solving Exponent, 3 parameters euqation!");
         return -43.0;
     }
     const double d = Y - A[0];
     if (d == 0.0) {
         errorCode = -40;
-        report("Error found! Divided by Zero during solving Exponent, 3 parameters euqation!");
+        errReport("Error found! Divided by Zero during solving Exponent, 3 parameters euqation!");
         return -40.0;
     }
     const double x = std::log(d / A[1]) / std::log(A[2]);
     if (std::isnan(x)) {
         errorCode = -41;
-        report("Error found! Unsolvable for Exponent, 3 parameters euqation!");
+        errReport("Error found! Unsolvable for Exponent, 3 parameters euqation!");
         return -41.0;
     }
     return x;

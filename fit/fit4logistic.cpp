@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iostream>
 
 namespace {
 
 constexpr int kParamCount = 4;
-
-void report(const char* text) { std::cerr << text << std::endl; }
 
 const char* const kFlatLine = "Error found! Flate line found during solving Logistic, 4 parameters euqation!";
 const char* const kNoSdm = "Error found! Unsolvable X_SDM for Logistic, 4 parameters euqation!";
@@ -21,7 +18,7 @@ fit4logistic::fit4logistic() {
 
 double fit4logistic::funcs(double X, const std::vector<double>& A) {
     if (A[2] == 0.0) {
-        report("Error found! Divided by Zero during solving for Logistic, 4 parameters euqation!");
+        errReport("Error found! Divided by Zero during solving for Logistic, 4 parameters euqation!");
         errorCode = -40;
         return -40.0;
     }
@@ -36,20 +33,20 @@ std::vector<double> fit4logistic::dfuncs(double X, const std::vector<double>& A)
     const char* const divideByZero =
         "Error found! Divided by Zero during solving derivative Logistic, 4 parameters euqation!";
     if (A[2] == 0.0) {
-        report(divideByZero);
+        errReport(divideByZero);
         errorCode = -42;
         return gradient;
     }
     const double r = X / A[2];
     if (r == 0.0) {
-        report(divideByZero);
+        errReport(divideByZero);
         errorCode = -42;
         return gradient;
     }
     const double u = std::pow(r, A[3]);
     const double s = u + 1.0;
     if (s == 0.0) {
-        report(divideByZero);
+        errReport(divideByZero);
         errorCode = -42;
         return gradient;
     }
@@ -90,19 +87,19 @@ double fit4logistic::solveFuncs(double Y) {
     const double b = A[3];
     if (b == 0.0) {
         errorCode = -43;
-        report(kFlatLine);
+        errReport(kFlatLine);
         return -43.0;
     }
     const double d = Y - A[0];
     if (d == 0.0) {
         errorCode = -40;
-        report("Error found! Divided by Zero during solving Logistic, 4 parameters euqation!");
+        errReport("Error found! Divided by Zero during solving Logistic, 4 parameters euqation!");
         return -40.0;
     }
     const double r = std::pow(A[1] / d - 1.0, 1.0 / b);
     if (std::isnan(r)) {
         errorCode = -41;
-        report("Error found! Unsolvable for Logistic, 4 parameters euqation!");
+        errReport("Error found! Unsolvable for Logistic, 4 parameters euqation!");
         return -41.0;
     }
     return A[2] * r;
@@ -116,25 +113,25 @@ double fit4logistic::getX_SDM(double* Y_SDM) {
     const double b = A[3];
     if (b == 0.0) {
         errorCode = -43;
-        report(kFlatLine);
+        errReport(kFlatLine);
         return -43.0;
     }
     const double b2 = b * b;
     if (!(b2 > 1.0)) {
         errorCode = -45;
-        report(kNoSdm);
+        errReport(kNoSdm);
         return -45.0;
     }
     const double d = 3.0 * b + b2 + 2.0;
     if (d == 0.0) {
         errorCode = -44;
-        report("Error found! Divided by Zero during solving X_SDM for Logistic, 4 parameters euqation!");
+        errReport("Error found! Divided by Zero during solving X_SDM for Logistic, 4 parameters euqation!");
         return -44.0;
     }
     const double r = std::pow((std::sqrt(b2 * 3.0 * (b2 - 1.0)) - (1.0 - b2) * 2.0) / d, 1.0 / b);
     if (std::isnan(r)) {
         errorCode = -45;
-        report(kNoSdm);
+        errReport(kNoSdm);
         return -45.0;
     }
     const double x = A[2] * r;
@@ -148,19 +145,19 @@ double fit4logistic::getX_FDM(double* Y_FDM) {
     const double b = A[3];
     if (b == 0.0) {
         errorCode = -43;
-        report(kFlatLine);
+        errReport(kFlatLine);
         return -43.0;
     }
     const double s = b + 1.0;
     if (s == 0.0) {
         errorCode = -46;
-        report("Error found! Divided by Zero during solving X_FDM for Logistic, 4 parameters euqation!");
+        errReport("Error found! Divided by Zero during solving X_FDM for Logistic, 4 parameters euqation!");
         return -46.0;
     }
     const double r = std::pow((b - 1.0) / s, 1.0 / b);
     if (std::isnan(r)) {
         errorCode = -47;
-        report("Error found! Unsolvable X_FDM for Logistic, 4 parameters euqation!");
+        errReport("Error found! Unsolvable X_FDM for Logistic, 4 parameters euqation!");
         return -47.0;
     }
     const double x = A[2] * r;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <iostream>
 #include <utility>
 
 namespace {
@@ -167,7 +166,7 @@ void nonlinearML::gaussj(Matrix& a, Matrix& b) {
         // built from it gives a chisq that is not a number and is rejected.
         if (a[icol][icol] == 0) {
             errorCode = -21;
-            std::cerr << "Error found! Singular Matrix found when nonlinearML fitting curve!" << std::endl;
+            errReport("Error found! Singular Matrix found when nonlinearML fitting curve!");
         }
         const double pivinv = 1 / a[icol][icol];
         a[icol][icol] = 1;

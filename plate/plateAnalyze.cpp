@@ -110,7 +110,7 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
     const std::size_t sampleCount = byRow ? table.size() - 1 : (columnCount > 0 ? columnCount - 1 : 0);
     for (std::size_t sample = 1; sample <= sampleCount; ++sample) {
         ++sampleIndex;
-        std::cout << "Sample " << sampleIndex << std::endl;
+        *diagnosticStream << "Sample " << sampleIndex << std::endl;
 
         // Data cells of this sample: lines below the header (by column) or
         // cells right of the name (by row).

@@ -9,6 +9,8 @@
 
 #include "fit/nonlinearML.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstddef>
 #include <string>
@@ -69,6 +71,18 @@ public:
     std::vector<double> lambdaAtDfuncs;
 };
 
+// A real model that counts its dfuncs calls: the fitter calls dfuncs once per
+// point in every curvature pass, so the count bounds the number of steps.
+template <class Model>
+class countingModel : public Model {
+public:
+    std::vector<double> dfuncs(double x, const std::vector<double>& a) override {
+        ++dfuncsCalls;
+        return Model::dfuncs(x, a);
+    }
+    std::size_t dfuncsCalls = 0;
+};
+
 // Loads X, Y (every standard deviation 1.0) into a fit object the way the
 // analysis does: NPT first, then setData, initialParameters.
 template <class Model>
@@ -76,6 +90,27 @@ void load(Model& model, const std::vector<double>& X, const std::vector<double>&
     model.setNPT(static_cast<int>(X.size()));
     model.setData(X, Y);
     model.initialParameters();
+}
+
+// Compares model.dfuncs(x, a) with central differences of model.funcs, step
+// 1e-6 of each parameter's size: relative 1e-6 for the truncation error plus
+// the rounding of the model values, tight enough to catch a wrong sign,
+// factor or power.
+template <class Model>
+void expectGradientMatchesCentralDifferences(Model& model, double x, const std::vector<double>& a) {
+    const std::vector<double> gradient = model.dfuncs(x, a);
+    ASSERT_EQ(gradient.size(), a.size());
+    const double scale = std::fabs(model.funcs(x, a)) + 1.0;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        const double h = 1e-6 * (std::fabs(a[k]) > 1.0 ? std::fabs(a[k]) : 1.0);
+        std::vector<double> up = a, down = a;
+        up[k] += h;
+        down[k] -= h;
+        const double numeric = (model.funcs(x, up) - model.funcs(x, down)) / (up[k] - down[k]);
+        // Rounding of the two model values, divided by 2h, is below 3e-16 * scale / h.
+        EXPECT_NEAR(gradient[k], numeric, 1e-6 * std::fabs(numeric) + 1e-14 * scale / h)
+            << "d/dA[" << k << "] at x = " << x;
+    }
 }
 
 // Counts whole lines of text in a captured stream that equal `line`.

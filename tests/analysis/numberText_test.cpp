@@ -1,0 +1,187 @@
+// Numbers to and from text: the reading of plate cells and command-line
+// values, and the writing of result and diagnostic numbers.
+#include "analysis/numberText.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <climits>
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+using zentrimo::formatNumber;
+using zentrimo::readNumber;
+using zentrimo::readWholeNumber;
+using zentrimo::truncateToInt;
+
+const double kInf = std::numeric_limits<double>::infinity();
+const double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// --- Writing -----------------------------------------------------------------
+
+struct FormatCase {
+    double value;
+    const char* text;
+};
+
+TEST(numberText, FormatsLikeADefaultOutputStream) {
+    // printf %g with 6 significant digits; exponents of two digits at least.
+    const FormatCase cases[] = {
+        {3.0, "3"},
+        {0.5, "0.5"},
+        {1234567.0, "1.23457e+06"},
+        {123456.0, "123456"},
+        {999999.5, "1e+06"},
+        {1e-5, "1e-05"},
+        {0.0001, "0.0001"},
+        {0.000123456789, "0.000123457"},
+        {-2.5, "-2.5"},
+        {0.0, "0"},
+        {-0.0, "-0"},
+        {1e100, "1e+100"},
+        {1.5e-300, "1.5e-300"},
+        {20.148, "20.148"},
+        {kInf, "inf"},
+        {-kInf, "-inf"},
+        {kNaN, "nan"},
+        {-kNaN, "nan"},
+        {std::copysign(kNaN, -1.0), "nan"},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(formatNumber(c.value), c.text);
+    }
+}
+
+TEST(numberText, AppendNumberAppendsTheFormattedText) {
+    std::string out = "CT:";
+    zentrimo::appendNumber(out, 17.25);
+    zentrimo::appendNumber(out, -kNaN);
+    EXPECT_EQ(out, "CT:17.25nan");
+}
+
+// --- Reading ------------------------------------------------------------------
+
+struct ReadCase {
+    const char* text;
+    double value;
+};
+
+TEST(numberText, ReadsTheLongestLeadingDecimalNumber) {
+    const ReadCase cases[] = {
+        {"1.65", 1.65},
+        {"  2.5abc", 2.5},
+        {"\t\n 7", 7.0},
+        {"abc", 0.0},
+        {"", 0.0},
+        {"   ", 0.0},
+        {"0.1xyz", 0.1},
+        {"1e", 1.0},
+        {"5e+", 5.0},
+        {"2E3", 2000.0},
+        {"2.5e-2x", 0.025},
+        {".5", 0.5},
+        {"1.", 1.0},
+        {".", 0.0},
+        {"-.", 0.0},
+        {"+3", 3.0},
+        {"-4.25", -4.25},
+        {"1,5", 1.0},
+        {"0x1A", 0.0},        // the leading "0", then text
+        {"nan", 0.0},
+        {"NaN", 0.0},
+        {"inf", 0.0},
+        {"-inf", 0.0},
+        {"infinity", 0.0},
+        {"1e-400", 0.0},
+        {"0.000000000000000000001", 1e-21},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        EXPECT_EQ(readNumber(c.text), c.value);
+    }
+}
+
+TEST(numberText, ReadsOverflowAsInfinityAndKeepsTheSignOfZero) {
+    EXPECT_EQ(readNumber("1e999"), kInf);
+    EXPECT_EQ(readNumber("-1e999"), -kInf);
+    EXPECT_EQ(readNumber("123456789e400"), kInf);
+    // A long run of zeros before the first digit does not make a huge number small.
+    EXPECT_EQ(readNumber("0.0000001e310"), 1e303);
+
+    const double negativeZero = readNumber("-0");
+    EXPECT_EQ(negativeZero, 0.0);
+    EXPECT_TRUE(std::signbit(negativeZero));
+    EXPECT_FALSE(std::signbit(readNumber("1e-400")));
+    EXPECT_TRUE(std::signbit(readNumber("-1e-400")));
+}
+
+TEST(numberText, ReadsAndWritesTheSameUnderAGermanLocale) {
+    // Plates must read the same on every machine, whatever the user's locale.
+    const char* names[] = {"de_DE.UTF-8", "de_DE.utf8", "de_DE"};
+    const char* chosen = nullptr;
+    for (const char* name : names) {
+        if (std::setlocale(LC_ALL, name) != nullptr) {
+            chosen = name;
+            break;
+        }
+    }
+    if (chosen == nullptr) {
+        // Minimal systems install no German locale; nothing to compare then.
+        std::setlocale(LC_ALL, "C");
+        GTEST_SKIP() << "no German locale installed";
+    }
+    const double read = readNumber("1.5");
+    const std::string written = formatNumber(1.5);
+    const std::string writtenSmall = formatNumber(1.25e-7);
+    std::setlocale(LC_ALL, "C");
+    EXPECT_EQ(read, 1.5) << chosen;
+    EXPECT_EQ(written, "1.5") << chosen;
+    EXPECT_EQ(writtenSmall, "1.25e-07") << chosen;
+}
+
+// --- Whole numbers ------------------------------------------------------------
+
+struct TruncateCase {
+    double value;
+    int whole;
+};
+
+TEST(numberText, TruncatesTowardZeroWithinTheIntRange) {
+    const TruncateCase cases[] = {
+        {2.9, 2},
+        {-1.5, -1},
+        {-0.5, 0},
+        {8.5, 8},
+        {kNaN, 0},
+        {1e300, INT_MAX},
+        {-1e300, INT_MIN},
+        {kInf, INT_MAX},
+        {-kInf, INT_MIN},
+        {2147483647.9, INT_MAX},
+        {-2147483648.9, INT_MIN},
+    };
+    for (const TruncateCase& c : cases) {
+        SCOPED_TRACE(formatNumber(c.value));
+        EXPECT_EQ(truncateToInt(c.value), c.whole);
+    }
+}
+
+TEST(numberText, ReadsWholeNumbersByTruncation) {
+    const struct {
+        const char* text;
+        int whole;
+    } cases[] = {
+        {"2.9", 2}, {"-1.5", -1}, {"nan", 0}, {"1e300", INT_MAX}, {"-1e300", INT_MIN},
+        {"1e999", INT_MAX}, {"8", 8}, {" 3cycles", 3}, {"x", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(readWholeNumber(c.text), c.whole);
+    }
+}
+
+}  // namespace

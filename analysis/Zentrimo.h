@@ -13,7 +13,9 @@
 #include "fit/fit3exp.h"
 #include "fit/fit4logistic.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
@@ -149,6 +151,9 @@ public:
     // Points the diagnostic lines and every error line of the analyzer and of
     // its window model at the given streams.
     void setStreams(std::ostream& diagnostics, std::ostream& errors);
+    // Called after each sample is recorded with the number of samples done
+    // and the number of samples in the table (for a progress display).
+    std::function<void(std::size_t done, std::size_t total)> onSampleDone;
 
 private:
     // Plate driver internals (plate/).

@@ -141,6 +141,7 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
         }
         analyzeSample(sampleX.size());
         sampleResultData();
+        if (onSampleDone) onSampleDone(sample, sampleCount);
     }
     finishStatistics();
     return errorCode;

@@ -151,6 +151,9 @@ public:
     // Points the diagnostic lines and every error line of the analyzer and of
     // its window model at the given streams.
     void setStreams(std::ostream& diagnostics, std::ostream& errors);
+    // Threads the sample loop may use; the results, the diagnostic lines and
+    // the error lines are the same for every value.
+    int jobs = 1;
     // Called after each sample is recorded with the number of samples done
     // and the number of samples in the table (for a progress display).
     std::function<void(std::size_t done, std::size_t total)> onSampleDone;

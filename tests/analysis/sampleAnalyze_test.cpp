@@ -69,16 +69,16 @@ void acceptEverything(Zentrimo& z) {
     z.maxEfficiency = 1e300;
 }
 
-struct Run {
+struct Outcome {
     int result;
     std::string out;
     std::string err;
 };
 
-Run analyze(Zentrimo& z) {
+Outcome analyze(Zentrimo& z) {
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    Run run;
+    Outcome run;
     run.result = z.sampleAnalyze();
     run.err = testing::internal::GetCapturedStderr();
     run.out = testing::internal::GetCapturedStdout();
@@ -127,7 +127,7 @@ TEST_P(sampleAnalyzePhase, LocatesAndCapsTheExponentialPhase) {
     prepareOnCurve(z, c.cpSpe, cycles(1, 40));
     acceptEverything(z);
     z.maxExpPhaseSize = c.cap;
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
     EXPECT_EQ(run.result, c.result);
     EXPECT_EQ(z.errorCode, c.result);
     EXPECT_EQ(z.expPhaseStart, c.start);
@@ -171,7 +171,7 @@ TEST(sampleAnalyze, LowerEndIsFirstReadingWhenNoEarlierReadingLiesBelowCpSpe) {
     prepareOnCurve(z, 13.2, cycles(16, 25));
     acceptEverything(z);
     z.expPhaseStart = 3; // left over from an earlier sample
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(z.expPhaseStart, 0);
     EXPECT_EQ(z.expPhaseEnd, 4);
@@ -187,7 +187,7 @@ TEST(sampleAnalyze, SdmEqualToLastReadingMakesTheLastReadingTheUpperEnd) {
     x.push_back(cpSdm);
     prepareOnCurve(z, 13.2, x);
     acceptEverything(z);
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(z.CP_SDM, x.back());
     EXPECT_EQ(z.expPhaseEnd, 19);
@@ -227,7 +227,7 @@ TEST_P(sampleAnalyzeNearest, UpperEndIsTheReadingNearestCpSdm) {
     ASSERT_EQ(cpSdm - x[18] == x[19] - cpSdm, c.below == c.above);
     prepareOnCurve(z, 13.2, x);
     acceptEverything(z);
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(z.expPhaseEnd, c.laterWins ? 19 : 18);
     EXPECT_EQ(z.expPhaseStart, 12);
@@ -248,7 +248,7 @@ TEST_P(sampleAnalyzeNearest, LowerEndIsTheReadingNearestCpSpe) {
     prepareOnCurve(z, 13.0, x);
     ASSERT_EQ(z.solveFuncs(kCurve[0] + z.SigA[0]), cpSpe);
     acceptEverything(z);
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(z.CP_SPE, cpSpe);
     EXPECT_EQ(z.expPhaseStart, c.laterWins ? 12 : 11);
@@ -280,7 +280,7 @@ TEST_P(sampleAnalyzeFailure, RecordsOneMessageAndOneLineAndPrintsNoDiagnostics) 
     z.errorCode = c.entryCode;
     z.maxPValue = c.maxPValue;
     z.errorMessages = {"Sample#1:Gapdh_Skin_1, No Exponential window found!\n"};
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
 
     EXPECT_EQ(run.result, c.result);
     EXPECT_EQ(z.errorCode, c.result);
@@ -325,7 +325,7 @@ TEST(sampleAnalyze, NegativeCodeOnEntryBecomesCpSpe) {
     Zentrimo z;
     prepareOnCurve(z, 13.2, cycles(1, 40));
     z.errorCode = -47;
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
     EXPECT_EQ(run.result, 10003);
     EXPECT_EQ(z.CP_SPE, -47.0);
 }
@@ -334,7 +334,7 @@ TEST(sampleAnalyze, SampleWithoutAcceptedWindowKeepsItsThresholdAndCt) {
     Zentrimo z;
     prepareOnCurve(z, 13.2, cycles(1, 40));
     z.maxPValue = 0.0;
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
     ASSERT_EQ(run.result, 10002);
     EXPECT_EQ(z.windowCount, 0);
     EXPECT_NEAR(z.CP_SPE, 13.2, 1e-9);
@@ -354,7 +354,7 @@ TEST(sampleAnalyze, SuccessPrintsTheSixteenDiagnosticLines) {
     Zentrimo z;
     const std::vector<double> x = cycles(1, 40);
     prepare(z, kCurve, kSpe13, x, readingsOn(kCurve, x, 0.01));
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
     ASSERT_EQ(run.result, 0);
     EXPECT_EQ(z.errorCode, 0);
     EXPECT_TRUE(z.errorMessages.empty());
@@ -394,7 +394,7 @@ TEST(sampleAnalyze, AveragesFollowFromTheWindowSums) {
     const std::vector<double> x = cycles(1, 40);
     const std::vector<double> y = readingsOn(kCurve, x, 0.01);
     prepare(z, kCurve, kSpe13, x, y);
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
     ASSERT_EQ(run.result, 0);
 
     // The same windows, fitted afresh in the analysis order.
@@ -438,7 +438,7 @@ TEST(sampleAnalyze, SingleAcceptedWindowHasZeroStandardErrors) {
     Zentrimo z;
     prepareOnCurve(z, 17.2, cycles(1, 40));
     acceptEverything(z);
-    const Run run = analyze(z);
+    const Outcome run = analyze(z);
     ASSERT_EQ(run.result, 0);
     ASSERT_EQ(z.windowCount, 1);
     EXPECT_EQ(z.weightedEfficiencyStderr, 0.0);

@@ -98,8 +98,8 @@ void curvefit::setData(const std::vector<double>& X, const std::vector<double>& 
 }
 
 void curvefit::setData(const std::vector<double>& X, const std::vector<double>& Y) {
-    const std::vector<double> unitSig(std::min(X.size(), Y.size()), 1.0);
-    setData(X, Y, unitSig);
+    unitSigScratch_.assign(std::min(X.size(), Y.size()), 1.0);
+    setData(X, Y, unitSigScratch_);
 }
 
 void curvefit::statistic() {

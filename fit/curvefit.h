@@ -98,6 +98,11 @@ public:
     double meanY = 0.0;
     double minY = 0.0;
     double maxY = 0.0;
+
+private:
+    // The unit standard deviations of the two-argument setData, kept so that
+    // reloading an object for every window allocates nothing.
+    std::vector<double> unitSigScratch_;
 };
 
 #endif

@@ -27,6 +27,20 @@ std::vector<double> fit3exp::dfuncs(double x, const std::vector<double>& A) {
     return gradient;
 }
 
+void fit3exp::evaluate(double x, const std::vector<double>& A, double& value, double* gradient) {
+    const double power = std::pow(A[2], x);
+    value = power * A[1] + A[0];
+    if (A[2] == 0.0) {
+        errReport("Error found! Divided by Zero during solving derivative Exponent, 3 parameters euqation!");
+        errorCode = -42;
+        gradient[0] = gradient[1] = gradient[2] = 0.0;
+        return;
+    }
+    gradient[0] = 1.0;
+    gradient[1] = power;
+    gradient[2] = A[1] * power * x / A[2];
+}
+
 void fit3exp::initialParameters() {
     paramCount = kParamCount;
     fd1 = paramCount - 1;
@@ -37,9 +51,9 @@ void fit3exp::initialParameters() {
     trialA.assign(paramCount, 0.0);
     beta.assign(paramCount, 0.0);
     stepA.assign(paramCount, 0.0);
-    covar.assign(paramCount, std::vector<double>(paramCount, 0.0));
-    alpha.assign(paramCount, std::vector<double>(paramCount, 0.0));
-    rhsMatrix.assign(paramCount, std::vector<double>(1, 0.0));
+    zeroMatrix(covar, paramCount, paramCount);
+    zeroMatrix(alpha, paramCount, paramCount);
+    zeroMatrix(rhsMatrix, paramCount, 1);
 
     // The points above the window's minimum must spread over more than one
     // cycle, or the growth factor cannot be determined.

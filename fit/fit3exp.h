@@ -25,6 +25,8 @@ public:
     double funcs(double x, const std::vector<double>& A) override;
     // Gradient with respect to A[0..2]; all zeros and -42 when A[2] = 0.
     std::vector<double> dfuncs(double x, const std::vector<double>& A) override;
+    // funcs and dfuncs at once, sharing the power A[2]^x.
+    void evaluate(double x, const std::vector<double>& A, double& value, double* gradient) override;
     // Start at [minY, 1, 2] (background, unit scale, doubling per cycle), or
     // -11 when no point lies above the minimum or those points share one X.
     void initialParameters() override;

@@ -58,6 +58,30 @@ std::vector<double> fit4logistic::dfuncs(double X, const std::vector<double>& A)
     return gradient;
 }
 
+void fit4logistic::evaluate(double X, const std::vector<double>& A, double& value, double* gradient) {
+    if (A[2] == 0.0) {
+        value = funcs(X, A);
+        const std::vector<double> zeros = dfuncs(X, A);
+        for (int j = 0; j < paramCount; ++j) gradient[j] = 0.0;
+        return;
+    }
+    const double r = X / A[2];
+    const double u = std::pow(r, A[3]);
+    const double s = u + 1.0;
+    value = A[1] / s + A[0];
+    if (r == 0.0 || s == 0.0) {
+        errReport("Error found! Divided by Zero during solving derivative Logistic, 4 parameters euqation!");
+        errorCode = -42;
+        for (int j = 0; j < paramCount; ++j) gradient[j] = 0.0;
+        return;
+    }
+    const double q = s * s;
+    gradient[0] = 1.0;
+    gradient[1] = 1.0 / s;
+    gradient[2] = A[1] * A[3] * X * u / r / q / A[2] / A[2];
+    gradient[3] = -(std::log(r) * (A[1] * u) / q);
+}
+
 void fit4logistic::initialParameters() {
     paramCount = kParamCount;
     fd1 = paramCount - 1;
@@ -68,9 +92,9 @@ void fit4logistic::initialParameters() {
     trialA.assign(paramCount, 0.0);
     beta.assign(paramCount, 0.0);
     stepA.assign(paramCount, 0.0);
-    covar.assign(paramCount, std::vector<double>(paramCount, 0.0));
-    alpha.assign(paramCount, std::vector<double>(paramCount, 0.0));
-    rhsMatrix.assign(paramCount, std::vector<double>(1, 0.0));
+    zeroMatrix(covar, paramCount, paramCount);
+    zeroMatrix(alpha, paramCount, paramCount);
+    zeroMatrix(rhsMatrix, paramCount, 1);
 
     // Background at the lowest reading, amplitude the whole rise, midpoint at
     // the reading nearest half height, and a gentle rising slope.

@@ -29,6 +29,8 @@ public:
     // Gradient with respect to A[0..3]; all zeros and -42 when A[2], X / A[2]
     // or (X / A[2])^A[3] + 1 is zero.
     std::vector<double> dfuncs(double X, const std::vector<double>& A) override;
+    // funcs and dfuncs at once, sharing the power (X / A[2])^A[3].
+    void evaluate(double X, const std::vector<double>& A, double& value, double* gradient) override;
     // Start at [minY, maxY - minY, xHalf, -1]; errorCode 40.
     void initialParameters() override;
 

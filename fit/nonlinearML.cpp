@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <type_traits>
 #include <utility>
 
 namespace {
@@ -9,6 +10,10 @@ namespace {
 // A fit has converged after this many consecutive steps that leave chisq
 // unchanged; a rejected step always does, so four rejections in a row end it.
 constexpr int kUnchangedStepsToConverge = 4;
+
+// The models of this system have at most four parameters: their sums and
+// linear systems are kept in local arrays (the same arithmetic, no heap).
+constexpr int kSmallSystem = 4;
 
 int countFitted(const std::vector<bool>& fitMask, int paramCount) {
     int count = 0;
@@ -53,6 +58,17 @@ int nonlinearML::fit() {
     return errorCode;
 }
 
+void nonlinearML::evaluate(double X, const std::vector<double>& A, double& value, double* gradient) {
+    value = funcs(X, A);
+    const std::vector<double> derivatives = dfuncs(X, A);
+    for (int j = 0; j < paramCount; ++j) gradient[j] = j < static_cast<int>(derivatives.size()) ? derivatives[j] : 0.0;
+}
+
+void nonlinearML::zeroMatrix(Matrix& m, int rows, int cols) {
+    m.resize(rows);
+    for (auto& row : m) row.assign(cols, 0.0);
+}
+
 void nonlinearML::mrqmin() {
     if (lambda < 0) {
         fitCount = countFitted(fitMask, paramCount);
@@ -68,15 +84,20 @@ void nonlinearML::mrqmin() {
         covar[j][j] = (lambda + 1) * alpha[j][j];
         rhsMatrix[j][0] = beta[j];
     }
-    Matrix work(fitCount, std::vector<double>(fitCount));
-    for (int j = 0; j < fitCount; ++j) {
-        for (int k = 0; k < fitCount; ++k) work[j][k] = covar[j][k];
+    if (fitCount == paramCount && static_cast<int>(covar.size()) == fitCount) {
+        // Every parameter fitted: the block is the whole matrix, solved in place.
+        gaussj(covar, rhsMatrix);
+    } else {
+        zeroMatrix(solveScratch_, fitCount, fitCount);
+        for (int j = 0; j < fitCount; ++j) {
+            for (int k = 0; k < fitCount; ++k) solveScratch_[j][k] = covar[j][k];
+        }
+        gaussj(solveScratch_, rhsMatrix);
+        for (int j = 0; j < fitCount; ++j) {
+            for (int k = 0; k < fitCount; ++k) covar[j][k] = solveScratch_[j][k];
+        }
     }
-    gaussj(work, rhsMatrix);
-    for (int j = 0; j < fitCount; ++j) {
-        for (int k = 0; k < fitCount; ++k) covar[j][k] = work[j][k];
-        stepA[j] = rhsMatrix[j][0];
-    }
+    for (int j = 0; j < fitCount; ++j) stepA[j] = rhsMatrix[j][0];
 
     if (lambda == 0) {
         covsrt(covar);
@@ -104,6 +125,33 @@ void nonlinearML::mrqmin() {
     }
 }
 
+// Every parameter fitted, as in both models of this system: the sums run in
+// local storage of a fixed size, in the same order, and are stored at the end.
+template <int N>
+void nonlinearML::accumulateAllFitted(const std::vector<double>& a, Matrix& alpha, std::vector<double>& beta,
+                                      double* dyda) {
+    double alphaSum[N][N] = {};
+    double betaSum[N] = {};
+    double chisqSum = 0;
+    for (int i = 0; i < NPT; ++i) {
+        double ymod;
+        evaluate(X[i], a, ymod, dyda);
+        const double w = 1 / (Sig[i] * Sig[i]);
+        const double dy = Y[i] - ymod;
+        for (int l = 0; l < N; ++l) {
+            const double wt = dyda[l] * w;
+            for (int m = 0; m <= l; ++m) alphaSum[l][m] += wt * dyda[m];
+            betaSum[l] += dy * wt;
+        }
+        chisqSum += dy * dy * w;
+    }
+    for (int j = 0; j < N; ++j) {
+        for (int k = 0; k <= j; ++k) alpha[j][k] = alphaSum[j][k];
+        beta[j] = betaSum[j];
+    }
+    chisq = chisqSum;
+}
+
 // alpha = sum w (df/da_j)(df/da_k), beta = sum w (y - f) df/da_j and
 // chisq = sum w (y - f)^2 over the fitted parameters and the first NPT points,
 // with w = 1 / Sig^2.
@@ -114,31 +162,44 @@ void nonlinearML::mrqcof(const std::vector<double>& a, Matrix& alpha, std::vecto
         beta[j] = 0;
     }
     chisq = 0;
-    for (int i = 0; i < NPT; ++i) {
-        const double ymod = funcs(X[i], a);
-        const std::vector<double> dyda = dfuncs(X[i], a);
-        const double w = 1 / (Sig[i] * Sig[i]);
-        const double dy = Y[i] - ymod;
-        for (int l = 0, j = 0; l < paramCount; ++l) {
-            if (!fitMask[l]) continue;
-            const double wt = dyda[l] * w;
-            for (int m = 0, k = 0; m <= l; ++m) {
-                if (fitMask[m]) alpha[j][k++] += wt * dyda[m];
+    gradientScratch_.resize(paramCount);
+    double* const dyda = gradientScratch_.data();
+    if (fitted == paramCount && paramCount == 3) {
+        accumulateAllFitted<3>(a, alpha, beta, dyda);
+    } else if (fitted == paramCount && paramCount == 4) {
+        accumulateAllFitted<4>(a, alpha, beta, dyda);
+    } else {
+        for (int i = 0; i < NPT; ++i) {
+            double ymod;
+            evaluate(X[i], a, ymod, dyda);
+            const double w = 1 / (Sig[i] * Sig[i]);
+            const double dy = Y[i] - ymod;
+            for (int l = 0, j = 0; l < paramCount; ++l) {
+                if (!fitMask[l]) continue;
+                const double wt = dyda[l] * w;
+                for (int m = 0, k = 0; m <= l; ++m) {
+                    if (fitMask[m]) alpha[j][k++] += wt * dyda[m];
+                }
+                beta[j] += dy * wt;
+                ++j;
             }
-            beta[j] += dy * wt;
-            ++j;
+            chisq += dy * dy * w;
         }
-        chisq += dy * dy * w;
     }
     for (int j = 1; j < fitted; ++j) {
         for (int k = 0; k < j; ++k) alpha[k][j] = alpha[j][k];
     }
 }
 
-void nonlinearML::gaussj(Matrix& a, Matrix& b) {
-    const int n = static_cast<int>(a.size());
-    const int m = b.empty() ? 0 : static_cast<int>(b[0].size());
-    std::vector<int> indxr(n), indxc(n), ipiv(n, 0);
+namespace {
+
+// Gauss-Jordan elimination with full pivoting on an n x n matrix a and an
+// n x m right-hand side b, reached through the element accessors a(j, k) and
+// b(j, l). indxr, indxc and ipiv hold n entries each. onZeroPivot is called
+// for every zero pivot; the elimination goes on regardless.
+template <typename Size, typename RhsSize, typename AAt, typename BAt, typename OnZeroPivot>
+inline void gaussJordan(Size n, RhsSize m, AAt&& a, BAt&& b, int* indxr, int* indxc, int* ipiv, OnZeroPivot&& onZeroPivot) {
+    for (int j = 0; j < n; ++j) ipiv[j] = 0;
     int irow = 0;
     int icol = 0;
     for (int i = 0; i < n; ++i) {
@@ -148,8 +209,8 @@ void nonlinearML::gaussj(Matrix& a, Matrix& b) {
         for (int j = 0; j < n; ++j) {
             if (ipiv[j] == 1) continue;
             for (int k = 0; k < n; ++k) {
-                if (ipiv[k] == 0 && std::fabs(a[j][k]) >= big) {
-                    big = std::fabs(a[j][k]);
+                if (ipiv[k] == 0 && std::fabs(a(j, k)) >= big) {
+                    big = std::fabs(a(j, k));
                     irow = j;
                     icol = k;
                 }
@@ -157,34 +218,75 @@ void nonlinearML::gaussj(Matrix& a, Matrix& b) {
         }
         ++ipiv[icol];
         if (irow != icol) {
-            for (int l = 0; l < n; ++l) std::swap(a[irow][l], a[icol][l]);
-            for (int l = 0; l < m; ++l) std::swap(b[irow][l], b[icol][l]);
+            for (int l = 0; l < n; ++l) std::swap(a(irow, l), a(icol, l));
+            for (int l = 0; l < m; ++l) std::swap(b(irow, l), b(icol, l));
         }
         indxr[i] = irow;
         indxc[i] = icol;
         // The elimination goes on with the infinite pivot inverse; the step
         // built from it gives a chisq that is not a number and is rejected.
-        if (a[icol][icol] == 0) {
-            errorCode = -21;
-            errReport("Error found! Singular Matrix found when nonlinearML fitting curve!");
-        }
-        const double pivinv = 1 / a[icol][icol];
-        a[icol][icol] = 1;
-        for (int l = 0; l < n; ++l) a[icol][l] *= pivinv;
-        for (int l = 0; l < m; ++l) b[icol][l] *= pivinv;
+        if (a(icol, icol) == 0) onZeroPivot();
+        const double pivinv = 1 / a(icol, icol);
+        a(icol, icol) = 1;
+        for (int l = 0; l < n; ++l) a(icol, l) *= pivinv;
+        for (int l = 0; l < m; ++l) b(icol, l) *= pivinv;
         for (int ll = 0; ll < n; ++ll) {
             if (ll == icol) continue;
-            const double dum = a[ll][icol];
-            a[ll][icol] = 0;
-            for (int l = 0; l < n; ++l) a[ll][l] -= a[icol][l] * dum;
-            for (int l = 0; l < m; ++l) b[ll][l] -= b[icol][l] * dum;
+            const double dum = a(ll, icol);
+            a(ll, icol) = 0;
+            for (int l = 0; l < n; ++l) a(ll, l) -= a(icol, l) * dum;
+            for (int l = 0; l < m; ++l) b(ll, l) -= b(icol, l) * dum;
         }
     }
     for (int l = n - 1; l >= 0; --l) {
         if (indxr[l] != indxc[l]) {
-            for (int k = 0; k < n; ++k) std::swap(a[k][indxr[l]], a[k][indxc[l]]);
+            for (int k = 0; k < n; ++k) std::swap(a(k, indxr[l]), a(k, indxc[l]));
         }
     }
+}
+
+}  // namespace
+
+void nonlinearML::gaussj(Matrix& a, Matrix& b) {
+    const int n = static_cast<int>(a.size());
+    const int m = b.empty() ? 0 : static_cast<int>(b[0].size());
+    auto onZeroPivot = [this] {
+        errorCode = -21;
+        errReport("Error found! Singular Matrix found when nonlinearML fitting curve!");
+    };
+
+    if (n <= kSmallSystem && m == 1 && static_cast<int>(b.size()) >= n) {
+        double la[kSmallSystem][kSmallSystem];
+        double lb[kSmallSystem];
+        int indxr[kSmallSystem], indxc[kSmallSystem], ipiv[kSmallSystem];
+        for (int j = 0; j < n; ++j) {
+            for (int k = 0; k < n; ++k) la[j][k] = a[j][k];
+            lb[j] = b[j][0];
+        }
+        auto at = [&la](int j, int k) -> double& { return la[j][k]; };
+        auto rhs = [&lb](int j, int) -> double& { return lb[j]; };
+        // Fixed sizes let the compiler unroll the loops of the common cases.
+        if (n == 3) {
+            gaussJordan(std::integral_constant<int, 3>(), std::integral_constant<int, 1>(), at, rhs, indxr, indxc, ipiv, onZeroPivot);
+        } else if (n == 4) {
+            gaussJordan(std::integral_constant<int, 4>(), std::integral_constant<int, 1>(), at, rhs, indxr, indxc, ipiv, onZeroPivot);
+        } else {
+            gaussJordan(n, 1, at, rhs, indxr, indxc, ipiv, onZeroPivot);
+        }
+        for (int j = 0; j < n; ++j) {
+            for (int k = 0; k < n; ++k) a[j][k] = la[j][k];
+            b[j][0] = lb[j];
+        }
+        return;
+    }
+
+    pivotRows_.assign(n, 0);
+    pivotColumns_.assign(n, 0);
+    pivotCounts_.assign(n, 0);
+    gaussJordan(
+        n, m, [&a](int j, int k) -> double& { return a[j][k]; },
+        [&b](int j, int l) -> double& { return b[j][l]; }, pivotRows_.data(), pivotColumns_.data(),
+        pivotCounts_.data(), onZeroPivot);
 }
 
 void nonlinearML::covsrt(Matrix& covar) {

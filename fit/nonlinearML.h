@@ -30,6 +30,11 @@ public:
     // errorCode 40 (or a negative code when no start can be found).
     virtual void initialParameters() = 0;
 
+    // The model value and its gradient (paramCount entries) at X, exactly as
+    // funcs followed by dfuncs give them, messages and status codes included.
+    // A model overrides it to share the work of the two (the same power).
+    virtual void evaluate(double X, const std::vector<double>& A, double& value, double* gradient);
+
     // One damped step; the initialisation and first step when lambda < 0; the
     // covariance pass when lambda == 0.
     void mrqmin();
@@ -57,6 +62,20 @@ public:
     double lambdaInitial = 2.0;    // damping at the start of a fit
     double lambdaFactor = 0.001;   // damping *= factor when accepted, /= when rejected
     double lambda = 0.0;           // < 0: initialise; 0: covariance pass
+
+protected:
+    // Sets m to rows x cols zeros, reusing its storage.
+    static void zeroMatrix(Matrix& m, int rows, int cols);
+
+private:
+    template <int N>
+    void accumulateAllFitted(const std::vector<double>& a, Matrix& alpha, std::vector<double>& beta, double* dyda);
+
+    // Scratch storage reused from one step to the next, so that the many
+    // small window fits allocate nothing while they iterate.
+    std::vector<double> gradientScratch_;
+    Matrix solveScratch_;
+    std::vector<int> pivotRows_, pivotColumns_, pivotCounts_;
 };
 
 #endif

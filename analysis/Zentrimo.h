@@ -159,17 +159,33 @@ public:
     std::function<void(std::size_t done, std::size_t total)> onSampleDone;
 
 private:
+    struct SampleOutcome;
+    using Table = std::vector<std::vector<std::string>>;
+
     // Plate driver internals (plate/).
-    int analyzeTable(const std::vector<std::vector<std::string>>& table, int iDirection);
+    int analyzeTable(const Table& table, int iDirection);
+    int analyzeSamplesInParallel(const Table& table, bool byRow, std::size_t sampleCount, std::size_t dataCells);
+    void runSample(const Table& table, bool byRow, std::size_t sample, std::size_t dataCells, SampleOutcome& outcome);
+    bool collectPoints(const Table& table, bool byRow, std::size_t sample);
     void analyzeSample(std::size_t pointCount);
     void reportLogisticFailure();
     void finishStatistics();
     int stopRun(int code, const std::string& message, const char* report);
 
     // Per-sample internals (analysis/).
+    // The sample's result row and replicate record, from its outcome.
+    void buildSampleRecords(Record& row, Record& replicate) const;
+    // Appends them and merges the record into its replicate group.
+    void recordSample(const Record& row, const Record& replicate);
     int failNoPhase();
     int failNoWindow();
     void printDiagnostics();
+
+    // Whether a logistic fit ran for the current sample, and whether its first
+    // fit took the reduced chi-square of an earlier sample (no residual
+    // degree of freedom). Set by sampleFit, reset per sample by a parallel run.
+    bool fitInSample_ = false;
+    bool dependsOnEarlierFit_ = false;
 };
 
 #endif

@@ -27,20 +27,29 @@ void mergeReplicatePart(std::vector<double>& group, const std::vector<double>& s
 }  // namespace
 
 void Zentrimo::sampleResultData() {
+    Record replicate;
+    buildSampleRecords(recordBuffer, replicate);
+    recordSample(recordBuffer, replicate);
+    recordBuffer.clear();
+    sampleX.clear();
+    sampleY.clear();
+}
+
+void Zentrimo::buildSampleRecords(Record& row, Record& replicate) const {
     const int code = errorCode;
     const bool analysed = code >= 0 && code != 10002 && code != 10003;
 
     // The sample's row: a failed step leaves its own code in the values it
     // could not produce; a failed logistic fit leaves its code everywhere.
-    recordBuffer.clear();
+    row.clear();
     if (code < 0) {
-        recordBuffer.assign(19, static_cast<double>(code));
+        row.assign(19, static_cast<double>(code));
     } else {
         const double noPhase = 10003.0;
         const double noWindow = 10002.0;
         const bool hasPhase = code != 10003;
         auto phaseValue = [&](double value) { return analysed ? value : (hasPhase ? noWindow : noPhase); };
-        recordBuffer = {
+        row = {
             A[1],
             A[3],
             A[2],
@@ -62,12 +71,11 @@ void Zentrimo::sampleResultData() {
             hasPhase ? CT : noPhase,
         };
     }
-    sampleResults.push_back(recordBuffer);
 
     // The sample's replicate record: efficiency part only for an analysed
     // sample, CT part also for one without an accepted window.
     const bool hasCT = code == 10002 || analysed;
-    Record replicate(6, kNoReplicateValue);
+    replicate.assign(6, kNoReplicateValue);
     if (analysed) {
         replicate[0] = weightedEfficiency;
         replicate[1] = weightedEfficiency * weightedEfficiency;
@@ -78,6 +86,10 @@ void Zentrimo::sampleResultData() {
         replicate[4] = CT * CT;
         replicate[5] = 1.0;
     }
+}
+
+void Zentrimo::recordSample(const Record& row, const Record& replicate) {
+    sampleResults.push_back(row);
     replicateStats.push_back(replicate);
 
     // Merge into the first earlier group of the same name.
@@ -92,10 +104,6 @@ void Zentrimo::sampleResultData() {
             break;
         }
     }
-
-    recordBuffer.clear();
-    sampleX.clear();
-    sampleY.clear();
 }
 
 std::string Zentrimo::getErrorInfo() {

@@ -13,6 +13,11 @@ void Zentrimo::sampleFit() {
     }
     setData(sampleX, sampleY);
     fit4logistic::initialParameters();
+    // With no residual degree of freedom the fit keeps the reduced chi-square
+    // of the fit before it; a parallel run must know when that came from an
+    // earlier sample.
+    if (fd2 == 0 && !fitInSample_) dependsOnEarlierFit_ = true;
+    fitInSample_ = true;
     errorCode = fit();
 }
 

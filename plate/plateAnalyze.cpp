@@ -108,14 +108,18 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
     sampleNames.push_back(table[0].empty() ? std::string() : table[0][0]);
 
     const std::size_t sampleCount = byRow ? table.size() - 1 : (columnCount > 0 ? columnCount - 1 : 0);
+    // Data cells of a sample: lines below the header (by column) or cells
+    // right of the name (by row); every row of the table is as long as the header.
+    const std::size_t lineCells = byRow ? columnCount : table.size();
+    const std::size_t dataCells = lineCells > 0 ? lineCells - 1 : 0;
+    if (jobs > 1 && sampleCount > 1 && dataCells >= 1) {
+        return analyzeSamplesInParallel(table, byRow, sampleCount, dataCells);
+    }
+
     for (std::size_t sample = 1; sample <= sampleCount; ++sample) {
         ++sampleIndex;
         *diagnosticStream << "Sample " << sampleIndex << std::endl;
 
-        // Data cells of this sample: lines below the header (by column) or
-        // cells right of the name (by row).
-        const std::size_t lineCells = byRow ? table[sample].size() : table.size();
-        const std::size_t dataCells = lineCells > 0 ? lineCells - 1 : 0;
         setNPT(static_cast<int>(dataCells));
         if (dataCells < 1) {
             if (byRow) return stopRun(-8, "No Data found in input file!\n", "Error found! No data found in input file!");
@@ -126,18 +130,8 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
         sampleNames.push_back(name);
         replicateNames.push_back(zentrimo::replicateGroupName(name));
 
-        // Points from the first data line on; an empty reading gives no point.
-        const std::size_t lineCount = byRow ? columnCount : table.size();
-        for (std::size_t line = static_cast<std::size_t>(firstDataIndex); line < lineCount; ++line) {
-            const std::string& cycleCell = byRow ? table[0][line] : table[line][0];
-            const std::string& readingCell = byRow ? table[sample][line] : table[line][sample];
-            if (zentrimo::isEmptyCell(readingCell)) continue;
-            const double cycle = zentrimo::readNumber(cycleCell);
-            if (!sampleX.empty() && cycle == sampleX.back()) {
-                return stopRun(-10006, "Equal Cycle number found!\n", "Error found! Equal Cycle number found!");
-            }
-            sampleX.push_back(cycle);
-            sampleY.push_back(zentrimo::readNumber(readingCell));
+        if (!collectPoints(table, byRow, sample)) {
+            return stopRun(-10006, "Equal Cycle number found!\n", "Error found! Equal Cycle number found!");
         }
         analyzeSample(sampleX.size());
         sampleResultData();
@@ -145,6 +139,23 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
     }
     finishStatistics();
     return errorCode;
+}
+
+// The sample's points, from the first data line on, into sampleX/sampleY; an
+// empty reading gives no point. False when two consecutive points carry the
+// same cycle value, which stops the run.
+bool Zentrimo::collectPoints(const PlateTable& table, bool byRow, std::size_t sample) {
+    const std::size_t lineCount = byRow ? table[0].size() : table.size();
+    for (std::size_t line = static_cast<std::size_t>(firstDataIndex); line < lineCount; ++line) {
+        const std::string& cycleCell = byRow ? table[0][line] : table[line][0];
+        const std::string& readingCell = byRow ? table[sample][line] : table[line][sample];
+        if (zentrimo::isEmptyCell(readingCell)) continue;
+        const double cycle = zentrimo::readNumber(cycleCell);
+        if (!sampleX.empty() && cycle == sampleX.back()) return false;
+        sampleX.push_back(cycle);
+        sampleY.push_back(zentrimo::readNumber(readingCell));
+    }
+    return true;
 }
 
 void Zentrimo::reportLogisticFailure() {

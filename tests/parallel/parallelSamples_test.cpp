@@ -1,0 +1,84 @@
+// A plate analysed on several threads must give the same result text, the
+// same diagnostic lines and the same error lines, byte for byte, as on one.
+#include "analysis/Zentrimo.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string readFixture(const std::string& name) {
+    std::ifstream in(std::string(ZENTRIMO_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct RunOutput {
+    int status = 0;
+    std::string result;
+    std::string diagnostics;
+    std::string errors;
+    std::size_t progressCalls = 0;
+};
+
+RunOutput analyse(const std::string& plate, int iDirection, int jobs) {
+    Zentrimo analyzer;
+    analyzer.maxExpPhaseSize = 8;
+    analyzer.firstDataIndex = 1;
+    analyzer.jobs = jobs;
+    std::ostringstream diagnostics, errors;
+    analyzer.setStreams(diagnostics, errors);
+    RunOutput out;
+    analyzer.onSampleDone = [&out](std::size_t, std::size_t) { ++out.progressCalls; };
+    analyzer.plateAnalyze(plate, iDirection);
+    out.status = analyzer.saveResults(out.result, 1);
+    out.diagnostics = diagnostics.str();
+    out.errors = errors.str();
+    return out;
+}
+
+struct PlateCase {
+    const char* file;
+    int iDirection;
+};
+
+class parallelSamples : public ::testing::TestWithParam<PlateCase> {};
+
+TEST_P(parallelSamples, sameOutputForEveryThreadCount) {
+    const std::string plate = readFixture(GetParam().file);
+    const RunOutput single = analyse(plate, GetParam().iDirection, 1);
+    for (int jobs : {2, 3, 4, 7}) {
+        SCOPED_TRACE("jobs " + std::to_string(jobs));
+        const RunOutput parallel = analyse(plate, GetParam().iDirection, jobs);
+        EXPECT_EQ(parallel.status, single.status);
+        EXPECT_EQ(parallel.result, single.result);
+        EXPECT_EQ(parallel.diagnostics, single.diagnostics);
+        EXPECT_EQ(parallel.errors, single.errors);
+        EXPECT_EQ(parallel.progressCalls, single.progressCalls);
+    }
+}
+
+// fourReadings holds samples with exactly four readings: their logistic fit
+// has no residual degree of freedom and keeps the reduced chi-square of the
+// fit before it, which on several threads belongs to another sample.
+// laterEqualCycle stops the run at its fifth sample with equal cycle numbers.
+INSTANTIATE_TEST_SUITE_P(plates, parallelSamples,
+                         ::testing::Values(PlateCase{"boggy.tsv", 0}, PlateCase{"reps3.tsv", 0},
+                                           PlateCase{"golden/competimer_30.tsv", 0},
+                                           PlateCase{"golden/htPCR_60.tsv", 0}, PlateCase{"fourReadings.tsv", 0},
+                                           PlateCase{"laterEqualCycle.tsv", 0}));
+
+TEST(parallelSamplesStop, equalCycleStopsAtTheSameSample) {
+    const RunOutput parallel = analyse(readFixture("laterEqualCycle.tsv"), 0, 3);
+    EXPECT_EQ(parallel.status, -10006);
+    EXPECT_NE(parallel.result.find("Error#1: Equal Cycle number found!\n"), std::string::npos);
+    // Four samples were recorded before the fifth stopped the run.
+    EXPECT_EQ(parallel.progressCalls, 4u);
+    EXPECT_EQ(parallel.errors, "Error found! Equal Cycle number found!\n");
+}
+
+}  // namespace

@@ -10,6 +10,7 @@
 #ifndef ZENTRIMO_ANALYSIS_ZENTRIMO_H
 #define ZENTRIMO_ANALYSIS_ZENTRIMO_H
 
+#include "analysis/firstIndexOfName.h"
 #include "fit/fit3exp.h"
 #include "fit/fit4logistic.h"
 
@@ -171,6 +172,7 @@ private:
     void reportLogisticFailure();
     void finishStatistics();
     int stopRun(int code, const std::string& message, const char* report);
+    int stopForNoData(bool byRow);
 
     // Per-sample internals (analysis/).
     // The sample's result row and replicate record, from its outcome.
@@ -186,6 +188,9 @@ private:
     // degree of freedom). Set by sampleFit, reset per sample by a parallel run.
     bool fitInSample_ = false;
     bool dependsOnEarlierFit_ = false;
+
+    // Where each replicate group name first stands in replicateNames.
+    zentrimo::FirstIndexOfName replicateGroupIndex_;
 };
 
 #endif

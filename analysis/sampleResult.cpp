@@ -95,13 +95,12 @@ void Zentrimo::recordSample(const Record& row, const Record& replicate) {
     // Merge into the first earlier group of the same name.
     if (!replicateNames.empty() && replicateNames.size() == replicateStats.size()) {
         const std::size_t last = replicateNames.size() - 1;
-        for (std::size_t k = 0; k < last; ++k) {
-            if (replicateNames[k] != replicateNames[last]) continue;
+        const std::size_t k = replicateGroupIndex_.find(replicateNames, last, replicateNames[last]);
+        if (k < last) {
             mergeReplicatePart(replicateStats[k], replicateStats[last], 0);
             mergeReplicatePart(replicateStats[k], replicateStats[last], 3);
             replicateStats.pop_back();
             replicateNames.pop_back();
-            break;
         }
     }
 }

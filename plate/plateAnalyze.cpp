@@ -112,6 +112,10 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
     // right of the name (by row); every row of the table is as long as the header.
     const std::size_t lineCells = byRow ? columnCount : table.size();
     const std::size_t dataCells = lineCells > 0 ? lineCells - 1 : 0;
+    // A table without a single sample and without any warning would end with
+    // the "no data" status while its result file reports success; it is
+    // reported like a sample without data.
+    if (sampleCount == 0 && errorCode == -8) return stopForNoData(byRow);
     if (jobs > 1 && sampleCount > 1 && dataCells >= 1) {
         return analyzeSamplesInParallel(table, byRow, sampleCount, dataCells);
     }
@@ -121,10 +125,7 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
         *diagnosticStream << "Sample " << sampleIndex << std::endl;
 
         setNPT(static_cast<int>(dataCells));
-        if (dataCells < 1) {
-            if (byRow) return stopRun(-8, "No Data found in input file!\n", "Error found! No data found in input file!");
-            return stopRun(-8, "Error found! No Data found in input file!\n", "Error found! No Data found in input file!");
-        }
+        if (dataCells < 1) return stopForNoData(byRow);
 
         const std::string& name = byRow ? table[sample][0] : table[0][sample];
         sampleNames.push_back(name);
@@ -139,6 +140,12 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
     }
     finishStatistics();
     return errorCode;
+}
+
+// The texts differ with the direction of the table.
+int Zentrimo::stopForNoData(bool byRow) {
+    if (byRow) return stopRun(-8, "No Data found in input file!\n", "Error found! No data found in input file!");
+    return stopRun(-8, "Error found! No Data found in input file!\n", "Error found! No Data found in input file!");
 }
 
 // The sample's points, from the first data line on, into sampleX/sampleY; an
@@ -221,6 +228,7 @@ void Zentrimo::analyzeSample(std::size_t pointCount) {
 }
 
 void Zentrimo::finishStatistics() {
+    zentrimo::FirstIndexOfName geneIndex;
     for (std::size_t g = 0; g < replicateStats.size(); ++g) {
         Record& record = replicateStats[g];
         geneNames.push_back(zentrimo::geneName(replicateNames[g]));
@@ -242,8 +250,8 @@ void Zentrimo::finishStatistics() {
 
         // Merge into the first earlier gene of the same name.
         const std::size_t last = geneNames.size() - 1;
-        for (std::size_t k = 0; k < last; ++k) {
-            if (geneNames[k] != geneNames[last]) continue;
+        const std::size_t k = geneIndex.find(geneNames, last, geneNames[last]);
+        if (k < last) {
             Record& earlier = geneStats[k];
             if (gene[0] != kNoGeneValue) {
                 if (earlier[0] == kNoGeneValue) {
@@ -269,7 +277,6 @@ void Zentrimo::finishStatistics() {
             }
             geneStats.pop_back();
             geneNames.pop_back();
-            break;
         }
     }
 

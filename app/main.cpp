@@ -1,6 +1,7 @@
 // zentrimo: efficiency and CT of every sample of a real-time PCR plate, from
 // the raw fluorescence readings alone.
 #include "app/commandLine.h"
+#include "app/namedRun.h"
 
 #include <cstdio>
 #include <iostream>
@@ -11,6 +12,9 @@ int main(int argc, char* argv[]) {
     // Argument bytes are used as they are, so a UTF-8 file name reaches the
     // file system unchanged.
     const std::vector<std::string> values(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    // "--anything" or a leading "-x" asks for the named options; every other
+    // command line is the positional form, whose values may be negative numbers.
+    if (zentrimo::usesNamedOptions(values)) return zentrimo::runNamedCommandLine(values);
     const zentrimo::CommandLine line = zentrimo::parseCommandLine(values);
     if (line.helpRequested) {
         std::cout << zentrimo::helpText() << std::flush;

@@ -394,6 +394,13 @@ TEST(sampleAnalyze, AveragesFollowFromTheWindowSums) {
     const std::vector<double> x = cycles(1, 40);
     const std::vector<double> y = readingsOn(kCurve, x, 0.01);
     prepare(z, kCurve, kSpe13, x, y);
+    // Left over from an earlier sample: the analysis starts its sums afresh.
+    z.windowCount = 50;
+    z.weightedEfficiency = z.efficiencySum = z.efficiencySumSq = 7.0;
+    z.weightedPValue = z.pValueSum = z.pValueSumSq = 7.0;
+    z.weightSum = z.weightSumSq = 7.0;
+    z.minEffFound = -7.0;
+    z.maxEffFound = 7.0;
     const Outcome run = analyze(z);
     ASSERT_EQ(run.result, 0);
 
@@ -431,6 +438,35 @@ TEST(sampleAnalyze, AveragesFollowFromTheWindowSums) {
                 1e-6 * z.weightedEfficiencyStderr);
     EXPECT_GE(z.weightedEfficiency, z.minEffFound);
     EXPECT_LE(z.weightedEfficiency, z.maxEffFound);
+}
+
+TEST(sampleAnalyze, MaxEffFoundStartsAtZeroForEverySample) {
+    // A steeper, earlier logistic, y = 0.2 + 1 / (1 + (x / 5)^-8): CP(SDM) is
+    // 5 * 0.80593 = 4.03 and, with CP(SPE) 1.2 and readings every half cycle,
+    // the phase holds the readings at 1.0 to 4.0. The readings themselves
+    // decay, y = 1 + 100 * 0.5^x, and only negative efficiencies are accepted.
+    const std::vector<double> a = {0.2, 1.0, 5.0, -8.0};
+    std::vector<double> x;
+    std::vector<double> y;
+    for (int i = 1; i <= 40; ++i) {
+        x.push_back(0.5 * i);
+        y.push_back(1.0 + 100.0 * std::pow(0.5, x.back()));
+    }
+    Zentrimo z;
+    prepare(z, a, noiseForSpe(a, 1.2), x, y);
+    z.minEfficiency = -1.0;
+    z.maxEfficiency = -0.1;
+    z.maxEffFound = 0.9; // left over from an earlier sample
+    z.minEffFound = -0.9;
+    const Outcome run = analyze(z);
+    ASSERT_EQ(run.result, 0);
+    EXPECT_EQ(z.expPhaseStart, 1);
+    EXPECT_EQ(z.expPhaseEnd, 7);
+    ASSERT_GT(z.windowCount, 0);
+    EXPECT_EQ(z.maxEffFound, 0.0);
+    EXPECT_NEAR(z.minEffFound, -0.5, 1e-6);
+    EXPECT_LT(z.weightedEfficiency, 0.0);
+    EXPECT_NE(run.out.find("\nMax Eff found: 0\n"), std::string::npos) << run.out;
 }
 
 TEST(sampleAnalyze, SingleAcceptedWindowHasZeroStandardErrors) {

@@ -127,12 +127,17 @@ TEST(windowFitAll3exp, ReturnsTheRunningTotalSinceTheReset) {
 // --- Order and sums ----------------------------------------------------------
 
 TEST(windowFitAll3exp, AddsWindowsInLexicographicOrder) {
-    // Default limits: some windows of the wobbly curve are rejected, the rest
-    // are summed. A fresh model per window, visited in lexicographic order,
-    // must give the very same bits.
+    // Limits that reject about half of the windows of the wobbly curve (the
+    // four-reading windows on p, the others on efficiency), so that both
+    // the selection and the order show. A fresh model per window, visited in
+    // lexicographic order, must give the very same bits.
     ScanFixture f;
+    const Limits limits{0.001, 0.915, 1.5};
     Zentrimo z;
     loadReadings(z, f.x, f.y);
+    z.maxPValue = limits.maxPValue;
+    z.minEfficiency = limits.minEfficiency;
+    z.maxEfficiency = limits.maxEfficiency;
     z.expPhaseStart = 2;
     z.expPhaseEnd = 9;
     resetWindowAccumulators(z);
@@ -141,12 +146,12 @@ TEST(windowFitAll3exp, AddsWindowsInLexicographicOrder) {
     for (int n = 4; n <= 8; ++n) {
         SCOPED_TRACE("n = " + std::to_string(n));
         const std::vector<std::vector<int>> windows = lexicographicSubsets(2, 9, n);
-        tallyWindows(expected, f.x, f.y, windows, Limits{});
+        tallyWindows(expected, f.x, f.y, windows, limits);
         z.windowFitAll3exp(n);
         expectAccumulatorsEqual(z, expected);
     }
-    ASSERT_GT(expected.accepted, 0);
-    ASSERT_LT(expected.accepted, 163);
+    ASSERT_GT(expected.accepted, 40);
+    ASSERT_LT(expected.accepted, 120);
 
     // The first and last windows of size 4 as they were visited.
     EXPECT_EQ(expected.windows.front(), (std::vector<int>{2, 3, 4, 5}));
@@ -158,7 +163,7 @@ TEST(windowFitAll3exp, AddsWindowsInLexicographicOrder) {
     WindowTally reversed;
     for (int n = 8; n >= 4; --n) {
         std::vector<std::vector<int>> windows = lexicographicSubsets(2, 9, n);
-        tallyWindows(reversed, f.x, f.y, std::vector<std::vector<int>>(windows.rbegin(), windows.rend()), Limits{});
+        tallyWindows(reversed, f.x, f.y, std::vector<std::vector<int>>(windows.rbegin(), windows.rend()), limits);
     }
     ASSERT_EQ(reversed.accepted, expected.accepted);
     const bool sumsDiffer = reversed.efficiencySumSq != expected.efficiencySumSq ||

@@ -265,14 +265,17 @@ TEST(commandLine, RunHandsEverySettingToTheAnalyzer) {
     const RunOutcome byRow = run(s);
     EXPECT_EQ(byRow.status, 0);
     EXPECT_EQ(byRow.result.rfind("SampleNames:\tLogistic_a:", 0), 0u);
-    EXPECT_EQ(splitLines(byRow.result).size(), 13u);
+    EXPECT_EQ(splitLines(byRow.result).size(), 10u + 2u);  // 3 samples, 2 groups, 1 gene
 
     // The size limit of the exponential phase caps the points for regression.
-    s.maxExpPhaseSize = 5;
+    s.maxExpPhaseSize = 6;
+    int sampleLines = 0;
     for (const std::string& line : splitLines(run(s).result)) {
         if (line.rfind("G_", 0) != 0 || splitCells(line).size() != 20) continue;
-        EXPECT_EQ(splitCells(line)[13], "5") << line;
+        EXPECT_EQ(splitCells(line)[13], "6") << line;
+        ++sampleLines;
     }
+    EXPECT_EQ(sampleLines, 3);
     s.maxExpPhaseSize = 8;
 
     // Acceptance limits no window meets: every sample ends without a window.

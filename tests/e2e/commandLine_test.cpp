@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,6 +48,8 @@ struct ExitCase {
     std::optional<std::string> result;  // exact result file; none: no file may be written
 };
 
+void PrintTo(const ExitCase& c, std::ostream* os) { *os << c.name; }
+
 class e2eExitStatus : public testing::TestWithParam<ExitCase> {};
 
 TEST_P(e2eExitStatus, statusConsoleAndResultFile) {
@@ -59,7 +62,9 @@ TEST_P(e2eExitStatus, statusConsoleAndResultFile) {
 
     EXPECT_EQ(run.exitStatus, c.exitStatus);
     EXPECT_EQ(run.err, c.err);
-    if (c.out) EXPECT_EQ(run.out, *c.out);
+    if (c.out) {
+        EXPECT_EQ(run.out, *c.out);
+    }
     if (c.result) {
         const std::string written = readFile(space.file(c.resultName));
         EXPECT_TRUE(written == *c.result) << firstDifference(written, *c.result);
@@ -95,10 +100,11 @@ std::vector<ExitCase> exitCases() {
         {"sampleWithoutDataLines", "Cycle\tA_x_1\n", {"plate.tsv", "0", "result.tsv", "0"}, 8, "Sample 1\n",
          "Error found! No Data found in input file!\n", "result.tsv",
          kProblemLine + "Error#1: Error found! No Data found in input file!\n"},
-        // By row, a cycle header and no sample line: nothing to analyse and
-        // nothing to report, yet no sample was analysed.
-        {"byRowWithoutSampleLines", "Cycle\t1\t2\t3\n", {"plate.tsv", "1", "result.tsv", "0"}, 8, "", "",
-         "result.tsv", "\nAnalysis completed without warnings or errors."},
+        // By row, a cycle header and no sample line: nothing to analyse, and
+        // the result file says so instead of reporting success.
+        {"byRowWithoutSampleLines", "Cycle\t1\t2\t3\n", {"plate.tsv", "1", "result.tsv", "0"}, 8, "",
+         "Error found! No data found in input file!\n", "result.tsv",
+         kProblemLine + "Error#1: No Data found in input file!\n"},
         // The empty last header cell leaves the cycle column alone: a warning
         // and no sample.
         {"onlyDataWarnings", "Cycle\t\n", {"plate.tsv", "0", "result.tsv", "0"}, 9, "", "", "result.tsv",
@@ -306,7 +312,9 @@ TEST(e2eHelp, printsTheHelpTextAndTouchesNoFile) {
     }();
     ASSERT_EQ(outLines.size(), 47u);
     for (std::size_t k = 0; k < 47; ++k) {
-        if (kHelpLines[k] != nullptr) EXPECT_EQ(outLines[k], kHelpLines[k]) << "help line " << k + 1;
+        if (kHelpLines[k] != nullptr) {
+            EXPECT_EQ(outLines[k], kHelpLines[k]) << "help line " << k + 1;
+        }
     }
     // Line 5: a tab, then one line of description.
     EXPECT_EQ(outLines[4].substr(0, 1), "\t");
@@ -356,6 +364,8 @@ struct CountCase {
     const char* resultName;
     const char* golden;  // boggy.bycolumn or boggy.byrow
 };
+
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class e2eArgumentCount : public testing::TestWithParam<CountCase> {};
 
@@ -407,6 +417,8 @@ struct NameCase {
     const char* input;
     const char* output;
 };
+
+void PrintTo(const NameCase& c, std::ostream* os) { *os << c.name; }
 
 class e2eFileName : public testing::TestWithParam<NameCase> {};
 

@@ -2,6 +2,7 @@
 // in tests/data/golden: result file, console output and exit status.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ struct PlateRun {
     const char* plateFile;  // inside the test data folder
     int oDirection;         // 0: results by column, 1: by row
 };
+
+void PrintTo(const PlateRun& run, std::ostream* os) { *os << run.plate << " oD=" << run.oDirection; }
 
 std::string goldenBase(const PlateRun& run) {
     return std::string("golden/") + run.plate + (run.oDirection == 1 ? ".byrow" : ".bycolumn");

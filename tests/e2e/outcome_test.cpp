@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,8 @@ struct OutcomePlate {
     const char* name;
     const char* file;
 };
+
+void PrintTo(const OutcomePlate& plate, std::ostream* os) { *os << plate.name; }
 
 class e2eOutcome : public testing::TestWithParam<OutcomePlate> {};
 
@@ -312,6 +315,8 @@ struct RejectingSettings {
     std::vector<std::string> settings;  // values 5 to 7
 };
 
+void PrintTo(const RejectingSettings& c, std::ostream* os) { *os << c.name; }
+
 class e2eSettings : public testing::TestWithParam<RejectingSettings> {};
 
 TEST_P(e2eSettings, limitsThatRejectEveryWindowLeaveNoEfficiency) {
@@ -360,6 +365,8 @@ struct FirstLineCase {
     const char* ninthValue;
     std::vector<std::size_t> droppedLines;
 };
+
+void PrintTo(const FirstLineCase& c, std::ostream* os) { *os << c.name; }
 
 class e2eSettingsFirstLine : public testing::TestWithParam<FirstLineCase> {};
 

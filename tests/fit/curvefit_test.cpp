@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -410,9 +411,24 @@ TEST(curvefit, ChisqPvalueLimitsAndNormalApproximation) {
 }
 
 TEST(curvefit, errReportWritesOneLineOnStderr) {
+    lineCurve c;
     testing::internal::CaptureStderr();
-    curvefit::errReport("Sample#3:gene_a_1: something went wrong");
+    c.errReport("Sample#3:gene_a_1: something went wrong");
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "Sample#3:gene_a_1: something went wrong\n");
+}
+
+TEST(curvefit, errorLinesFollowTheErrorStream) {
+    // A caller that collects the error lines gets them all, and standard
+    // error gets none: the line of errReport and a model's own message.
+    std::ostringstream collected;
+    fit3exp m;
+    m.errorStream = &collected;
+    testing::internal::CaptureStderr();
+    m.errReport("first line");
+    fittest::load(m, {1, 2, 3, 4}, {5, 5, 5, 5});
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(collected.str(), "first line\nError found when initial parameters for Exponent, 3 parameters fitting!\n");
+    EXPECT_EQ(m.errorCode, -11);
 }
 
 }  // namespace

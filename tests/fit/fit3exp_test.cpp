@@ -186,8 +186,8 @@ TEST(fit3exp, solveFuncsUndoesFuncs) {
 }
 
 TEST(fit3exp, fitRecoversGeneratingParameters) {
-    // Readings generated exactly from known parameters; the fit must find them
-    // to 1e-6 relative. Cycles as in real windows (not starting at 1) and a
+    // Readings generated exactly from known parameters; the fit must converge
+    // and find them to 1e-9 relative (it gets within a few 1e-15). Cycles as in real windows (not starting at 1) and a
     // background below zero as in baseline-subtracted plates are included.
     struct Case {
         std::vector<double> X;
@@ -207,10 +207,10 @@ TEST(fit3exp, fitRecoversGeneratingParameters) {
         testing::internal::CaptureStderr();
         const int code = m.fit();
         testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(code == 0 || code == 21) << code;
-        EXPECT_NEAR(m.A[0], c.a0, 1e-6 * std::fabs(c.a0));
-        EXPECT_NEAR(m.A[1], c.a1, 1e-6 * std::fabs(c.a1));
-        EXPECT_NEAR(m.A[2], c.a2, 1e-6 * c.a2);
+        EXPECT_EQ(code, 0);
+        EXPECT_NEAR(m.A[0], c.a0, 1e-9 * std::fabs(c.a0));
+        EXPECT_NEAR(m.A[1], c.a1, 1e-9 * std::fabs(c.a1));
+        EXPECT_NEAR(m.A[2], c.a2, 1e-9 * c.a2);
         EXPECT_EQ(m.fd2, static_cast<double>(c.X.size()) - 3.0);
         // A model that explains the readings: tiny residual, decisive F test.
         EXPECT_LT(m.pValueF, 1e-6);
@@ -237,9 +237,9 @@ TEST(fit3exp, fitOfNoisyReadingsGivesAPlausibleGrowthFactor) {
 }
 
 TEST(fit3exp, badInputEndsWithAStatus) {
-    // Every load-and-fit ends with a status and within the step limit: the
-    // screen's -11 where no start can be found, otherwise any failure code or
-    // a usable 0 / 21.
+    // Every load-and-fit ends with a status: the screen's -11 where no start
+    // can be found, otherwise any failure code or a usable 0 / 21. (That a
+    // fit stops at its step limit is pinned in the nonlinearML suite.)
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     struct Case {
@@ -260,7 +260,7 @@ TEST(fit3exp, badInputEndsWithAStatus) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        fittest::countingModel<fit3exp> m;
+        fit3exp m;
         testing::internal::CaptureStderr();
         load(m, c.X, c.Y);
         const int code = m.fit();
@@ -271,7 +271,10 @@ TEST(fit3exp, badInputEndsWithAStatus) {
         } else {
             EXPECT_EQ(code, c.required);
         }
-        EXPECT_LE(m.dfuncsCalls, c.X.size() * static_cast<std::size_t>(m.maxIteration + 2));
+        // A fit that ran has made its closing covariance pass.
+        if (code >= 0) {
+            EXPECT_EQ(m.lambda, 0.0);
+        }
     }
 }
 

@@ -13,7 +13,6 @@
 
 #include <cmath>
 #include <cstddef>
-#include <string>
 #include <utility>
 #include <vector>
 
@@ -71,18 +70,6 @@ public:
     std::vector<double> lambdaAtDfuncs;
 };
 
-// A real model that counts its dfuncs calls: the fitter calls dfuncs once per
-// point in every curvature pass, so the count bounds the number of steps.
-template <class Model>
-class countingModel : public Model {
-public:
-    std::vector<double> dfuncs(double x, const std::vector<double>& a) override {
-        ++dfuncsCalls;
-        return Model::dfuncs(x, a);
-    }
-    std::size_t dfuncsCalls = 0;
-};
-
 // Loads X, Y (every standard deviation 1.0) into a fit object the way the
 // analysis does: NPT first, then setData, initialParameters.
 template <class Model>
@@ -111,19 +98,6 @@ void expectGradientMatchesCentralDifferences(Model& model, double x, const std::
         EXPECT_NEAR(gradient[k], numeric, 1e-6 * std::fabs(numeric) + 1e-14 * scale / h)
             << "d/dA[" << k << "] at x = " << x;
     }
-}
-
-// Counts whole lines of text in a captured stream that equal `line`.
-inline int countLines(const std::string& text, const std::string& line) {
-    int count = 0;
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        std::size_t end = text.find('\n', pos);
-        if (end == std::string::npos) end = text.size();
-        if (text.compare(pos, end - pos, line) == 0) ++count;
-        pos = end + 1;
-    }
-    return count;
 }
 
 }  // namespace fittest

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -349,6 +350,35 @@ TEST(nonlinearML, iterationLimitStillDeliversStatistics) {
         EXPECT_LE(m.pValueF, 1.0);
         EXPECT_GE(m.pValueChisq, 0.0);
         EXPECT_LE(m.pValueChisq, 1.0);
+        EXPECT_EQ(m.lambda, 0.0);
+    }
+}
+
+TEST(nonlinearML, nonFiniteReadingsRunToTheStepLimitAndStop) {
+    // A chi-square that is not a number is never lower and never "unchanged",
+    // so such a fit neither accepts a step nor converges: it must stop after
+    // exactly maxIteration steps with 21, the parameters where they started.
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* what;
+        std::vector<double> Y;
+    };
+    const Case cases[] = {
+        {"NaN reading", {1, 2, nan, 4, 5}},
+        {"infinite reading", {1, 2, inf, 4, 5}},
+        {"readings whose squares overflow", {1e300, 2e300, 3e300, 4e300, 5e300}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        polyModel m({0.5, 1.0});
+        load(m, {1, 2, 3, 4, 5}, c.Y);
+        m.maxIteration = 50;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(m.fit(), 21);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(m.curvaturePasses(), 52u);
+        EXPECT_EQ(m.A, (std::vector<double>{0.5, 1.0}));
         EXPECT_EQ(m.lambda, 0.0);
     }
 }

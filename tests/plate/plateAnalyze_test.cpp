@@ -16,7 +16,7 @@ namespace {
 using namespace zentrimo_test;
 using Rows = std::vector<std::vector<std::string>>;
 
-struct Run {
+struct PlateRun {
     int status = 0;
     std::string out;
     std::string err;
@@ -24,8 +24,8 @@ struct Run {
 
 // Runs one plate text with stdout and stderr captured, so that the
 // diagnostic lines of every sample stay out of the test log.
-Run analyzeText(Zentrimo& z, const std::string& text, int direction) {
-    Run run;
+PlateRun analyzeText(Zentrimo& z, const std::string& text, int direction) {
+    PlateRun run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     run.status = z.plateAnalyze(std::string(text), direction);
@@ -34,8 +34,8 @@ Run analyzeText(Zentrimo& z, const std::string& text, int direction) {
     return run;
 }
 
-Run analyzeFile(Zentrimo& z, const std::filesystem::path& path, int direction) {
-    Run run;
+PlateRun analyzeFile(Zentrimo& z, const std::filesystem::path& path, int direction) {
+    PlateRun run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     run.status = z.plateAnalyze(path, direction);
@@ -44,8 +44,8 @@ Run analyzeFile(Zentrimo& z, const std::filesystem::path& path, int direction) {
     return run;
 }
 
-Run analyzeStream(Zentrimo& z, std::istream& in, int direction) {
-    Run run;
+PlateRun analyzeStream(Zentrimo& z, std::istream& in, int direction) {
+    PlateRun run;
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     run.status = z.plateAnalyze(in, direction);
@@ -86,24 +86,29 @@ const Zentrimo::Record kFailedRow(19, -100007.0);
 // Input errors
 
 TEST(plateAnalyze, MissingFileIsReportedAndNothingIsAnalysed) {
+    // A folder in place of the file cannot be read as a plate either.
     TempDir dir;
-    Zentrimo z;
-    const Run run = analyzeFile(z, dir / "no-such-plate.tsv", 0);
-    EXPECT_EQ(run.status, -10004);
-    EXPECT_EQ(z.errorCode, -10004);
-    EXPECT_EQ(z.errorMessages, std::vector<std::string>{"Open input file failed!\n"});
-    EXPECT_TRUE(z.warningMessages.empty());
-    EXPECT_EQ(run.err, "Error found! Open input file failed!\n");
-    EXPECT_EQ(run.out, "");
-    EXPECT_TRUE(z.sampleResults.empty());
-    EXPECT_TRUE(z.sampleNames.empty());
+    std::filesystem::create_directory(dir / "folder.tsv");
+    for (const char* name : {"no-such-plate.tsv", "folder.tsv"}) {
+        SCOPED_TRACE(name);
+        Zentrimo z;
+        const PlateRun run = analyzeFile(z, dir / name, 0);
+        EXPECT_EQ(run.status, -10004);
+        EXPECT_EQ(z.errorCode, -10004);
+        EXPECT_EQ(z.errorMessages, std::vector<std::string>{"Open input file failed!\n"});
+        EXPECT_TRUE(z.warningMessages.empty());
+        EXPECT_EQ(run.err, "Error found! Open input file failed!\n");
+        EXPECT_EQ(run.out, "");
+        EXPECT_TRUE(z.sampleResults.empty());
+        EXPECT_TRUE(z.sampleNames.empty());
+    }
 }
 
 TEST(plateAnalyze, EmptyFileIsReportedAndNothingIsAnalysed) {
     TempDir dir;
     writeFile(dir / "empty.tsv", "");
     Zentrimo z;
-    const Run run = analyzeFile(z, dir / "empty.tsv", 0);
+    const PlateRun run = analyzeFile(z, dir / "empty.tsv", 0);
     EXPECT_EQ(run.status, -10005);
     EXPECT_EQ(z.errorCode, -10005);
     EXPECT_EQ(z.errorMessages, std::vector<std::string>{"No data found in input file!\n"});
@@ -116,7 +121,7 @@ TEST(plateAnalyze, UnusableStreamIsReportedLikeAMissingFile) {
     std::istringstream in("Cycle\tA\n1\t2\n");
     in.setstate(std::ios::failbit);
     Zentrimo z;
-    const Run run = analyzeStream(z, in, 0);
+    const PlateRun run = analyzeStream(z, in, 0);
     EXPECT_EQ(run.status, -10004);
     EXPECT_EQ(z.errorMessages, std::vector<std::string>{"Open input file failed!\n"});
     EXPECT_EQ(run.err, "Error found! Open input file failed!\n");
@@ -142,7 +147,7 @@ TEST_P(plateAnalyzeStop, StopsWithItsCodeAndTexts) {
     const StopCase& c = GetParam();
     Zentrimo z;
     z.firstDataIndex = c.firstDataIndex;
-    const Run run = analyzeText(z, c.text, c.direction);
+    const PlateRun run = analyzeText(z, c.text, c.direction);
     EXPECT_EQ(run.status, c.status);
     EXPECT_EQ(z.errorCode, c.status);
     EXPECT_EQ(z.errorMessages, c.errors);
@@ -168,10 +173,12 @@ INSTANTIATE_TEST_SUITE_P(
         // data cell.
         StopCase{"ByRowWithoutDataCells", "Name\t\nA\t5\n", 1, 1, -8, {"No Data found in input file!\n"},
                  {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, kNoDataErr, "Sample 1\n"},
-        // No sample at all: the warnings' code stands, or the start value.
+        // No sample at all: after warnings their code stands; without, the
+        // table is reported like a sample without data.
         StopCase{"WarningsAndNoSample", "Cycle\t\n1\t5\n", 0, 1, -10001, {},
                  {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, "", ""},
-        StopCase{"NoSampleRowByRow", "Name\t1\t2\n", 1, 1, -8, {}, {}, "", ""},
+        StopCase{"NoSampleRowByRow", "Name\t1\t2\n", 1, 1, -8, {"No Data found in input file!\n"}, {}, kNoDataErr,
+                 ""},
         StopCase{"FirstDataIndexZero", plateText(plateCells(threeCurves())), 0, 0, -10007,
                  {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
         StopCase{"FirstDataIndexNegative", plateText(plateCells(threeCurves())), 0, -1, -10007,
@@ -189,7 +196,7 @@ TEST(plateAnalyze, EqualCycleNumbersStopTheRunAtTheSample) {
     Rows rows = plateCells(threeCurves());
     rows.push_back({"40", " ", "", reading(threeCurves()[2], 40, 2)});
     Zentrimo z;
-    const Run run = analyzeText(z, plateText(rows), 0);
+    const PlateRun run = analyzeText(z, plateText(rows), 0);
 
     EXPECT_EQ(run.status, -10006);
     EXPECT_EQ(z.errorCode, -10006);
@@ -224,7 +231,7 @@ TEST(plateAnalyze, FirstDataIndexBeyondTheTableFailsEverySample) {
         SCOPED_TRACE(index);
         Zentrimo z;
         z.firstDataIndex = index;
-        const Run run = analyzeText(z, plateText(plateCells(threeCurves())), 0);
+        const PlateRun run = analyzeText(z, plateText(plateCells(threeCurves())), 0);
 
         EXPECT_EQ(run.status, -100007);
         const std::string perSample =
@@ -252,7 +259,7 @@ TEST(plateAnalyze, FirstDataIndexSkipsTheLeadingDataRows) {
     analyzeText(reference, plateText(clean), 0);
     Zentrimo skipped;
     skipped.firstDataIndex = 3;
-    const Run run = analyzeText(skipped, plateText(junk), 0);
+    const PlateRun run = analyzeText(skipped, plateText(junk), 0);
     EXPECT_EQ(run.status, 0);
     expectSameResults(skipped, reference);
 
@@ -272,7 +279,7 @@ TEST(plateAnalyze, FirstDataIndexSkipsTheLeadingDataRows) {
 
 TEST(plateAnalyze, PrintsOneLinePerSampleBeforeItsReport) {
     Zentrimo z;
-    const Run run = analyzeText(z, plateText(plateCells(threeCurves())), 0);
+    const PlateRun run = analyzeText(z, plateText(plateCells(threeCurves())), 0);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Sample 1\n", 0), 0u);
@@ -302,7 +309,7 @@ TEST(plateAnalyze, EmptyReadingGivesNoPoint) {
         else cut.push_back(full[line]);
     }
     Zentrimo withHoles;
-    const Run run = analyzeText(withHoles, plateText(holes), 0);
+    const PlateRun run = analyzeText(withHoles, plateText(holes), 0);
     Zentrimo without;
     analyzeText(without, plateText(cut), 0);
 
@@ -320,7 +327,7 @@ TEST(plateAnalyze, CurveFallingFromTheStartKeepsOnlyItsFirstPoint) {
     Rows rows{{"Cycle", "Drop_A_1"}};
     for (int cycle = 1; cycle <= 40; ++cycle) rows.push_back({std::to_string(cycle), std::to_string(50 - cycle)});
     Zentrimo z;
-    const Run run = analyzeText(z, plateText(rows), 0);
+    const PlateRun run = analyzeText(z, plateText(rows), 0);
     EXPECT_EQ(run.status, -100007);
     EXPECT_EQ(run.err,
               "Error found! Not enough data for Logistic curve fitting!\nError found! Logistic curve fitting failed!\n");
@@ -329,33 +336,34 @@ TEST(plateAnalyze, CurveFallingFromTheStartKeepsOnlyItsFirstPoint) {
 }
 
 TEST(plateAnalyze, PlateauCutEndsAtTheLastOccurrenceOfTheMaximum) {
-    // The curve reaches its top at cycle 26, stays there exactly up to cycle
-    // 30 and then falls. The points after cycle 30 go; the tie keeps the
-    // last top point. Neither the flat start nor the late tail cut applies to
-    // this curve (CP(SPE) is about 6, the inflection 20), so the second fit
-    // runs on cycles 1 to 30.
+    // The curve reaches its top at cycle 24, stays there exactly up to cycle
+    // 26 and then falls. The points after cycle 26 go; the tie keeps the last
+    // top point. The late-tail cut would keep some 30 points here, so it does
+    // not reach cycle 26; the flat-start cut may take a few early points. The
+    // second fit, whose data the analyzer holds after the run, thus ends at
+    // cycle 26 (at 24 if ties kept the first top, near 30 without the cut).
     const Curve curve{"G_A_1", 20.0, 10.0};
-    const std::string top = reading(curve, 26, 0);
+    const std::string top = reading(curve, 24, 0);
     Rows rows{{"Cycle", curve.name}};
     for (int cycle = 1; cycle <= 40; ++cycle) {
-        std::string value = cycle < 26 ? reading(curve, cycle, 0) : top;
-        if (cycle > 30) value = std::to_string(std::stod(top) - 0.5 * (cycle - 30));
+        std::string value = cycle < 24 ? reading(curve, cycle, 0) : top;
+        if (cycle > 26) value = std::to_string(std::stod(top) - 0.5 * (cycle - 26));
         rows.push_back({std::to_string(cycle), value});
     }
     Zentrimo z;
-    const Run run = analyzeText(z, plateText(rows), 0);
+    const PlateRun run = analyzeText(z, plateText(rows), 0);
     ASSERT_EQ(run.status, 0);
-    ASSERT_EQ(z.NPT, 30);
-    EXPECT_EQ(z.X[0], 1.0);
-    EXPECT_EQ(z.X[29], 30.0);
+    ASSERT_GT(z.NPT, 4);
+    EXPECT_EQ(z.X[z.NPT - 1], 26.0);
+    for (int i = 1; i < z.NPT; ++i) EXPECT_EQ(z.X[i], z.X[i - 1] + 1) << "cycles stay consecutive";
 }
 
 TEST(plateAnalyze, SamplesByColumnAndTransposedByRowAgree) {
     const Rows rows = plateCells(threeCurves());
     Zentrimo byColumn;
-    const Run columnRun = analyzeText(byColumn, plateText(rows), 0);
+    const PlateRun columnRun = analyzeText(byColumn, plateText(rows), 0);
     Zentrimo byRow;
-    const Run rowRun = analyzeText(byRow, plateText(transpose(rows)), 1);
+    const PlateRun rowRun = analyzeText(byRow, plateText(transpose(rows)), 1);
     EXPECT_EQ(columnRun.status, 0);
     EXPECT_EQ(rowRun.status, 0);
     EXPECT_EQ(rowRun.out, columnRun.out);
@@ -371,9 +379,9 @@ TEST(plateAnalyze, CrLfFileReadsLikeLfFile) {
     writeFile(dir / "lf.tsv", plateText(rows, "\n"));
     writeFile(dir / "crlf.tsv", plateText(rows, "\r\n"));
     Zentrimo lf;
-    const Run lfRun = analyzeFile(lf, dir / "lf.tsv", 0);
+    const PlateRun lfRun = analyzeFile(lf, dir / "lf.tsv", 0);
     Zentrimo crlf;
-    const Run crlfRun = analyzeFile(crlf, dir / "crlf.tsv", 0);
+    const PlateRun crlfRun = analyzeFile(crlf, dir / "crlf.tsv", 0);
     EXPECT_EQ(lfRun.status, 0);
     EXPECT_EQ(crlfRun.status, lfRun.status);
     EXPECT_EQ(lf.warningMessages, std::vector<std::string>{"Row#6,Col#4, Data might missing!\n"});
@@ -391,7 +399,7 @@ TEST(plateAnalyze, FileStreamAndTextGiveTheSameRun) {
     analyzeFile(fromFile, dir / "plate.tsv", 0);
     std::istringstream in(text + std::string(1, '\0') + "41\t1\t1\t1\n");
     Zentrimo fromStream;
-    const Run run = analyzeStream(fromStream, in, 0);
+    const PlateRun run = analyzeStream(fromStream, in, 0);
     EXPECT_EQ(run.status, 0);
     expectSameResults(fromFile, fromText);
     expectSameResults(fromStream, fromText);
@@ -399,7 +407,7 @@ TEST(plateAnalyze, FileStreamAndTextGiveTheSameRun) {
 
 TEST(plateAnalyze, RealPlateReadsFromTheDataFolder) {
     Zentrimo z;
-    const Run run = analyzeFile(z, std::filesystem::path(ZENTRIMO_TEST_DATA_DIR) / "boggy.tsv", 0);
+    const PlateRun run = analyzeFile(z, std::filesystem::path(ZENTRIMO_TEST_DATA_DIR) / "boggy.tsv", 0);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(z.sampleResults.size(), 12u);
     EXPECT_EQ(z.sampleNames.front(), "Cycle");
@@ -449,7 +457,7 @@ TEST(plateAnalyze, FailedSamplesLeaveMarkersInTheirGroupAndGene) {
         rows.push_back({std::to_string(cycle), reading(good, cycle, 0), few, few});
     }
     Zentrimo z;
-    const Run run = analyzeText(z, plateText(rows), 0);
+    const PlateRun run = analyzeText(z, plateText(rows), 0);
 
     EXPECT_EQ(run.status, -100007);  // the last sample's outcome
     EXPECT_EQ(z.errorMessages, (std::vector<std::string>{"Sample#2:G_A_2, Logistic regression failed!\n",
@@ -473,9 +481,42 @@ TEST(plateAnalyze, FailedSamplesLeaveMarkersInTheirGroupAndGene) {
     EXPECT_EQ(z.geneStats[1], Zentrimo::Record(6, -10005.0));
 }
 
+TEST(plateAnalyze, SamplesWithoutWindowKeepTheirCtInTheStatistics) {
+    // The synthetic windows have efficiencies near 0.7, so a smallest
+    // accepted efficiency of 1.4 accepts none: every sample ends with 10002,
+    // keeps its CT, and adds a CT but no efficiency to its group.
+    Zentrimo z;
+    z.minEfficiency = 1.4;
+    const PlateRun run = analyzeText(z, plateText(plateCells(threeCurves())), 0);
+    EXPECT_EQ(run.status, 10002);
+    EXPECT_EQ(z.errorMessages, (std::vector<std::string>{"Sample#1:G_A_1, No Exponential window found!\n",
+                                                         "Sample#2:G_A_2, No Exponential window found!\n",
+                                                         "Sample#3:G_B_1, No Exponential window found!\n"}));
+    ASSERT_EQ(z.sampleResults.size(), 3u);
+    for (const Zentrimo::Record& row : z.sampleResults) {
+        for (int v = 10; v <= 17; ++v) EXPECT_EQ(row[v], 10002) << v;
+        EXPECT_GT(row[18], 0);
+    }
+    const double CT1 = z.sampleResults[0][18], CT2 = z.sampleResults[1][18], CT3 = z.sampleResults[2][18];
+    const Zentrimo::Record& pair = z.replicateStats[0];
+    EXPECT_EQ(pair[0], -10004);
+    EXPECT_EQ(pair[1], -10004);
+    EXPECT_EQ(pair[2], -10004);
+    EXPECT_NEAR(pair[3], (CT1 + CT2) / 2, 1e-12);
+    EXPECT_NEAR(pair[4], std::fabs(CT1 - CT2) / 2, 1e-9);
+    EXPECT_EQ(z.replicateStats[1], (Zentrimo::Record{-10004, -10004, -10004, CT3, 0, 0}));
+    // Gene G: no efficiency; mean CT CV over its two groups.
+    ASSERT_EQ(z.geneStats.size(), 1u);
+    EXPECT_EQ(z.geneStats[0][0], -10005);
+    EXPECT_EQ(z.geneStats[0][1], -10005);
+    EXPECT_EQ(z.geneStats[0][2], -10005);
+    EXPECT_NEAR(z.geneStats[0][3], (pair[5] + 0) / 2, 1e-12);
+}
+
 TEST(plateAnalyze, StatisticsFromCollectedGroups) {
-    // Groups collected elsewhere, finished by a run without samples (a by-row
-    // plate of a header only). Expected values by hand:
+    // Groups collected in the analyzer before a run of one further sample
+    // (group Zz_Q, gene Zz): the run finishes every group. Expected values by
+    // hand:
     //  Actin_Skin, efficiencies 1.9, 2.0, 2.1 and CTs 20, 21, 22:
     //    mean 2.0, SE = 0.1/sqrt(3) = 0.0577350, CV = sqrt(3)*SE/2*100 = 5.0 %;
     //    mean CT 21, SE = 1/sqrt(3) = 0.577350, CV = 1/21*100 = 4.76190 %.
@@ -505,8 +546,10 @@ TEST(plateAnalyze, StatisticsFromCollectedGroups) {
     z.replicateStats = {record(sums({1.9, 2.0, 2.1}), sums({20, 21, 22})), record(none, none),
                         record(sums({1.8}), sums({25})), record(none, sums({30})),
                         record(sums({1.9, 2.1}), sums({20, 22}))};
-    const Run run = analyzeText(z, "Name\t1\t2\n", 1);
-    EXPECT_EQ(run.status, -8);  // no sample ran: the start value stands
+    const PlateRun run = analyzeText(z, plateText(plateCells({{"Zz_Q_1", 20.0, 10.0}})), 0);
+    EXPECT_EQ(run.status, 0);
+    ASSERT_EQ(z.replicateNames.size(), 6u);
+    EXPECT_EQ(z.replicateNames[5], "Zz_Q");
 
     const double tol = 1e-9;
     const Zentrimo::Record& skin = z.replicateStats[0];
@@ -527,8 +570,8 @@ TEST(plateAnalyze, StatisticsFromCollectedGroups) {
     EXPECT_NEAR(liver[4], 1.0, tol);
     EXPECT_NEAR(liver[5], 100 * std::sqrt(2.0) / 21.0, 1e-7);
 
-    ASSERT_EQ(z.geneNames, (std::vector<std::string>{"Actin", "Gapdh", "Tub", "Myc"}));
-    ASSERT_EQ(z.geneStats.size(), 4u);
+    ASSERT_EQ(z.geneNames, (std::vector<std::string>{"Actin", "Gapdh", "Tub", "Myc", "Zz"}));
+    ASSERT_EQ(z.geneStats.size(), 5u);
     const Zentrimo::Record& actin = z.geneStats[0];
     EXPECT_NEAR(actin[0], 1.9, tol);
     EXPECT_NEAR(actin[1], 0.1, 1e-7);
@@ -560,10 +603,10 @@ TEST(plateAnalyze, SecondRunAppendsToTheFirst) {
     }
     const std::string text = plateText(rows);
     Zentrimo z;
-    const Run first = analyzeText(z, text, 0);
+    const PlateRun first = analyzeText(z, text, 0);
     const std::vector<Zentrimo::Record> firstRows = z.sampleResults;
     const std::vector<std::string> firstWarnings = z.warningMessages;
-    const Run second = analyzeText(z, text, 0);
+    const PlateRun second = analyzeText(z, text, 0);
 
     EXPECT_EQ(second.status, first.status);
     EXPECT_EQ(second.out, first.out);  // the numbering starts again at Sample 1

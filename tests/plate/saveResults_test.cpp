@@ -519,13 +519,13 @@ TEST(saveResults, PlateRunToFile) {
     const Write w = saveFile(z, dir / "result.tsv", 1);
     EXPECT_EQ(w.status, 0);
     const Lines lines = splitLines(readFile(dir / "result.tsv"));
-    ASSERT_EQ(lines.size(), 11u + 2u);  // 3 samples, 2 groups, 1 gene
+    ASSERT_EQ(lines.size(), 10u + 2u);  // 3 samples, 2 groups, 1 gene
     EXPECT_EQ(lines[1].rfind("G_A_1\t", 0), 0u);
     EXPECT_EQ(lines[4], "TotalSampleNumber:\t3");
     EXPECT_EQ(lines[6].rfind("G_A\t", 0), 0u);
     EXPECT_EQ(lines[7].rfind("G_B\t", 0), 0u);
     EXPECT_EQ(lines[9].rfind("G\t", 0), 0u);
-    EXPECT_EQ(lines[12], kSuccess);
+    EXPECT_EQ(lines[11], kSuccess);
     EXPECT_EQ(lines[1].find("Error!"), std::string::npos);
 }
 

@@ -1,0 +1,74 @@
+// The named-option form of the command line:
+//
+//   zentrimo [OPTIONS] INPUT...
+//
+// It applies when any argument begins with "--" or the first argument is "-"
+// followed by a letter; every other command line keeps the positional form
+// (whose values may be negative numbers such as -0.5). Named options set the
+// same analyzer settings as the positional values, so both forms give the same
+// result table byte for byte.
+#ifndef ZENTRIMO_APP_NAMEDOPTIONS_H
+#define ZENTRIMO_APP_NAMEDOPTIONS_H
+
+#include "app/commandLine.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace zentrimo {
+
+// Exit status of a command line that cannot be run (the usage error of
+// sysexits.h): unknown option, missing or malformed value, conflicting
+// options, missing output directory.
+constexpr int kUsageErrorStatus = 64;
+
+enum class ResultFormat { table, tidy, json };
+
+struct NamedOptions {
+    // Directions and the five analysis settings, with the positional
+    // defaults; the two file names are not used.
+    RunSettings settings;
+    std::vector<std::string> inputs;             // "-" is standard input
+    std::optional<std::string> output;           // -o: "-" is standard output
+    std::optional<std::string> outputDirectory;  // --output-dir
+    ResultFormat format = ResultFormat::table;
+    int jobs = 1;  // threads of the sample loop; defaults to the number of cores
+    bool quiet = false;
+};
+
+enum class NamedRequest { run, help, version, usageError };
+
+struct NamedCommandLine {
+    NamedRequest request = NamedRequest::run;
+    NamedOptions options;
+    // For a usage error: one line naming the problem, without "zentrimo: "
+    // and without a line end.
+    std::string problem;
+};
+
+// Whether these values (without the program name) use the named form.
+bool usesNamedOptions(const std::vector<std::string>& values);
+
+// Parses and checks the named form without touching the file system: option
+// syntax, numbers (decimal numbers only; nan, inf, hexadecimal and trailing
+// text are refused), --format, --jobs, -o with one input only, -o against
+// --output-dir, and standard input named once at most. -h and -V win over
+// everything else on the line.
+NamedCommandLine parseNamedOptions(const std::vector<std::string>& values);
+
+// The usage summary of the named form, each line ended by a line feed.
+const std::string& namedHelpText();
+
+// "zentrimo <version>\n".
+std::string versionText();
+// The version of this build, e.g. "0.1.0".
+const char* programVersion();
+
+// The output file name for an input: its name without directory and last
+// extension, then ".results.tsv", ".tidy.tsv" or ".json".
+std::string outputFileName(const std::string& input, ResultFormat format);
+
+}  // namespace zentrimo
+
+#endif

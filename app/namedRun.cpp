@@ -1,0 +1,228 @@
+#include "app/namedRun.h"
+
+#include "analysis/Zentrimo.h"
+#include "app/outputFile.h"
+#include "app/progress.h"
+#include "formats/jsonResults.h"
+#include "formats/tidyResults.h"
+
+#include <chrono>
+#include <filesystem>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <streambuf>
+#include <unistd.h>
+
+namespace zentrimo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kOutputFailed = -10003;
+
+// Takes every character and keeps none: the diagnostic lines of --quiet.
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return traits_type::not_eof(c); }
+    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
+};
+
+// One name per file, whether or not it exists yet: links and "." or ".."
+// resolved as far as the path exists.
+fs::path fileKey(const std::string& name) {
+    std::error_code error;
+    const fs::path resolved = fs::weakly_canonical(name, error);
+    if (!error) return resolved;
+    const fs::path absolute = fs::absolute(name, error);
+    return (error ? fs::path(name) : absolute).lexically_normal();
+}
+
+std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
+
+// The directory a result file is written into must exist beforehand.
+std::string directoryProblem(const fs::path& directory) {
+    std::error_code error;
+    const fs::path shown = directory.empty() ? fs::path(".") : directory;
+    if (!fs::exists(shown, error)) return "output directory " + inQuotes(shown.string()) + " does not exist";
+    if (!fs::is_directory(shown, error)) return "output directory " + inQuotes(shown.string()) + " is not a directory";
+    return "";
+}
+
+std::string inputLabel(const FileJob& job) { return job.input == "-" ? "standard input" : job.input; }
+std::string outputLabel(const FileJob& job) { return job.toStandardOutput ? "standard output" : job.output; }
+
+void applySettings(Zentrimo& analyzer, const NamedOptions& options) {
+    const RunSettings& s = options.settings;
+    analyzer.maxPValue = s.maxPValue;
+    analyzer.maxEfficiency = s.maxEfficiency;
+    analyzer.minEfficiency = s.minEfficiency;
+    analyzer.maxExpPhaseSize = s.maxExpPhaseSize;
+    analyzer.firstDataIndex = s.firstDataIndex;
+    analyzer.jobs = options.jobs;
+}
+
+// A result that did not reach its file or standard output whole is an output
+// failure, reported as the result table reports one.
+int outputFailed(Zentrimo& analyzer) {
+    analyzer.errorCode = kOutputFailed;
+    analyzer.errorMessages.push_back("Open output file failed!\n");
+    analyzer.errReport("Error found! Open output file failed!");
+    return kOutputFailed;
+}
+
+int writeToStandardOutput(Zentrimo& analyzer, const std::string& text) {
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.flush();
+    return std::cout ? analyzer.errorCode : outputFailed(analyzer);
+}
+
+// Writes the analyzer's results in the chosen format; returns the file's
+// status (the run's status, or -10003 when the result could not be written).
+int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options) {
+    if (options.format == ResultFormat::table) {
+        if (!job.toStandardOutput) return analyzer.saveResults(fs::path(job.output), options.settings.oDirection);
+        std::string text;
+        analyzer.saveResults(text, options.settings.oDirection);
+        return writeToStandardOutput(analyzer, text);
+    }
+    std::string text;
+    if (options.format == ResultFormat::tidy) {
+        text = tidyResults(analyzer);
+    } else {
+        text = jsonResults(analyzer, JsonRunInfo{programVersion(), job.input, options.settings.iDirection == 1});
+    }
+    if (job.toStandardOutput) return writeToStandardOutput(analyzer, text);
+    return writeWholeFile(job.output, text) ? analyzer.errorCode : outputFailed(analyzer);
+}
+
+double steadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+int runPlan(const NamedOptions& options, const RunPlan& plan) {
+    bool resultOnStandardOutput = false;
+    for (const FileJob& job : plan.files) resultOnStandardOutput = resultOnStandardOutput || job.toStandardOutput;
+
+    // Standard output is kept for the result when one goes there.
+    NullBuffer nullBuffer;
+    std::ostream nullStream(&nullBuffer);
+    std::ostream& diagnostics = options.quiet ? nullStream : (resultOnStandardOutput ? std::cerr : std::cout);
+
+    // The progress line only where a person watches, and not where the
+    // diagnostic lines already scroll past on the same terminal.
+    const bool diagnosticsOnTerminal = !options.quiet && ::isatty(resultOnStandardOutput ? 2 : 1) == 1;
+    std::unique_ptr<ProgressDisplay> progress;
+    if (::isatty(2) == 1 && !diagnosticsOnTerminal) {
+        progress = std::make_unique<ProgressDisplay>(std::cerr, steadySeconds);
+    }
+    std::ostream& errors = progress ? progress->lines() : std::cerr;
+
+    int firstFailure = 0;
+    for (const FileJob& job : plan.files) {
+        Zentrimo analyzer;
+        applySettings(analyzer, options);
+        analyzer.setStreams(diagnostics, errors);
+        if (progress) {
+            progress->beginFile(inputLabel(job));
+            analyzer.onSampleDone = [&progress](std::size_t done, std::size_t total) { progress->update(done, total); };
+        }
+        if (job.input == "-") {
+            analyzer.plateAnalyze(std::cin, options.settings.iDirection);
+        } else {
+            analyzer.plateAnalyze(fs::path(job.input), options.settings.iDirection);
+        }
+        const int status = writeResult(analyzer, job, options);
+        if (progress) progress->clear();
+
+        if (!options.quiet || status != 0) {
+            const std::size_t samples = analyzer.sampleResults.size();
+            errors << "zentrimo: " << inputLabel(job) << ": " << samples << (samples == 1 ? " sample" : " samples")
+                   << ", status " << status << " -> " << outputLabel(job) << std::endl;
+        }
+        if (firstFailure == 0) firstFailure = status;
+    }
+    return exitStatus(firstFailure);
+}
+
+}  // namespace
+
+RunPlan planRun(const NamedOptions& options) {
+    RunPlan plan;
+    if (options.outputDirectory) {
+        plan.problem = directoryProblem(*options.outputDirectory);
+        if (!plan.problem.empty()) return plan;
+    }
+    for (const std::string& input : options.inputs) {
+        FileJob job;
+        job.input = input;
+        if (options.output) {
+            job.toStandardOutput = *options.output == "-";
+            if (!job.toStandardOutput) job.output = *options.output;
+        } else if (input == "-") {
+            job.toStandardOutput = true;
+        } else {
+            const fs::path directory =
+                options.outputDirectory ? fs::path(*options.outputDirectory) : fs::path(input).parent_path();
+            job.output = (directory / outputFileName(input, options.format)).string();
+        }
+        plan.files.push_back(job);
+    }
+
+    // Each name is resolved once, so that long batches stay quick.
+    std::map<fs::path, std::size_t> inputs;
+    for (std::size_t k = 0; k < plan.files.size(); ++k) {
+        if (plan.files[k].input != "-") inputs.emplace(fileKey(plan.files[k].input), k);
+    }
+    std::map<fs::path, std::size_t> outputs;
+    for (std::size_t k = 0; k < plan.files.size(); ++k) {
+        const FileJob& job = plan.files[k];
+        if (job.toStandardOutput) continue;
+        if (options.output) {
+            plan.problem = directoryProblem(fs::path(job.output).parent_path());
+            if (!plan.problem.empty()) return plan;
+        }
+        const fs::path key = fileKey(job.output);
+        // A result must not replace an input before (or after) it is read.
+        const auto input = inputs.find(key);
+        if (input != inputs.end()) {
+            plan.problem = "the result of " + inQuotes(job.input) + " would replace the input " +
+                           inQuotes(plan.files[input->second].input);
+            return plan;
+        }
+        const auto earlier = outputs.emplace(key, k);
+        if (!earlier.second) {
+            const FileJob& first = plan.files[earlier.first->second];
+            plan.problem = inQuotes(first.input) + " and " + inQuotes(job.input) + " would both write " +
+                           inQuotes(first.output);
+            return plan;
+        }
+    }
+    return plan;
+}
+
+int runNamedCommandLine(const std::vector<std::string>& values) {
+    const NamedCommandLine line = parseNamedOptions(values);
+    switch (line.request) {
+        case NamedRequest::help:
+            std::cout << namedHelpText() << std::flush;
+            return 0;
+        case NamedRequest::version:
+            std::cout << versionText() << std::flush;
+            return 0;
+        case NamedRequest::usageError:
+            std::cerr << "zentrimo: " << line.problem << std::endl;
+            return kUsageErrorStatus;
+        case NamedRequest::run: break;
+    }
+    const RunPlan plan = planRun(line.options);
+    if (!plan.problem.empty()) {
+        std::cerr << "zentrimo: " << plan.problem << std::endl;
+        return kUsageErrorStatus;
+    }
+    return runPlan(line.options, plan);
+}
+
+}  // namespace zentrimo

@@ -1,0 +1,44 @@
+// Runs the named-option form: plans where each input's result goes, checks
+// the plan against the file system, then analyses the inputs one after the
+// other, each with its own analyzer, and writes each result in the chosen
+// format.
+#ifndef ZENTRIMO_APP_NAMEDRUN_H
+#define ZENTRIMO_APP_NAMEDRUN_H
+
+#include "app/namedOptions.h"
+
+#include <string>
+#include <vector>
+
+namespace zentrimo {
+
+// One input and where its result goes.
+struct FileJob {
+    std::string input;        // as given; "-" is standard input
+    std::string output;       // the result file; empty for standard output
+    bool toStandardOutput = false;
+};
+
+struct RunPlan {
+    std::vector<FileJob> files;
+    // One line naming why the command line cannot be run (a missing output
+    // directory, two inputs writing one file, a result that would replace an
+    // input), without "zentrimo: "; empty when the plan can run.
+    std::string problem;
+};
+
+// Where each input's result goes: -o, else --output-dir or the input's own
+// directory with outputFileName(); standard input without -o goes to standard
+// output. Reads the file system, writes nothing.
+RunPlan planRun(const NamedOptions& options);
+
+// The whole named form for these values (without the program name): help,
+// version, usage errors (one line on standard error, exit status 64, nothing
+// read or written), or the run. Returns the process exit status: 0 when every
+// file ended with status 0, otherwise exitStatus() of the first file's status
+// that is not 0.
+int runNamedCommandLine(const std::vector<std::string>& values);
+
+}  // namespace zentrimo
+
+#endif

@@ -1,0 +1,41 @@
+// The JSON result document: everything the result table holds, for programs.
+//
+//   {
+//     "version": "0.1.0", "input": "plate.tsv", "status": 0,
+//     "settings": {"input_by_row": false, "max_p": 0.05, "max_eff": 1.5,
+//                  "min_eff": 0.5, "max_phase_size": 8, "first_data_index": 1},
+//     "samples": [{"name", "replicate_group", "gene", the 19 values by their
+//                  tidy names, "status", "message"}, ...],
+//     "replicate_groups": [{"name", six values}, ...],
+//     "genes": [{"name", four values}, ...],
+//     "warnings": ["Row#3,Col#2, Data might missing!", ...],
+//     "errors": ["Sample#1:F1_a_1, No Exponential window found!", ...]
+//   }
+//
+// A value the result table writes as "Error!", and every NaN or infinity, is
+// null; numbers have full precision. "status" is the run's status code (the
+// one the exit status follows); messages lose their line end. Text that is
+// not valid UTF-8 has its bad bytes replaced by U+FFFD.
+#ifndef ZENTRIMO_FORMATS_JSONRESULTS_H
+#define ZENTRIMO_FORMATS_JSONRESULTS_H
+
+#include "analysis/Zentrimo.h"
+
+#include <string>
+
+namespace zentrimo {
+
+// What the document says about the run besides the analyzer's own fields.
+struct JsonRunInfo {
+    std::string version;      // of the program that made the results
+    std::string input;        // the input as the user named it
+    bool inputByRow = false;  // samples were read by row
+};
+
+// The document, indented by two spaces, ending with a line feed. Reads the
+// analyzer; runs no fit.
+std::string jsonResults(Zentrimo& analyzer, const JsonRunInfo& info);
+
+}  // namespace zentrimo
+
+#endif

@@ -1,0 +1,63 @@
+// What the tidy and JSON writers share with the result table: which values of
+// a finished analyzer the table marks "Error!", each sample's outcome code and
+// message, and the machine-readable names of the values.
+//
+// The marks are read from the table the analyzer itself writes, so that an
+// empty tidy cell or a JSON null stands exactly where the table says "Error!"
+// and the rule that decides it lives in the table writer alone.
+#ifndef ZENTRIMO_FORMATS_RESULTCELLS_H
+#define ZENTRIMO_FORMATS_RESULTCELLS_H
+
+#include "analysis/Zentrimo.h"
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace zentrimo {
+
+constexpr std::size_t kSampleValues = 19;    // values of a sample's result row
+constexpr std::size_t kReplicateValues = 6;  // values of a replicate group in the table
+constexpr std::size_t kGeneValues = 4;       // values of a gene in the table
+
+// Outcome codes a sample's row can record (0: analysed).
+constexpr int kSampleNoWindow = 10002;
+constexpr int kSampleNoPhase = 10003;
+constexpr int kSampleNoLogistic = -100007;
+
+// true where the result table writes "Error!", for every record it writes.
+struct MissingCells {
+    std::vector<std::array<bool, kSampleValues>> samples;        // one per sampleResults row
+    std::vector<std::array<bool, kReplicateValues>> replicates;  // one per replicateStats record
+    std::vector<std::array<bool, kGeneValues>> genes;            // one per geneStats record
+};
+
+// The marks of the table that saveResults writes for this analyzer (one
+// sample per line). Reads the analyzer only; runs no fit and changes nothing
+// (the table writer's interface is not const, hence the reference).
+MissingCells missingCells(Zentrimo& analyzer);
+
+// The sample's outcome: the marker its row holds in its first missing value
+// (10002 no exponential window, 10003 no exponential phase, -100007 logistic
+// fit failed), 0 when no value is missing or the first missing one holds no
+// marker.
+int sampleStatus(const std::vector<double>& row, const std::array<bool, kSampleValues>& missing);
+
+// The messages recorded for sample number `sample` (1-based, as in
+// "Sample#3:..."), each without its line end, joined by "; "; empty when the
+// sample was analysed without a message.
+std::string sampleMessage(const Zentrimo& analyzer, std::size_t sample);
+
+// The text without one trailing line feed.
+std::string withoutLineEnd(const std::string& text);
+
+// snake_case names of the 19 values of a sample row, in row order.
+const std::array<const char*, kSampleValues>& sampleValueNames();
+// Names of the six replicate values and the four gene values of the table.
+const std::array<const char*, kReplicateValues>& replicateValueNames();
+const std::array<const char*, kGeneValues>& geneValueNames();
+
+}  // namespace zentrimo
+
+#endif

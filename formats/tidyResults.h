@@ -1,0 +1,38 @@
+// The tidy result table: what pandas, R and spreadsheet users load without
+// cleaning. One header line of column names, then one line per sample:
+//
+//   sample, the 19 values of its result row (logistic_a ... ct),
+//   replicate_group, gene, status, message
+//
+// Cells are separated by tabs and every line ends with a line feed. Numbers
+// are written with full precision (the shortest text that reads back as the
+// same double; nan, inf, -inf as such); a value the result table writes as
+// "Error!" is an empty cell. status is the sample's outcome code (0, 10002,
+// 10003, -100007), message the text recorded for the sample (empty when it
+// was analysed without one). Names and messages are written as they are:
+// they never hold a tab or a line feed, and nothing is quoted.
+#ifndef ZENTRIMO_FORMATS_TIDYRESULTS_H
+#define ZENTRIMO_FORMATS_TIDYRESULTS_H
+
+#include "analysis/Zentrimo.h"
+
+#include <string>
+#include <vector>
+
+namespace zentrimo {
+
+// The 24 column names, in order.
+const std::vector<std::string>& tidyColumns();
+
+// The whole table for a finished analyzer (header only when no sample was
+// recorded). Reads the analyzer; runs no fit.
+std::string tidyResults(Zentrimo& analyzer);
+
+// A double as the shortest decimal text that reads back as the same value:
+// 0.1 is "0.1", 1/3 is "0.3333333333333333"; every NaN is "nan", the
+// infinities "inf" and "-inf".
+std::string shortestNumber(double value);
+
+}  // namespace zentrimo
+
+#endif

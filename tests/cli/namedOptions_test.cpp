@@ -1,0 +1,269 @@
+// The named-option form of the command line: when it applies, what each
+// option sets, the values it refuses with their messages, help and version,
+// and the output file names.
+#include "app/namedOptions.h"
+
+#include "analysis/numberText.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using zentrimo::NamedCommandLine;
+using zentrimo::NamedRequest;
+using zentrimo::parseNamedOptions;
+using zentrimo::ResultFormat;
+using Values = std::vector<std::string>;
+
+// ---------------------------------------------------------------------------
+// Which form a command line uses.
+
+struct FormCase {
+    Values values;
+    bool named;
+    const char* why;
+};
+
+class namedOptionsForm : public testing::TestWithParam<FormCase> {};
+
+TEST_P(namedOptionsForm, namedOnlyForDoubleDashOrLeadingDashLetter) {
+    const FormCase& c = GetParam();
+    SCOPED_TRACE(c.why);
+    EXPECT_EQ(zentrimo::usesNamedOptions(c.values), c.named);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    namedOptions, namedOptionsForm,
+    testing::Values(FormCase{{}, false, "no values: the positional defaults"},
+                    FormCase{{"/?"}, false, "the positional help"},
+                    FormCase{{"plate.tsv", "0", "out.tsv", "0"}, false, "four positional values"},
+                    FormCase{{"plate.tsv", "0", "out.tsv", "0", "0.05", "1.5", "-0.5"}, false,
+                             "a negative number is a positional value"},
+                    FormCase{{"-0.5"}, false, "a dash and a digit first"},
+                    FormCase{{"-"}, false, "a lone dash first"},
+                    FormCase{{"-.5", "x"}, false, "a dash and a point first"},
+                    FormCase{{"plate.tsv", "-q"}, false, "a short option after the first value"},
+                    FormCase{{"\xc3\xa9t\xc3\xa9.tsv"}, false, "a UTF-8 name"},
+                    FormCase{{"-\xc3\xa9"}, false, "a dash and a non-ASCII byte first"},
+                    FormCase{{"-q", "plate.tsv"}, true, "a dash and a letter first"},
+                    FormCase{{"-Z"}, true, "an upper-case letter counts"},
+                    FormCase{{"plate.tsv", "--quiet"}, true, "a long option anywhere"},
+                    FormCase{{"a", "b", "c", "--"}, true, "the end-of-options marker"},
+                    FormCase{{"a", "--max-p=0.1"}, true, "a long option with its value"}));
+
+// ---------------------------------------------------------------------------
+// What the options set.
+
+TEST(namedOptions, defaultsAreThePositionalOnes) {
+    const NamedCommandLine line = parseNamedOptions({"-q", "plate.tsv"});
+    ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+    const zentrimo::NamedOptions& o = line.options;
+    const zentrimo::RunSettings positional;
+    EXPECT_EQ(o.settings.iDirection, positional.iDirection);
+    EXPECT_EQ(o.settings.oDirection, positional.oDirection);
+    EXPECT_EQ(o.settings.maxPValue, positional.maxPValue);
+    EXPECT_EQ(o.settings.maxEfficiency, positional.maxEfficiency);
+    EXPECT_EQ(o.settings.minEfficiency, positional.minEfficiency);
+    EXPECT_EQ(o.settings.maxExpPhaseSize, positional.maxExpPhaseSize);
+    EXPECT_EQ(o.settings.firstDataIndex, positional.firstDataIndex);
+    EXPECT_EQ(o.inputs, Values{"plate.tsv"});
+    EXPECT_FALSE(o.output.has_value());
+    EXPECT_FALSE(o.outputDirectory.has_value());
+    EXPECT_EQ(o.format, ResultFormat::table);
+    EXPECT_TRUE(o.quiet);
+    const int cores = static_cast<int>(std::thread::hardware_concurrency());
+    EXPECT_EQ(o.jobs, cores > 0 ? cores : 1);
+}
+
+TEST(namedOptions, everyOptionSetsItsField) {
+    const NamedCommandLine line = parseNamedOptions(
+        {"--input-by-row", "--output-by-row", "--max-p", "0.01", "--max-eff", "1.2", "--min-eff=-0.5",
+         "--max-phase-size", "6", "--first-data-index", "3", "--format", "json", "-j", "3", "-o", "-", "-"});
+    ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+    const zentrimo::NamedOptions& o = line.options;
+    EXPECT_EQ(o.settings.iDirection, 1);
+    EXPECT_EQ(o.settings.oDirection, 1);
+    EXPECT_EQ(o.settings.maxPValue, 0.01);
+    EXPECT_EQ(o.settings.maxEfficiency, 1.2);
+    EXPECT_EQ(o.settings.minEfficiency, -0.5);
+    EXPECT_EQ(o.settings.maxExpPhaseSize, 6.0);
+    EXPECT_EQ(o.settings.firstDataIndex, 3);
+    EXPECT_EQ(o.format, ResultFormat::json);
+    EXPECT_EQ(o.jobs, 3);
+    ASSERT_TRUE(o.output.has_value());
+    EXPECT_EQ(*o.output, "-");
+    EXPECT_EQ(o.inputs, Values{"-"});
+    EXPECT_FALSE(o.quiet);
+}
+
+TEST(namedOptions, inputsKeepTheirOrderAndDashNamesFollowTheMarker) {
+    const NamedCommandLine line =
+        parseNamedOptions({"--output-dir", "out", "b.tsv", "a.tsv", "--", "-q", "--x.tsv", "-"});
+    ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+    EXPECT_EQ(line.options.inputs, (Values{"b.tsv", "a.tsv", "-q", "--x.tsv", "-"}));
+    EXPECT_FALSE(line.options.quiet);
+    ASSERT_TRUE(line.options.outputDirectory.has_value());
+    EXPECT_EQ(*line.options.outputDirectory, "out");
+}
+
+TEST(namedOptions, aRepeatedOptionTakesItsLastValue) {
+    // Scripts append overrides to a fixed list of options.
+    const NamedCommandLine line = parseNamedOptions({"--max-p", "0.01", "--max-p", "0.2", "--format", "tidy",
+                                                     "--format", "table", "-qq", "plate.tsv"});
+    ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+    EXPECT_EQ(line.options.settings.maxPValue, 0.2);
+    EXPECT_EQ(line.options.format, ResultFormat::table);
+}
+
+// Every accepted spelling of a number gives the value the positional form
+// reads from the same text, so both forms hand the analyzer equal settings.
+TEST(namedOptions, numbersReadAsThePositionalFormReadsThem) {
+    for (const std::string text : {"0.05", "-0.5", "+2", ".5", "5.", "1e-3", "1E+2", "-0", "0.1000000000000000055511",
+                                   "12345678901234567890", "1e400"}) {
+        SCOPED_TRACE(text);
+        const NamedCommandLine line = parseNamedOptions({"--max-eff", text, "--max-phase-size=" + text, "x"});
+        ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+        EXPECT_EQ(line.options.settings.maxEfficiency, zentrimo::readNumber(text));
+        EXPECT_EQ(line.options.settings.maxExpPhaseSize, zentrimo::readNumber(text));
+    }
+    for (const std::string text : {"0", "-3", "+7", "2147483647", "99999999999"}) {
+        SCOPED_TRACE(text);
+        const NamedCommandLine line = parseNamedOptions({"--first-data-index", text, "x"});
+        ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+        EXPECT_EQ(line.options.settings.firstDataIndex, zentrimo::readWholeNumber(text));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Refused command lines, with their one-line messages.
+
+struct ProblemCase {
+    Values values;
+    const char* problem;
+};
+
+class namedOptionsProblem : public testing::TestWithParam<ProblemCase> {};
+
+TEST_P(namedOptionsProblem, isAUsageErrorWithItsMessage) {
+    const ProblemCase& c = GetParam();
+    const NamedCommandLine line = parseNamedOptions(c.values);
+    EXPECT_EQ(line.request, NamedRequest::usageError);
+    EXPECT_EQ(line.problem, c.problem);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    namedOptions, namedOptionsProblem,
+    testing::Values(
+        ProblemCase{{"--bogus", "plate.tsv"}, "unknown option '--bogus'"},
+        ProblemCase{{"-x", "plate.tsv"}, "unknown option '-x'"},
+        ProblemCase{{"-qz", "plate.tsv"}, "unknown option '-z'"},
+        ProblemCase{{"plate.tsv", "--output"}, "option --output needs a value"},
+        ProblemCase{{"plate.tsv", "-j"}, "option --jobs needs a value"},
+        ProblemCase{{"--output=", "plate.tsv"}, "option --output needs a value"},
+        ProblemCase{{"--max-p=", "plate.tsv"}, "option --max-p needs a value"},
+        ProblemCase{{"--max-p", "", "plate.tsv"}, "option --max-p needs a value"},
+        ProblemCase{{"-o", "--quiet", "plate.tsv"}, "option --output needs a value (found '--quiet')"},
+        ProblemCase{{"--output-dir", "-q", "plate.tsv"}, "option --output-dir needs a value (found '-q')"},
+        ProblemCase{{"--max-p", "abc", "plate.tsv"}, "--max-p: 'abc' is not a number"},
+        // The positional form reads 0.1xyz as 0.1; named options refuse it.
+        ProblemCase{{"--max-eff", "0.1xyz", "plate.tsv"}, "--max-eff: '0.1xyz' is not a number"},
+        ProblemCase{{"--min-eff", "nan", "plate.tsv"}, "--min-eff: 'nan' is not a number"},
+        ProblemCase{{"--min-eff", "inf", "plate.tsv"}, "--min-eff: 'inf' is not a number"},
+        ProblemCase{{"--max-phase-size", "0x10", "plate.tsv"}, "--max-phase-size: '0x10' is not a number"},
+        ProblemCase{{"--max-p", "1e", "plate.tsv"}, "--max-p: '1e' is not a number"},
+        ProblemCase{{"--max-p", ".", "plate.tsv"}, "--max-p: '.' is not a number"},
+        ProblemCase{{"--max-p", " 0.1", "plate.tsv"}, "--max-p: ' 0.1' is not a number"},
+        ProblemCase{{"--max-p", "0,05", "plate.tsv"}, "--max-p: '0,05' is not a number"},
+        ProblemCase{{"--first-data-index", "2.5", "plate.tsv"}, "--first-data-index: '2.5' is not a whole number"},
+        ProblemCase{{"--first-data-index", "1e1", "plate.tsv"}, "--first-data-index: '1e1' is not a whole number"},
+        ProblemCase{{"--jobs", "0", "plate.tsv"}, "--jobs: '0' is not a whole number of at least 1"},
+        ProblemCase{{"--jobs", "-2", "plate.tsv"}, "--jobs: '-2' is not a whole number of at least 1"},
+        ProblemCase{{"-j", "two", "plate.tsv"}, "--jobs: 'two' is not a whole number of at least 1"},
+        ProblemCase{{"-j", "99999999999", "plate.tsv"}, "--jobs: '99999999999' is not a whole number of at least 1"},
+        ProblemCase{{"--format", "xml", "plate.tsv"}, "--format: 'xml' is not one of table, tidy, json"},
+        ProblemCase{{"--format", "TIDY", "plate.tsv"}, "--format: 'TIDY' is not one of table, tidy, json"},
+        ProblemCase{{"--quiet"}, "no input file given"},
+        ProblemCase{{"-o", "out.tsv", "a.tsv", "b.tsv"}, "--output takes one input file, 2 given"},
+        ProblemCase{{"-o", "out.tsv", "--output-dir", "d", "a.tsv"},
+                    "--output and --output-dir cannot be used together"},
+        ProblemCase{{"-q", "-", "a.tsv", "-"}, "standard input ('-') can be read only once"}));
+
+// ---------------------------------------------------------------------------
+// Help and version win over everything else on the line.
+
+TEST(namedOptions, helpAndVersionAnswerBeforeAnyCheck) {
+    const struct {
+        Values values;
+        NamedRequest request;
+    } cases[] = {
+        {{"-h"}, NamedRequest::help},
+        {{"--help"}, NamedRequest::help},
+        {{"--bogus", "--help"}, NamedRequest::help},
+        {{"--max-p", "abc", "-h"}, NamedRequest::help},
+        {{"-V"}, NamedRequest::version},
+        {{"--version", "--bogus"}, NamedRequest::version},
+        {{"-o", "x", "a", "b", "--version"}, NamedRequest::version},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.front() + " ... " + c.values.back());
+        EXPECT_EQ(parseNamedOptions(c.values).request, c.request);
+    }
+}
+
+TEST(namedOptions, versionTextNamesTheBuildVersion) {
+    EXPECT_EQ(zentrimo::versionText(), "zentrimo " ZENTRIMO_EXPECTED_VERSION "\n");
+    EXPECT_STREQ(zentrimo::programVersion(), ZENTRIMO_EXPECTED_VERSION);
+}
+
+TEST(namedOptions, helpTextNamesEveryOptionAndFitsAnEightyColumnTerminal) {
+    const std::string& help = zentrimo::namedHelpText();
+    EXPECT_EQ(help.rfind("Usage: zentrimo [OPTIONS] INPUT...\n", 0), 0u);
+    for (const char* option : {"-o, --output FILE", "--output-dir DIR", "--format FORMAT", "--input-by-row",
+                               "--output-by-row", "--max-p NUMBER", "--max-eff NUMBER", "--min-eff NUMBER",
+                               "--max-phase-size NUMBER", "--first-data-index N", "-j, --jobs N", "-q, --quiet",
+                               "-h, --help", "-V, --version"}) {
+        EXPECT_NE(help.find(option), std::string::npos) << option;
+    }
+    // The exit statuses, the usage error included.
+    for (const char* status : {"\n   0  ", "\n   2  ", "\n   3  ", "\n   7  ", "\n   8  ", "\n   9  ", "\n  13  ",
+                               "\n  14  ", "\n  15  ", "\n  16  ", "\n  17  ", "\n   1  ", "\n  64  "}) {
+        EXPECT_NE(help.find(status), std::string::npos) << status;
+    }
+    std::size_t start = 0;
+    while (start < help.size()) {
+        const std::size_t end = help.find('\n', start);
+        ASSERT_NE(end, std::string::npos) << "the help text ends with a line end";
+        EXPECT_LE(end - start, 80u) << help.substr(start, end - start);
+        start = end + 1;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Output file names.
+
+TEST(namedOptions, outputNameIsTheInputNameWithoutDirectoryAndLastExtension) {
+    const struct {
+        const char* input;
+        ResultFormat format;
+        const char* name;
+    } cases[] = {
+        {"plate.tsv", ResultFormat::table, "plate.results.tsv"},
+        {"plate.tsv", ResultFormat::tidy, "plate.tidy.tsv"},
+        {"plate.tsv", ResultFormat::json, "plate.json"},
+        {"runs/2024/plate.txt", ResultFormat::table, "plate.results.tsv"},
+        {"plate.v2.tsv", ResultFormat::table, "plate.v2.results.tsv"},
+        {"plate", ResultFormat::tidy, "plate.tidy.tsv"},
+        {"/data/.hidden", ResultFormat::json, ".hidden.json"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input);
+        EXPECT_EQ(zentrimo::outputFileName(c.input, c.format), c.name);
+    }
+}
+
+}  // namespace

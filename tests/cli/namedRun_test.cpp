@@ -1,0 +1,667 @@
+// The built program run with named options: the same result files as the
+// positional form on real plates, several inputs in one call, standard input
+// and output, --quiet, the tidy and JSON files read back with Python's csv
+// and json modules, the refused command lines, help and version.
+#include "cliSupport.h"
+
+#include "analysis/numberText.h"
+#include "app/namedOptions.h"
+#include "formats/tidyResults.h"
+#include "plate/plateTable.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+using cli::ProcessRun;
+using cli::RunOptions;
+using cli::Scratch;
+using Values = std::vector<std::string>;
+
+// The six plates with expected outputs, in this order; htPCR_60 is the only
+// one whose run ends with a status other than 0 (10002, exit status 2).
+const char* const kGoldenPlates[] = {"reps3", "boggy", "guescini1", "dil4reps94_40", "competimer_30", "htPCR_60"};
+
+std::string platePath(const std::string& plate) {
+    const std::string inData = plate + ".tsv";
+    return cli::readFile(cli::dataPath(inData)).empty() ? "golden/" + inData : inData;
+}
+std::string plateText(const std::string& plate) { return cli::readFile(cli::dataPath(platePath(plate))); }
+std::string golden(const std::string& plate, const std::string& suffix) {
+    return cli::readFile(cli::dataPath("golden/" + plate + "." + suffix));
+}
+
+Values replaced(Values values, const std::map<std::string, std::string>& names) {
+    for (std::string& value : values) {
+        const auto found = names.find(value);
+        if (found != names.end()) value = found->second;
+    }
+    return values;
+}
+
+// ---------------------------------------------------------------------------
+// Named options give the positional form's result file, byte for byte.
+
+struct SameResultCase {
+    std::string name;
+    std::string plate;
+    bool samplesByRow;  // the plate is turned so that each line holds one sample
+    Values positional;  // IN and OUT stand for the plate and the result file
+    Values named;
+    int exitStatus;
+    std::string summary;  // the named run's summary line
+};
+
+class cliNamedVsPositional : public testing::TestWithParam<SameResultCase> {};
+
+TEST_P(cliNamedVsPositional, sameResultFileConsoleAndExitStatus) {
+    const SameResultCase& c = GetParam();
+    Scratch scratch;
+    std::string plate = plateText(c.plate);
+    ASSERT_FALSE(plate.empty()) << c.plate;
+    if (c.samplesByRow) plate = cli::joinTable(cli::transpose(cli::splitTable(plate)));
+    cli::writeFile(scratch.file("plate.tsv"), plate);
+
+    const ProcessRun positional =
+        scratch.zentrimo(replaced(c.positional, {{"IN", "plate.tsv"}, {"OUT", "positional.tsv"}}));
+    const ProcessRun named = scratch.zentrimo(replaced(c.named, {{"IN", "plate.tsv"}, {"OUT", "named.tsv"}}));
+
+    EXPECT_EQ(positional.exitStatus, c.exitStatus);
+    EXPECT_EQ(named.exitStatus, c.exitStatus);
+    const std::string expected = cli::readFile(scratch.file("positional.tsv"));
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(cli::firstDifference(cli::readFile(scratch.file("named.tsv")), expected), "");
+    EXPECT_EQ(cli::firstDifference(named.out, positional.out), "");
+    EXPECT_EQ(named.err, positional.err + c.summary + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cli, cliNamedVsPositional,
+    testing::Values(
+        SameResultCase{"defaults", "reps3", false, {"IN", "0", "OUT", "0"}, {"-o", "OUT", "IN"}, 0,
+                       "zentrimo: plate.tsv: 21 samples, status 0 -> named.tsv"},
+        SameResultCase{"outputByRow", "htPCR_60", false, {"IN", "0", "OUT", "1"},
+                       {"--output-by-row", "-o", "OUT", "IN"}, 2,
+                       "zentrimo: plate.tsv: 60 samples, status 10002 -> named.tsv"},
+        SameResultCase{"inputByRow", "guescini1", true, {"IN", "1", "OUT", "0"}, {"--input-by-row", "-o", "OUT", "IN"},
+                       0, "zentrimo: plate.tsv: 84 samples, status 0 -> named.tsv"},
+        SameResultCase{"bothByRowAndEqualsSigns", "competimer_30", true,
+                       {"IN", "1", "OUT", "1", "0.05", "1.5", "0.5", "8", "1"},
+                       {"--input-by-row", "--output-by-row", "--max-p=0.05", "--max-eff=1.5", "--min-eff=0.5",
+                        "--max-phase-size=8", "--first-data-index=1", "--output=named.tsv", "IN"},
+                       0, "zentrimo: plate.tsv: 30 samples, status 0 -> named.tsv"},
+        SameResultCase{"everyLimit", "boggy", false, {"IN", "0", "OUT", "1", "0.01", "1.2", "0.6", "6", "3"},
+                       {"--max-p", "0.01", "--max-eff", "1.2", "--min-eff", "0.6", "--max-phase-size", "6",
+                        "--first-data-index", "3", "--output-by-row", "-o", "OUT", "IN"},
+                       0, "zentrimo: plate.tsv: 12 samples, status 0 -> named.tsv"},
+        SameResultCase{"negativeNumber", "reps3", false, {"IN", "0", "OUT", "0", "0.05", "1.5", "-0.5"},
+                       {"--min-eff", "-0.5", "-o", "OUT", "IN"}, 0,
+                       "zentrimo: plate.tsv: 21 samples, status 0 -> named.tsv"},
+        SameResultCase{"firstDataIndexBelowOne", "boggy", false,
+                       {"IN", "0", "OUT", "0", "0.05", "1.5", "0.5", "8", "0"},
+                       {"--first-data-index", "0", "-o", "OUT", "IN"}, 17,
+                       "zentrimo: plate.tsv: 0 samples, status -10007 -> named.tsv"},
+        // The sample loop gives the same results for every number of threads.
+        SameResultCase{"twoJobs", "htPCR_60", false, {"IN", "0", "OUT", "0"}, {"-j", "2", "-o", "OUT", "IN"}, 2,
+                       "zentrimo: plate.tsv: 60 samples, status 10002 -> named.tsv"}),
+    [](const testing::TestParamInfo<SameResultCase>& info) { return info.param.name; });
+
+// ---------------------------------------------------------------------------
+// Several inputs in one call.
+
+void copyGoldenPlates(const Scratch& scratch, Values& inputs) {
+    for (const char* plate : kGoldenPlates) {
+        const std::string input = std::string("plates/") + plate + ".tsv";
+        cli::copyData(platePath(plate), scratch.file(input));
+        inputs.push_back(input);
+    }
+}
+
+TEST(cliBatch, everyPlateGetsItsOwnResultInTheOutputDirectory) {
+    for (const bool byRow : {false, true}) {
+        SCOPED_TRACE(byRow ? "by row" : "by column");
+        const std::string layout = byRow ? "byrow" : "bycolumn";
+        Scratch scratch;
+        std::filesystem::create_directory(scratch.file("out"));
+        Values values = {"--output-dir", "out"};
+        if (byRow) values.push_back("--output-by-row");
+        copyGoldenPlates(scratch, values);
+        const auto before = scratch.snapshot();
+
+        const ProcessRun run = scratch.zentrimo(values);
+
+        // The status of the first plate that did not end with 0: htPCR_60's 10002.
+        EXPECT_EQ(run.exitStatus, 2);
+        std::string out, err;
+        auto expectedFiles = before;
+        for (const char* plate : kGoldenPlates) {
+            SCOPED_TRACE(plate);
+            const std::string result = std::string("out/") + plate + ".results.tsv";
+            EXPECT_EQ(cli::firstDifference(cli::readFile(scratch.file(result)), golden(plate, layout + ".tsv")), "");
+            expectedFiles[result] = golden(plate, layout + ".tsv");
+            out += golden(plate, layout + ".stdout");
+            err += golden(plate, layout + ".stderr");
+            const std::string status = std::string(plate) == "htPCR_60" ? "10002" : "0";
+            const cli::Table table = cli::splitTable(golden(plate, "bycolumn.tsv"));
+            const std::size_t count = table.empty() ? 0 : table[0].size() - 1;
+            err += "zentrimo: plates/" + std::string(plate) + ".tsv: " + std::to_string(count) + " samples, status " +
+                   status + " -> out/" + plate + ".results.tsv\n";
+        }
+        EXPECT_EQ(cli::firstDifference(run.out, out), "");
+        // Not a terminal: no progress line, only these lines.
+        EXPECT_EQ(cli::firstDifference(run.err, err), "");
+        EXPECT_EQ(scratch.snapshot(), expectedFiles);
+    }
+}
+
+TEST(cliBatch, withoutOutputDirectoryEachResultGoesNextToItsInput) {
+    Scratch scratch;
+    cli::copyData(platePath("reps3"), scratch.file("a/reps3.tsv"));
+    cli::copyData(platePath("boggy"), scratch.file("b/c/boggy.plate.txt"));
+
+    const ProcessRun run = scratch.zentrimo({"-q", "a/reps3.tsv", "b/c/boggy.plate.txt"});
+
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "");  // quiet, and both files ended with status 0
+    const auto files = scratch.snapshot();
+    EXPECT_EQ(files.size(), 7u);  // a, a/2 files, b, b/c, b/c/2 files
+    EXPECT_EQ(cli::firstDifference(cli::readFile(scratch.file("a/reps3.results.tsv")), golden("reps3", "bycolumn.tsv")),
+              "");
+    EXPECT_EQ(cli::firstDifference(cli::readFile(scratch.file("b/c/boggy.plate.results.tsv")),
+                                   golden("boggy", "bycolumn.tsv")),
+              "");
+}
+
+TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
+    const std::string htPCRErrors = golden("htPCR_60", "bycolumn.stderr");
+    const struct {
+        Values inputs;
+        int exitStatus;
+        std::string err;
+    } cases[] = {
+        {{"empty.tsv", "htPCR_60.tsv", "reps3.tsv"},
+         15,
+         "Error found! No data found in input file!\n"
+         "zentrimo: empty.tsv: 0 samples, status -10005 -> out/empty.results.tsv\n" +
+             htPCRErrors + "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> out/htPCR_60.results.tsv\n"},
+        {{"reps3.tsv", "htPCR_60.tsv", "empty.tsv"},
+         2,
+         htPCRErrors + "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> out/htPCR_60.results.tsv\n"
+                       "Error found! No data found in input file!\n"
+                       "zentrimo: empty.tsv: 0 samples, status -10005 -> out/empty.results.tsv\n"},
+        {{"missing.tsv", "reps3.tsv"},
+         14,
+         "Error found! Open input file failed!\n"
+         "zentrimo: missing.tsv: 0 samples, status -10004 -> out/missing.results.tsv\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inputs.front());
+        Scratch scratch;
+        std::filesystem::create_directory(scratch.file("out"));
+        cli::writeFile(scratch.file("empty.tsv"), "");
+        cli::copyData(platePath("htPCR_60"), scratch.file("htPCR_60.tsv"));
+        cli::copyData(platePath("reps3"), scratch.file("reps3.tsv"));
+        Values values = {"--quiet", "--output-dir", "out"};
+        values.insert(values.end(), c.inputs.begin(), c.inputs.end());
+
+        const ProcessRun run = scratch.zentrimo(values);
+
+        EXPECT_EQ(run.exitStatus, c.exitStatus);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(cli::firstDifference(run.err, c.err), "");
+        // Every input got its result file, the failed ones included.
+        for (const std::string& input : c.inputs) {
+            const std::string result = "out/" + zentrimo::outputFileName(input, zentrimo::ResultFormat::table);
+            EXPECT_FALSE(cli::readFile(scratch.file(result)).empty()) << result;
+        }
+        EXPECT_EQ(cli::readFile(scratch.file("out/reps3.results.tsv")), golden("reps3", "bycolumn.tsv"));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Standard input and output.
+
+// Lines of `text` that begin with "Error found!" and those that do not.
+void splitErrorLines(const std::string& text, std::string& errors, std::string& others) {
+    for (const std::string& line : cli::splitLines(text)) {
+        (line.rfind("Error found!", 0) == 0 ? errors : others) += line + "\n";
+    }
+}
+
+TEST(cliStreams, resultToStandardOutputMovesTheDiagnosticLinesToStandardError) {
+    Scratch scratch;
+    cli::copyData(platePath("htPCR_60"), scratch.file("plate.tsv"));
+    RunOptions fromPlate;
+    fromPlate.input = cli::Input::file;
+    fromPlate.inputFile = scratch.file("plate.tsv");
+
+    const ProcessRun run = scratch.zentrimo({"-o", "-", "-"}, fromPlate);
+
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(cli::firstDifference(run.out, golden("htPCR_60", "bycolumn.tsv")), "");
+    // Standard error: the diagnostic lines and the error lines, each in the
+    // order the positional run writes them to its two streams, then the summary.
+    const std::string summary = "zentrimo: standard input: 60 samples, status 10002 -> standard output\n";
+    ASSERT_GE(run.err.size(), summary.size());
+    EXPECT_EQ(run.err.substr(run.err.size() - summary.size()), summary);
+    std::string errors, others;
+    splitErrorLines(run.err.substr(0, run.err.size() - summary.size()), errors, others);
+    EXPECT_EQ(cli::firstDifference(others, golden("htPCR_60", "bycolumn.stdout")), "");
+    EXPECT_EQ(cli::firstDifference(errors, golden("htPCR_60", "bycolumn.stderr")), "");
+    EXPECT_EQ(scratch.snapshot().size(), 1u);  // no file written
+}
+
+TEST(cliStreams, quietLeavesTheResultAloneOnStandardOutput) {
+    const struct {
+        const char* plate;
+        Values values;
+        bool fromStandardInput;
+        std::string err;
+    } cases[] = {
+        {"htPCR_60", {"-q", "-o", "-", "-"}, true,
+         golden("htPCR_60", "bycolumn.stderr") +
+             "zentrimo: standard input: 60 samples, status 10002 -> standard output\n"},
+        // Standard input without -o: the result goes to standard output.
+        {"reps3", {"--quiet", "-"}, true, ""},
+        {"reps3", {"-q", "-o", "-", "plate.tsv"}, false, ""},
+        {"htPCR_60", {"-qo", "-", "plate.tsv"}, false,
+         golden("htPCR_60", "bycolumn.stderr") + "zentrimo: plate.tsv: 60 samples, status 10002 -> standard output\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.plate) + " " + c.values.back());
+        Scratch scratch;
+        cli::copyData(platePath(c.plate), scratch.file("plate.tsv"));
+        RunOptions options;
+        if (c.fromStandardInput) {
+            options.input = cli::Input::file;
+            options.inputFile = scratch.file("plate.tsv");
+        }
+        const ProcessRun run = scratch.zentrimo(c.values, options);
+        EXPECT_EQ(cli::firstDifference(run.out, golden(c.plate, "bycolumn.tsv")), "");
+        EXPECT_EQ(cli::firstDifference(run.err, c.err), "");
+        EXPECT_EQ(scratch.snapshot().size(), 1u);
+    }
+}
+
+TEST(cliStreams, quietWithResultFilesKeepsOnlyTheErrorLines) {
+    Scratch scratch;
+    cli::copyData(platePath("htPCR_60"), scratch.file("htPCR_60.tsv"));
+    cli::copyData(platePath("reps3"), scratch.file("reps3.tsv"));
+    const ProcessRun run = scratch.zentrimo({"-q", "reps3.tsv", "htPCR_60.tsv"});
+    EXPECT_EQ(run.exitStatus, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, golden("htPCR_60", "bycolumn.stderr") +
+                           "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> htPCR_60.results.tsv\n");
+    EXPECT_EQ(cli::readFile(scratch.file("htPCR_60.results.tsv")), golden("htPCR_60", "bycolumn.tsv"));
+}
+
+TEST(cliStreams, machineFormatsOnStandardOutputEqualTheirFiles) {
+    Scratch scratch;
+    cli::copyData(platePath("competimer_30"), scratch.file("plate.tsv"));
+    RunOptions fromPlate;
+    fromPlate.input = cli::Input::file;
+    fromPlate.inputFile = scratch.file("plate.tsv");
+
+    const ProcessRun tidy = scratch.zentrimo({"--format", "tidy", "-q", "-"}, fromPlate);
+    const ProcessRun json = scratch.zentrimo({"--format", "json", "-q", "-o", "-", "-"}, fromPlate);
+    const ProcessRun files = scratch.zentrimo({"-q", "--format=tidy", "plate.tsv"});
+    const ProcessRun jsonFile = scratch.zentrimo({"-q", "--format=json", "plate.tsv"});
+
+    EXPECT_EQ(tidy.exitStatus, 0);
+    EXPECT_EQ(json.exitStatus, 0);
+    EXPECT_EQ(files.exitStatus, 0);
+    EXPECT_EQ(jsonFile.exitStatus, 0);
+    EXPECT_EQ(cli::firstDifference(tidy.out, cli::readFile(scratch.file("plate.tidy.tsv"))), "");
+    // The documents differ only in the input's name.
+    std::string fromFile = cli::readFile(scratch.file("plate.json"));
+    const std::string named = "\"input\": \"plate.tsv\"";
+    ASSERT_NE(fromFile.find(named), std::string::npos);
+    fromFile.replace(fromFile.find(named), named.size(), "\"input\": \"-\"");
+    EXPECT_EQ(cli::firstDifference(json.out, fromFile), "");
+}
+
+TEST(cliStreams, aResultThatCannotReachStandardOutputIsAnOutputFailure) {
+    Scratch scratch;
+    cli::copyData(platePath("reps3"), scratch.file("plate.tsv"));
+    for (const char* format : {"table", "tidy", "json"}) {
+        SCOPED_TRACE(format);
+        RunOptions full;
+        full.output = "/dev/full";  // every write fails with "no space left"
+        const ProcessRun run = scratch.zentrimo({"-q", "--format", format, "-o", "-", "plate.tsv"}, full);
+        EXPECT_EQ(run.exitStatus, 13);
+        EXPECT_EQ(run.err,
+                  "Error found! Open output file failed!\n"
+                  "zentrimo: plate.tsv: 21 samples, status -10003 -> standard output\n");
+    }
+}
+
+TEST(cliStreams, anUnwritableResultFileIsAnOutputFailure) {
+    Scratch scratch;
+    cli::copyData(platePath("reps3"), scratch.file("plate.tsv"));
+    // A directory stands where the result file would go.
+    std::filesystem::create_directory(scratch.file("plate.tidy.tsv"));
+    const auto before = scratch.snapshot();
+    const ProcessRun run = scratch.zentrimo({"-q", "--format", "tidy", "plate.tsv"});
+    EXPECT_EQ(run.exitStatus, 13);
+    EXPECT_EQ(run.err,
+              "Error found! Open output file failed!\n"
+              "zentrimo: plate.tsv: 21 samples, status -10003 -> plate.tidy.tsv\n");
+    EXPECT_EQ(scratch.snapshot(), before);  // no temporary file left behind
+}
+
+// ---------------------------------------------------------------------------
+// Refused command lines: status 64, one line naming the problem, nothing read
+// or written.
+
+struct BadCase {
+    Values values;
+    const char* message;
+};
+
+class cliBadInput : public testing::TestWithParam<BadCase> {};
+
+TEST_P(cliBadInput, exitStatus64OneLineAndNoFileTouched) {
+    const BadCase& c = GetParam();
+    Scratch scratch;
+    cli::copyData(platePath("reps3"), scratch.file("plate.tsv"));
+    cli::copyData(platePath("boggy"), scratch.file("sub/plate.tsv"));
+    std::filesystem::create_directory(scratch.file("out"));
+    const auto before = scratch.snapshot();
+
+    const ProcessRun run = scratch.zentrimo(c.values);
+
+    EXPECT_EQ(run.exitStatus, 64);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, std::string("zentrimo: ") + c.message + "\n");
+    EXPECT_EQ(scratch.snapshot(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    cli, cliBadInput,
+    testing::Values(
+        BadCase{{"--bogus", "plate.tsv"}, "unknown option '--bogus'"},
+        BadCase{{"-x", "plate.tsv"}, "unknown option '-x'"},
+        BadCase{{"plate.tsv", "--output"}, "option --output needs a value"},
+        BadCase{{"--output-dir", "--quiet", "plate.tsv"}, "option --output-dir needs a value (found '--quiet')"},
+        BadCase{{"--max-p", "abc", "plate.tsv"}, "--max-p: 'abc' is not a number"},
+        BadCase{{"--max-eff", "0.1xyz", "plate.tsv"}, "--max-eff: '0.1xyz' is not a number"},
+        BadCase{{"--first-data-index", "2.9", "plate.tsv"}, "--first-data-index: '2.9' is not a whole number"},
+        BadCase{{"-j", "0", "plate.tsv"}, "--jobs: '0' is not a whole number of at least 1"},
+        BadCase{{"--format", "csv", "plate.tsv"}, "--format: 'csv' is not one of table, tidy, json"},
+        BadCase{{"--quiet"}, "no input file given"},
+        BadCase{{"-o", "new.tsv", "plate.tsv", "sub/plate.tsv"}, "--output takes one input file, 2 given"},
+        BadCase{{"-o", "new.tsv", "--output-dir", "out", "plate.tsv"},
+                "--output and --output-dir cannot be used together"},
+        BadCase{{"--output-dir", "missing", "plate.tsv"}, "output directory 'missing' does not exist"},
+        BadCase{{"--output-dir", "plate.tsv", "sub/plate.tsv"}, "output directory 'plate.tsv' is not a directory"},
+        BadCase{{"-o", "missing/new.tsv", "plate.tsv"}, "output directory 'missing' does not exist"},
+        BadCase{{"-q", "-", "-"}, "standard input ('-') can be read only once"},
+        BadCase{{"-o", "plate.tsv", "plate.tsv"}, "the result of 'plate.tsv' would replace the input 'plate.tsv'"},
+        BadCase{{"-q", "sub/plate.tsv", "sub/plate.results.tsv"},
+                "the result of 'sub/plate.tsv' would replace the input 'sub/plate.results.tsv'"},
+        BadCase{{"--output-dir", "out", "plate.tsv", "sub/plate.tsv"},
+                "'plate.tsv' and 'sub/plate.tsv' would both write 'out/plate.results.tsv'"},
+        BadCase{{"--format", "json", "--output-dir", "./out/", "plate.tsv", "sub/../plate.tsv"},
+                "'plate.tsv' and 'sub/../plate.tsv' would both write './out/plate.json'"}));
+
+// ---------------------------------------------------------------------------
+// Help and version: at once, exit status 0, standard input never read.
+
+TEST(cliHelpVersion, helpAnswersAtOnceWithoutReadingStandardInput) {
+    for (const Values& values : {Values{"--help"}, Values{"-h"}, Values{"-h", "--bogus"}, Values{"plate.tsv", "--help"},
+                                 Values{"--max-p", "abc", "-h", "plate.tsv"}}) {
+        SCOPED_TRACE(values.front());
+        Scratch scratch;
+        cli::copyData(platePath("reps3"), scratch.file("plate.tsv"));
+        const auto before = scratch.snapshot();
+        RunOptions openInput;
+        openInput.input = cli::Input::openPipe;  // never written to, never closed while it runs
+        openInput.timeoutSeconds = 20;
+
+        const ProcessRun run = scratch.zentrimo(values, openInput);
+
+        EXPECT_FALSE(run.timedOut) << "the help waited for input";
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, zentrimo::namedHelpText());
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(scratch.snapshot(), before);
+    }
+}
+
+TEST(cliHelpVersion, versionNamesTheBuildVersion) {
+    for (const Values& values : {Values{"-V"}, Values{"--version"}, Values{"--version", "plate.tsv"}}) {
+        SCOPED_TRACE(values.front());
+        Scratch scratch;
+        cli::copyData(platePath("reps3"), scratch.file("plate.tsv"));
+        const auto before = scratch.snapshot();
+        RunOptions openInput;
+        openInput.input = cli::Input::openPipe;
+        openInput.timeoutSeconds = 20;
+
+        const ProcessRun run = scratch.zentrimo(values, openInput);
+
+        EXPECT_FALSE(run.timedOut);
+        EXPECT_EQ(run.exitStatus, 0);
+        EXPECT_EQ(run.out, "zentrimo " ZENTRIMO_EXPECTED_VERSION "\n");
+        EXPECT_EQ(run.err, "");
+        EXPECT_EQ(scratch.snapshot(), before);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Tidy and JSON files read back with Python hold the result table's numbers.
+
+// What the table (one sample per line) says about a sample's outcome, from
+// where it writes "Error!".
+int tableStatus(const std::vector<std::string>& row) {
+    std::vector<int> missing;
+    for (int v = 0; v < 19; ++v) {
+        if (row[v + 1] == "Error!") missing.push_back(v);
+    }
+    if (missing.empty()) return 0;
+    if (missing.size() == 19) return -100007;
+    if (missing.front() == 6) return 10003;
+    return 10002;
+}
+
+std::string tableMessage(const cli::ByRowResult& table, std::size_t sample) {
+    const std::string prefix = "Sample#" + std::to_string(sample) + ":";
+    for (const std::string& error : table.errors) {
+        if (error.rfind(prefix, 0) == 0) return error;
+    }
+    return "";
+}
+
+// A number read by Python (its repr) written as the result table writes
+// numbers; Python's None, printed as an empty cell, stands for "Error!".
+void expectSameNumber(const std::string& fromPython, const std::string& tableCell, bool nullForNonFinite,
+                      const std::string& where) {
+    if (fromPython.empty()) {
+        const bool nonFinite = tableCell == "nan" || tableCell == "inf" || tableCell == "-inf";
+        EXPECT_TRUE(tableCell == "Error!" || (nullForNonFinite && nonFinite)) << where << ": table has " << tableCell;
+        return;
+    }
+    EXPECT_EQ(zentrimo::formatNumber(std::strtod(fromPython.c_str(), nullptr)), tableCell) << where;
+}
+
+class cliMachineFormats : public testing::TestWithParam<const char*> {
+protected:
+    void SetUp() override {
+        plate_ = GetParam();
+        cli::copyData(platePath(plate_), scratch_.file(plate_ + ".tsv"));
+        ASSERT_EQ(cli::parseByRow(golden(plate_, "byrow.tsv"), table_), "");
+        ASSERT_FALSE(table_.samples.empty());
+    }
+    // Runs python3 -c script with these arguments; skips the test when
+    // python3 is not there.
+    ProcessRun python(const std::string& script, const Values& arguments) {
+        Values values = {"-c", script};
+        values.insert(values.end(), arguments.begin(), arguments.end());
+        return scratch_.run("python3", values);
+    }
+    std::string plate_;
+    Scratch scratch_;
+    cli::ByRowResult table_;
+};
+
+TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
+    const ProcessRun run = scratch_.zentrimo({"-q", "--format", "tidy", plate_ + ".tsv"});
+    ASSERT_EQ(run.exitStatus, std::atoi(golden(plate_, "bycolumn.status").c_str()));
+    // Every cell as Python's csv module reads it; numbers as repr(float()).
+    const ProcessRun py = python(
+        "import csv, sys\n"
+        "with open(sys.argv[1], newline='') as f:\n"
+        "    rows = list(csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE))\n"
+        "print('\\t'.join(rows[0]))\n"
+        "for r in rows[1:]:\n"
+        "    assert len(r) == len(rows[0]), r\n"
+        "    print('\\t'.join([r[0]] + [repr(float(c)) if c else '' for c in r[1:20]] + r[20:22] +\n"
+        "                    [str(int(r[22])), r[23]]))\n",
+        {plate_ + ".tidy.tsv"});
+    if (!py.started) {
+        GTEST_SKIP() << "python3 is not installed: the tidy file is not read back with Python's csv module";
+    }
+    ASSERT_EQ(py.exitStatus, 0) << py.err;
+
+    const cli::Table rows = cli::splitTable(py.out);
+    ASSERT_EQ(rows.size(), table_.samples.size() + 1);
+    EXPECT_EQ(cli::joinTable({rows[0]}), cli::joinTable({zentrimo::tidyColumns()}));
+    for (std::size_t s = 0; s < table_.samples.size(); ++s) {
+        const std::vector<std::string>& row = rows[s + 1];
+        const std::vector<std::string>& tableRow = table_.samples[s];
+        SCOPED_TRACE(tableRow[0]);
+        ASSERT_EQ(row.size(), 24u);
+        EXPECT_EQ(row[0], tableRow[0]);
+        for (int v = 0; v < 19; ++v) {
+            expectSameNumber(row[v + 1], tableRow[v + 1], false, zentrimo::tidyColumns()[v + 1]);
+        }
+        const std::string group = zentrimo::replicateGroupName(tableRow[0]);
+        EXPECT_EQ(row[20], group);
+        EXPECT_EQ(row[21], zentrimo::geneName(group));
+        EXPECT_EQ(row[22], std::to_string(tableStatus(tableRow)));
+        EXPECT_EQ(row[23], tableMessage(table_, s + 1));
+    }
+
+    // Full precision: the tidy numbers are the very doubles of the JSON
+    // document, whose writer formats numbers on its own.
+    ASSERT_EQ(scratch_.zentrimo({"-q", "--format", "json", plate_ + ".tsv"}).exitStatus, run.exitStatus);
+    Values arguments = {plate_ + ".json"};
+    for (std::size_t c = 1; c <= 19; ++c) arguments.push_back(zentrimo::tidyColumns()[c]);
+    const ProcessRun fromJson = python(
+        "import json, sys\n"
+        "with open(sys.argv[1]) as f:\n"
+        "    d = json.load(f)\n"
+        "for x in d['samples']:\n"
+        "    print('\\t'.join([x['name']] + ['' if x[k] is None else repr(x[k]) for k in sys.argv[2:]]))\n",
+        arguments);
+    ASSERT_EQ(fromJson.exitStatus, 0) << fromJson.err;
+    const cli::Table jsonRows = cli::splitTable(fromJson.out);
+    ASSERT_EQ(jsonRows.size(), table_.samples.size());
+    std::size_t fullPrecision = 0;
+    for (std::size_t s = 0; s < jsonRows.size(); ++s) {
+        for (int v = 1; v <= 19; ++v) {
+            const std::string& tidyValue = rows[s + 1][v];
+            const std::string& jsonValue = jsonRows[s][v];
+            if (jsonValue.empty()) {
+                EXPECT_TRUE(tidyValue.empty() || tidyValue == "nan" || tidyValue == "inf" || tidyValue == "-inf")
+                    << jsonRows[s][0] << " " << zentrimo::tidyColumns()[v] << ": " << tidyValue;
+                continue;
+            }
+            EXPECT_EQ(std::strtod(tidyValue.c_str(), nullptr), std::strtod(jsonValue.c_str(), nullptr))
+                << jsonRows[s][0] << " " << zentrimo::tidyColumns()[v];
+            if (zentrimo::formatNumber(std::strtod(tidyValue.c_str(), nullptr)) != tidyValue) ++fullPrecision;
+        }
+    }
+    // Most values of a real plate need more than the table's six digits.
+    EXPECT_GT(fullPrecision, table_.samples.size() * 5);
+}
+
+TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
+    const ProcessRun run = scratch_.zentrimo({"-q", "--format", "json", plate_ + ".tsv"});
+    const std::string status = golden(plate_, "bycolumn.status");
+    ASSERT_EQ(run.exitStatus, std::atoi(status.c_str()));
+    Values arguments = {plate_ + ".json"};
+    for (std::size_t c = 1; c <= 19; ++c) arguments.push_back(zentrimo::tidyColumns()[c]);
+    const ProcessRun py = python(
+        "import json, sys\n"
+        "with open(sys.argv[1]) as f:\n"
+        "    d = json.load(f)\n"
+        "def n(x):\n"
+        "    return '' if x is None else repr(float(x))\n"
+        "print(d['version']); print(d['input']); print(d['status'])\n"
+        "s = d['settings']\n"
+        "print(s['input_by_row'], n(s['max_p']), n(s['max_eff']), n(s['min_eff']), n(s['max_phase_size']),\n"
+        "      s['first_data_index'])\n"
+        "for x in d['samples']:\n"
+        "    print('\\t'.join([x['name']] + [n(x[k]) for k in sys.argv[2:]] + [x['replicate_group'], x['gene'],\n"
+        "                     str(x['status']), x['message']]))\n"
+        "print('groups')\n"
+        "for g in d['replicate_groups']:\n"
+        "    print('\\t'.join([g['name']] + [n(g[k]) for k in ('efficiency_mean', 'efficiency_stderr',\n"
+        "        'efficiency_cv_percent', 'ct_mean', 'ct_stderr', 'ct_cv_percent')]))\n"
+        "print('genes')\n"
+        "for g in d['genes']:\n"
+        "    print('\\t'.join([g['name']] + [n(g[k]) for k in ('efficiency_mean', 'efficiency_stderr',\n"
+        "        'efficiency_cv_percent_mean', 'ct_cv_percent_mean')]))\n"
+        "print('errors')\n"
+        "for e in d['errors']:\n"
+        "    print(e)\n"
+        "print('warnings', len(d['warnings']))\n",
+        arguments);
+    if (!py.started) {
+        GTEST_SKIP() << "python3 is not installed: the JSON file is not read back with Python's json module";
+    }
+    ASSERT_EQ(py.exitStatus, 0) << py.err;
+
+    const std::vector<std::string> lines = cli::splitLines(py.out);
+    const std::size_t S = table_.samples.size(), R = table_.replicates.size(), G = table_.genes.size();
+    ASSERT_EQ(lines.size(), 4 + S + 1 + R + 1 + G + 1 + table_.errors.size() + 1);
+    EXPECT_EQ(lines[0], ZENTRIMO_EXPECTED_VERSION);
+    EXPECT_EQ(lines[1], plate_ + ".tsv");
+    // The run's status code: 10002 for exit status 2, 0 for 0.
+    EXPECT_EQ(lines[2], status == "2\n" ? "10002" : "0");
+    EXPECT_EQ(lines[3], "False 0.05 1.5 0.5 8.0 1");
+    std::size_t i = 4;
+    for (std::size_t s = 0; s < S; ++s, ++i) {
+        const std::vector<std::string> row = cli::splitTable(lines[i]).front();
+        const std::vector<std::string>& tableRow = table_.samples[s];
+        SCOPED_TRACE(tableRow[0]);
+        ASSERT_EQ(row.size(), 24u);
+        EXPECT_EQ(row[0], tableRow[0]);
+        for (int v = 0; v < 19; ++v) expectSameNumber(row[v + 1], tableRow[v + 1], true, arguments[v + 1]);
+        EXPECT_EQ(row[22], std::to_string(tableStatus(tableRow)));
+        EXPECT_EQ(row[23], tableMessage(table_, s + 1));
+    }
+    EXPECT_EQ(lines[i++], "groups");
+    for (std::size_t g = 0; g < R; ++g, ++i) {
+        const std::vector<std::string> row = cli::splitTable(lines[i]).front();
+        SCOPED_TRACE(table_.replicates[g][0]);
+        ASSERT_EQ(row.size(), 7u);
+        EXPECT_EQ(row[0], table_.replicates[g][0]);
+        for (int j = 0; j < 6; ++j) expectSameNumber(row[j + 1], table_.replicates[g][j + 1], true, "group value");
+    }
+    EXPECT_EQ(lines[i++], "genes");
+    for (std::size_t g = 0; g < G; ++g, ++i) {
+        const std::vector<std::string> row = cli::splitTable(lines[i]).front();
+        SCOPED_TRACE(table_.genes[g][0]);
+        ASSERT_EQ(row.size(), 5u);
+        EXPECT_EQ(row[0], table_.genes[g][0]);
+        for (int j = 0; j < 4; ++j) expectSameNumber(row[j + 1], table_.genes[g][j + 1], true, "gene value");
+    }
+    EXPECT_EQ(lines[i++], "errors");
+    for (const std::string& error : table_.errors) EXPECT_EQ(lines[i++], error);
+    EXPECT_EQ(lines[i], "warnings " + std::to_string(table_.warnings.size()));
+}
+
+// htPCR_60 has samples without an exponential window and without an
+// exponential phase; competimer_30 and reps3 end with status 0.
+INSTANTIATE_TEST_SUITE_P(cli, cliMachineFormats, testing::Values("htPCR_60", "competimer_30", "reps3"),
+                         [](const testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+}  // namespace

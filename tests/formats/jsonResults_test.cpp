@@ -1,0 +1,142 @@
+// The JSON result document: its layout, full-precision numbers, null for
+// missing and non-finite values, and text that stays valid UTF-8.
+#include "formats/jsonResults.h"
+
+#include "finishedAnalyzer.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json document(Zentrimo& a) {
+    const std::string text = zentrimo::jsonResults(a, zentrimo::JsonRunInfo{"9.8.7", "plates/p.tsv", true});
+    EXPECT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    return Json::parse(text);
+}
+
+TEST(jsonResults, topLevelHoldsRunSettingsAndEveryList) {
+    Zentrimo a;
+    formatsTest::fill(a);
+    a.maxPValue = 0.01;
+    a.maxExpPhaseSize = 6.5;
+    a.firstDataIndex = 3;
+    a.errorCode = 10002;
+    const Json j = document(a);
+    std::vector<std::string> keys;
+    for (const auto& item : j.items()) keys.push_back(item.key());
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "input", "status", "settings", "samples", "replicate_groups",
+                                              "genes", "warnings", "errors"}));
+    EXPECT_EQ(j["version"], "9.8.7");
+    EXPECT_EQ(j["input"], "plates/p.tsv");
+    EXPECT_EQ(j["status"], 10002);
+    EXPECT_EQ(j["settings"], Json::parse(R"({"input_by_row": true, "max_p": 0.01, "max_eff": 1.5, "min_eff": 0.5,
+                                             "max_phase_size": 6.5, "first_data_index": 3})"));
+    EXPECT_EQ(j["warnings"], Json::parse(R"(["Row#3,Col#2, Data might missing!"])"));
+    EXPECT_EQ(j["errors"], Json::parse(R"(["Sample#2:g1_a_2, No Exponential window found!",
+                                           "Sample#3:g1_b_1, Exponential phase fit failed!",
+                                           "Sample#4:g2_c_1, Logistic regression failed!",
+                                           "Sample#12:x_y_z, No Exponential window found!"])"));
+}
+
+TEST(jsonResults, samplesCarryTheirValuesWithNullWhereTheTableSaysError) {
+    Zentrimo a;
+    formatsTest::fill(a);
+    const Json samples = document(a)["samples"];
+    ASSERT_EQ(samples.size(), 5u);
+    EXPECT_EQ(samples[0], Json::parse(R"({"name": "g1_a_1", "replicate_group": "g1_a", "gene": "g1",
+        "logistic_a": 1.5, "logistic_b": -6.5, "logistic_x0": 20.25, "logistic_y0": 0.125,
+        "logistic_pvalue": 1e-30, "noise_spe": 0.1, "end_of_exp_phase_sdm": 0.5, "cp_spe": 14.5,
+        "cp_sdm": 19, "dynamic_threshold": 0.3, "lower_cycle": 7, "upper_cycle": 12,
+        "points_for_regression": 6, "regression_windows": 20, "weighted_pvalue": 0.001,
+        "weighted_pvalue_stderr": 0.004, "efficiency": 0.1, "efficiency_stderr": 0.3333333333333333,
+        "ct": 18, "status": 0, "message": ""})"));
+    // Full precision: 1/3 reads back as the same double.
+    EXPECT_EQ(samples[0]["efficiency_stderr"].get<double>(), 1.0 / 3.0);
+
+    const char* const windowValues[] = {"lower_cycle", "upper_cycle", "points_for_regression", "regression_windows",
+                                        "weighted_pvalue", "weighted_pvalue_stderr", "efficiency",
+                                        "efficiency_stderr"};
+    for (const char* name : windowValues) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(samples[1][name].is_null());
+        EXPECT_TRUE(samples[2][name].is_null());
+        EXPECT_TRUE(samples[4][name].is_null());
+    }
+    EXPECT_EQ(samples[1]["ct"], 18.5);
+    EXPECT_EQ(samples[1]["status"], 10002);
+    EXPECT_EQ(samples[1]["message"], "Sample#2:g1_a_2, No Exponential window found!");
+    EXPECT_TRUE(samples[2]["end_of_exp_phase_sdm"].is_null());
+    EXPECT_EQ(samples[2]["cp_spe"], -2.5);
+    EXPECT_TRUE(samples[2]["ct"].is_null());
+    EXPECT_EQ(samples[2]["status"], 10003);
+    for (const auto& item : samples[3].items()) {
+        if (item.key() == "name" || item.key() == "replicate_group" || item.key() == "gene" ||
+            item.key() == "status" || item.key() == "message") {
+            continue;
+        }
+        EXPECT_TRUE(item.value().is_null()) << item.key();
+    }
+    EXPECT_EQ(samples[3]["status"], -100007);
+    // Infinity and NaN have no JSON number: null.
+    EXPECT_TRUE(samples[4]["logistic_pvalue"].is_null());
+    EXPECT_TRUE(samples[4]["noise_spe"].is_null());
+    EXPECT_EQ(samples[4]["status"], 0);
+    EXPECT_EQ(samples[4]["message"], "");
+}
+
+TEST(jsonResults, replicateGroupsAndGenesWithNullForMissingValues) {
+    Zentrimo a;
+    formatsTest::fill(a);
+    const Json j = document(a);
+    EXPECT_EQ(j["replicate_groups"], Json::parse(R"([
+        {"name": "g1_a", "efficiency_mean": 0.5, "efficiency_stderr": 0.01, "efficiency_cv_percent": 2,
+         "ct_mean": 18.25, "ct_stderr": 0.25, "ct_cv_percent": 1.9},
+        {"name": "g1_b", "efficiency_mean": null, "efficiency_stderr": null, "efficiency_cv_percent": null,
+         "ct_mean": null, "ct_stderr": null, "ct_cv_percent": null},
+        {"name": "g2_c", "efficiency_mean": 0.7, "efficiency_stderr": 0, "efficiency_cv_percent": 0,
+         "ct_mean": null, "ct_stderr": null, "ct_cv_percent": null}])"));
+    // A gene's record holds six values; the table and the document show four.
+    EXPECT_EQ(j["genes"], Json::parse(R"([
+        {"name": "g1", "efficiency_mean": 0.5, "efficiency_stderr": 0.02, "efficiency_cv_percent_mean": 2,
+         "ct_cv_percent_mean": 1.9},
+        {"name": "g2", "efficiency_mean": null, "efficiency_stderr": null, "efficiency_cv_percent_mean": null,
+         "ct_cv_percent_mean": null}])"));
+}
+
+TEST(jsonResults, runWithoutSamplesHasEmptyListsAndItsError) {
+    Zentrimo a;
+    a.errorMessages = {"Open input file failed!\n"};
+    a.errorCode = -10004;
+    const Json j = document(a);
+    EXPECT_EQ(j["status"], -10004);
+    EXPECT_TRUE(j["samples"].empty());
+    EXPECT_TRUE(j["replicate_groups"].empty());
+    EXPECT_TRUE(j["genes"].empty());
+    EXPECT_EQ(j["errors"], Json::parse(R"(["Open input file failed!"])"));
+}
+
+TEST(jsonResults, namesThatAreNotUtf8KeepTheDocumentValid) {
+    Zentrimo a;
+    // A Latin-1 "é" (0xE9) in a name from an instrument export.
+    a.sampleNames = {"Cycle", "caf\xe9_a_1", "ok\xc3\xa9_a_1"};
+    a.sampleResults = {formatsTest::analysedRow(), formatsTest::analysedRow()};
+    const Json samples = document(a)["samples"];
+    EXPECT_EQ(samples[0]["name"], "caf\xef\xbf\xbd_a_1");  // U+FFFD in place of the bad byte
+    EXPECT_EQ(samples[1]["name"], "ok\xc3\xa9_a_1");       // valid UTF-8 unchanged
+}
+
+TEST(jsonResults, documentIsIndentedByTwoSpaces) {
+    Zentrimo a;
+    a.errorCode = 0;
+    const std::string text = zentrimo::jsonResults(a, zentrimo::JsonRunInfo{"1.0.0", "-", false});
+    EXPECT_EQ(text.rfind("{\n  \"version\": \"1.0.0\",\n  \"input\": \"-\",\n  \"status\": 0,\n", 0), 0u) << text;
+}
+
+}  // namespace

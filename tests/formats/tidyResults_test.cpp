@@ -1,0 +1,101 @@
+// The tidy result table: its header, one line per sample with full-precision
+// numbers, empty cells where the result table writes "Error!", the outcome
+// code and the message.
+#include "formats/tidyResults.h"
+
+#include "finishedAnalyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+
+namespace {
+
+const std::string kHeader =
+    "sample\tlogistic_a\tlogistic_b\tlogistic_x0\tlogistic_y0\tlogistic_pvalue\tnoise_spe\t"
+    "end_of_exp_phase_sdm\tcp_spe\tcp_sdm\tdynamic_threshold\tlower_cycle\tupper_cycle\t"
+    "points_for_regression\tregression_windows\tweighted_pvalue\tweighted_pvalue_stderr\tefficiency\t"
+    "efficiency_stderr\tct\treplicate_group\tgene\tstatus\tmessage\n";
+
+std::string tabs(int count) { return std::string(static_cast<std::size_t>(count), '\t'); }
+
+TEST(tidyResults, headerNamesTheTwentyFourColumns) {
+    EXPECT_EQ(zentrimo::tidyColumns().size(), 24u);
+    Zentrimo a;
+    a.errorMessages = {"Open input file failed!\n"};
+    a.errorCode = -10004;
+    // No sample: the header alone, so a reader still finds every column.
+    EXPECT_EQ(zentrimo::tidyResults(a), kHeader);
+}
+
+TEST(tidyResults, oneLinePerSampleWithEmptyCellsWhereTheTableSaysError) {
+    Zentrimo a;
+    formatsTest::fill(a);
+    const std::string firstSix = "1.5\t-6.5\t20.25\t0.125\t1e-30\t0.1";
+    const std::string expected =
+        kHeader +
+        // analysed: every value, 0.1 and 1/3 at full precision
+        "g1_a_1\t" + firstSix + "\t0.5\t14.5\t19\t0.3\t7\t12\t6\t20\t0.001\t0.004\t0.1\t0.3333333333333333\t18"
+        "\tg1_a\tg1\t0\t\n"
+        // no exponential window: values 10 to 17 empty, CT kept
+        "g1_a_2\t" + firstSix + "\t0.5\t14.5\t19\t0.3" + tabs(8) + "\t18.5"
+        "\tg1_a\tg1\t10002\tSample#2:g1_a_2, No Exponential window found!\n"
+        // no exponential phase: value 6 and values 8 to 18 empty, CP(SPE) kept
+        "g1_b_1\t" + firstSix + "\t\t-2.5" + tabs(11) +
+        "\tg1_b\tg1\t10003\tSample#3:g1_b_1, Exponential phase fit failed!\n"
+        // logistic fit failed: every value empty
+        "g2_c_1" + tabs(19) + "\tg2_c\tg2\t-100007\tSample#4:g2_c_1, Logistic regression failed!\n"
+        // analysed with a negative efficiency standard error: window values empty
+        "g2_c_2\t1.5\t-6.5\t20.25\t0.125\tinf\tnan\t0.5\t14.5\t19\t0.3" + tabs(8) + "\t18\tg2_c\tg2\t0\t\n";
+    EXPECT_EQ(zentrimo::tidyResults(a), expected);
+}
+
+TEST(tidyResults, groupAndGeneFollowTheSampleName) {
+    Zentrimo a;
+    a.sampleNames = {"Cycle", "plain", "gene_only", "a_b_c_d"};
+    a.sampleResults = {formatsTest::analysedRow(), formatsTest::analysedRow(), formatsTest::analysedRow()};
+    const std::string tidy = zentrimo::tidyResults(a);
+    // The group is the name up to its second "_", the gene the group up to its first.
+    EXPECT_NE(tidy.find("\nplain\t"), std::string::npos);
+    EXPECT_NE(tidy.find("\t18\tplain\tplain\t0\t\n"), std::string::npos);
+    EXPECT_NE(tidy.find("\t18\tgene_only\tgene\t0\t\n"), std::string::npos);
+    EXPECT_NE(tidy.find("\t18\ta_b\ta\t0\t\n"), std::string::npos);
+}
+
+TEST(tidyResults, numbersAreTheShortestTextThatReadsBackExactly) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {2.0, "2"},
+        {-0.0, "-0"},
+        {1e-30, "1e-30"},
+        {1e21, "1e+21"},
+        {123456789012.0, "123456789012"},
+        {0.8881159720354603, "0.8881159720354603"},
+        {DBL_MAX, "1.7976931348623157e+308"},
+        {5e-324, "5e-324"},  // the smallest subnormal
+        {nan, "nan"},
+        {-nan, "nan"},  // the sign of a NaN means nothing to a reader
+        {inf, "inf"},
+        {-inf, "-inf"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const std::string text = zentrimo::shortestNumber(c.value);
+        EXPECT_EQ(text, c.text);
+        if (std::isfinite(c.value)) {
+            EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value);
+        }
+    }
+}
+
+}  // namespace

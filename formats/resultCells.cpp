@@ -1,60 +1,27 @@
 #include "formats/resultCells.h"
 
-#include <string_view>
+#include "plate/resultMarkers.h"
+
 
 namespace zentrimo {
 
-namespace {
-
-constexpr std::string_view kMissingCell = "Error!";
-
-std::vector<std::string_view> cut(std::string_view text, char separator) {
-    std::vector<std::string_view> pieces;
-    std::size_t start = 0;
-    for (;;) {
-        const std::size_t end = text.find(separator, start);
-        if (end == std::string_view::npos) {
-            pieces.push_back(text.substr(start));
-            return pieces;
-        }
-        pieces.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-}
-
-// Marks of one table line: its name cell, then `N` value cells. A line of
-// another shape marks nothing (the writer always writes the full shape).
-template <std::size_t N>
-std::array<bool, N> lineMarks(const std::vector<std::string_view>& lines, std::size_t index) {
-    std::array<bool, N> marks{};
-    if (index >= lines.size()) return marks;
-    const std::vector<std::string_view> cells = cut(lines[index], '\t');
-    if (cells.size() != N + 1) return marks;
-    for (std::size_t v = 0; v < N; ++v) marks[v] = cells[v + 1] == kMissingCell;
-    return marks;
-}
-
-}  // namespace
-
-MissingCells missingCells(Zentrimo& analyzer) {
+MissingCells missingCells(const Zentrimo& analyzer) {
     MissingCells cells;
-    const std::size_t S = analyzer.sampleResults.size();
-    if (S == 0) return cells;
-    const std::size_t R = analyzer.replicateStats.size();
-    const std::size_t G = analyzer.geneStats.size();
-
-    // One sample per line: the title line, S sample lines, the total line,
-    // the replicate heading, R group lines, the gene heading, G gene lines.
-    std::string table;
-    analyzer.saveResults(table, 1);
-    const std::vector<std::string_view> lines = cut(table, '\n');
-
-    std::size_t line = 1;
-    for (std::size_t s = 0; s < S; ++s) cells.samples.push_back(lineMarks<kSampleValues>(lines, line++));
-    line += 2;
-    for (std::size_t g = 0; g < R; ++g) cells.replicates.push_back(lineMarks<kReplicateValues>(lines, line++));
-    line += 1;
-    for (std::size_t g = 0; g < G; ++g) cells.genes.push_back(lineMarks<kGeneValues>(lines, line++));
+    for (const std::vector<double>& row : analyzer.sampleResults) {
+        std::array<bool, kSampleValues> marks{};
+        for (std::size_t v = 0; v < kSampleValues && v < row.size(); ++v) marks[v] = sampleValueMissing(row, v);
+        cells.samples.push_back(marks);
+    }
+    for (const std::vector<double>& record : analyzer.replicateStats) {
+        std::array<bool, kReplicateValues> marks{};
+        for (std::size_t j = 0; j < kReplicateValues && j < record.size(); ++j) marks[j] = replicateValueMissing(record[j]);
+        cells.replicates.push_back(marks);
+    }
+    for (const std::vector<double>& record : analyzer.geneStats) {
+        std::array<bool, kGeneValues> marks{};
+        for (std::size_t j = 0; j < kGeneValues && j < record.size(); ++j) marks[j] = geneValueMissing(record[j]);
+        cells.genes.push_back(marks);
+    }
     return cells;
 }
 

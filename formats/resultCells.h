@@ -2,9 +2,8 @@
 // a finished analyzer the table marks "Error!", each sample's outcome code and
 // message, and the machine-readable names of the values.
 //
-// The marks are read from the table the analyzer itself writes, so that an
-// empty tidy cell or a JSON null stands exactly where the table says "Error!"
-// and the rule that decides it lives in the table writer alone.
+// The marks follow the rule the table writer applies, so that an empty tidy
+// cell or a JSON null stands exactly where the table says "Error!".
 #ifndef ZENTRIMO_FORMATS_RESULTCELLS_H
 #define ZENTRIMO_FORMATS_RESULTCELLS_H
 
@@ -33,10 +32,8 @@ struct MissingCells {
     std::vector<std::array<bool, kGeneValues>> genes;            // one per geneStats record
 };
 
-// The marks of the table that saveResults writes for this analyzer (one
-// sample per line). Reads the analyzer only; runs no fit and changes nothing
-// (the table writer's interface is not const, hence the reference).
-MissingCells missingCells(Zentrimo& analyzer);
+// The marks of every record of a finished analyzer.
+MissingCells missingCells(const Zentrimo& analyzer);
 
 // The sample's outcome: the marker its row holds in its first missing value
 // (10002 no exponential window, 10003 no exponential phase, -100007 logistic

@@ -1,5 +1,6 @@
 #include "analysis/Zentrimo.h"
 #include "analysis/numberText.h"
+#include "plate/resultMarkers.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -10,24 +11,7 @@
 
 namespace {
 
-// Values that stand for a result the analysis could not produce.
-constexpr double kNoPhase = 10003.0;
-constexpr double kNoWindow = 10002.0;
-constexpr double kNoLogistic = -100007.0;
-constexpr double kNoReplicateValue = -10004.0;
-constexpr double kNoGeneValue = -10005.0;
 constexpr const char* kMissing = "Error!";
-
-// Row values 10 to 17 describe the exponential windows; a negative standard
-// error of the efficiency (value 17) means they did not come from a scan.
-constexpr std::size_t kFirstWindowValue = 10;
-constexpr std::size_t kLastWindowValue = 17;
-
-bool sampleValueMissing(const std::vector<double>& row, std::size_t v) {
-    const double value = row[v];
-    if (value == kNoPhase || value == kNoWindow || value == kNoLogistic) return true;
-    return v >= kFirstWindowValue && v <= kLastWindowValue && row[kLastWindowValue] < 0;
-}
 
 // Appends a cell and its separator: a tab, or the line end after a line's last cell.
 class LineWriter {
@@ -80,7 +64,7 @@ int Zentrimo::saveResults(std::string& outputData, int oDirection) {
         line.end();
         for (std::size_t s = 0; s < S; ++s) {
             line.text(sampleName(s + 1));
-            for (std::size_t v = 0; v < 19; ++v) line.valueOrMissing(sampleResults[s][v], sampleValueMissing(sampleResults[s], v));
+            for (std::size_t v = 0; v < 19; ++v) line.valueOrMissing(sampleResults[s][v], zentrimo::sampleValueMissing(sampleResults[s], v));
             line.end();
         }
         line.text(resultTitles[20]).text(std::to_string(S)).end();
@@ -88,14 +72,14 @@ int Zentrimo::saveResults(std::string& outputData, int oDirection) {
         line.end();
         for (std::size_t g = 0; g < R; ++g) {
             line.text(groupName(g));
-            for (std::size_t j = 0; j < 6; ++j) line.valueOrMissing(replicateStats[g][j], replicateStats[g][j] == kNoReplicateValue);
+            for (std::size_t j = 0; j < 6; ++j) line.valueOrMissing(replicateStats[g][j], zentrimo::replicateValueMissing(replicateStats[g][j]));
             line.end();
         }
         for (std::size_t t = 28; t <= 32; ++t) line.text(resultTitles[t]);
         line.end();
         for (std::size_t g = 0; g < G; ++g) {
             line.text(gene(g));
-            for (std::size_t j = 0; j < 4; ++j) line.valueOrMissing(geneStats[g][j], geneStats[g][j] == kNoGeneValue);
+            for (std::size_t j = 0; j < 4; ++j) line.valueOrMissing(geneStats[g][j], zentrimo::geneValueMissing(geneStats[g][j]));
             line.end();
         }
     } else {
@@ -104,7 +88,7 @@ int Zentrimo::saveResults(std::string& outputData, int oDirection) {
         line.end();
         for (std::size_t v = 0; v < 19; ++v) {
             line.text(resultTitles[v + 1]);
-            for (std::size_t s = 0; s < S; ++s) line.valueOrMissing(sampleResults[s][v], sampleValueMissing(sampleResults[s], v));
+            for (std::size_t s = 0; s < S; ++s) line.valueOrMissing(sampleResults[s][v], zentrimo::sampleValueMissing(sampleResults[s], v));
             line.end();
         }
         line.text(resultTitles[20]).text(std::to_string(S)).end();
@@ -114,7 +98,7 @@ int Zentrimo::saveResults(std::string& outputData, int oDirection) {
             line.end();
             for (std::size_t j = 0; j < 6; ++j) {
                 line.text(resultTitles[22 + j]);
-                for (std::size_t g = 0; g < R; ++g) line.valueOrMissing(replicateStats[g][j], replicateStats[g][j] == kNoReplicateValue);
+                for (std::size_t g = 0; g < R; ++g) line.valueOrMissing(replicateStats[g][j], zentrimo::replicateValueMissing(replicateStats[g][j]));
                 line.end();
             }
             // A run that stopped early has groups but no genes: the gene
@@ -124,7 +108,7 @@ int Zentrimo::saveResults(std::string& outputData, int oDirection) {
             line.end();
             for (std::size_t j = 0; j < 4; ++j) {
                 line.text(resultTitles[29 + j]);
-                for (std::size_t g = 0; g < G; ++g) line.valueOrMissing(geneStats[g][j], geneStats[g][j] == kNoGeneValue);
+                for (std::size_t g = 0; g < G; ++g) line.valueOrMissing(geneStats[g][j], zentrimo::geneValueMissing(geneStats[g][j]));
                 line.end();
             }
         }

@@ -3,7 +3,7 @@
 # Safe to run again: packages already present are left as they are.
 set -euo pipefail
 
-packages=(build-essential cmake libgtest-dev libcli11-dev nlohmann-json3-dev)
+packages=(build-essential cmake libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -159,6 +159,18 @@ public:
     // and the number of samples in the table (for a progress display).
     std::function<void(std::size_t done, std::size_t total)> onSampleDone;
 
+    // The readings of a sample as its last logistic fit took them: after the
+    // plateau cut and the trimming (the exponential phase's lower and upper
+    // cycle numbers are 1-based positions in this list), or the points taken
+    // when no fit ran. Kept per sample, parallel to sampleResults, only when
+    // keepCurves is set (a report draws them; the table does not need them).
+    struct SampleCurve {
+        std::vector<double> cycles;
+        std::vector<double> readings;
+    };
+    bool keepCurves = false;
+    std::vector<SampleCurve> sampleCurves;
+
 private:
     struct SampleOutcome;
     using Table = std::vector<std::vector<std::string>>;

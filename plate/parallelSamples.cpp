@@ -21,6 +21,7 @@ struct Zentrimo::SampleOutcome {
     int code = 0;          // the sample's outcome, left in errorCode
     Record row;
     Record replicate;
+    SampleCurve curve;                // kept only when the run keeps curves
     std::vector<std::string> errors;  // texts for errorMessages
     std::string diagnostics;          // what went to the diagnostic stream
     std::string errorLines;           // what went to the error stream
@@ -46,6 +47,7 @@ struct Worker {
         analyzer.minEfficiency = run.minEfficiency;
         analyzer.maxExpPhaseSize = run.maxExpPhaseSize;
         analyzer.firstDataIndex = run.firstDataIndex;
+        analyzer.keepCurves = run.keepCurves;
         analyzer.setStreams(diagnostics, errors);
     }
     Zentrimo analyzer;
@@ -84,6 +86,7 @@ void Zentrimo::runSample(const Table& table, bool byRow, std::size_t sample, std
         analyzeSample(sampleX.size());
         outcome.code = errorCode;
         buildSampleRecords(outcome.row, outcome.replicate);
+        if (keepCurves) outcome.curve = SampleCurve{sampleX, sampleY};
         outcome.errors = std::move(errorMessages);
         errorMessages.clear();
     }
@@ -173,6 +176,7 @@ int Zentrimo::analyzeSamplesInParallel(const Table& table, bool byRow, std::size
         for (std::string& text : outcome.errors) errorMessages.push_back(std::move(text));
         errorCode = outcome.code;
         recordSample(outcome.row, outcome.replicate);
+        if (keepCurves) sampleCurves.push_back(std::move(outcome.curve));
         if (onSampleDone) onSampleDone(sample, sampleCount);
     }
 

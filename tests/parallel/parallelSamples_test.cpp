@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -23,6 +24,7 @@ struct RunOutput {
     std::string diagnostics;
     std::string errors;
     std::size_t progressCalls = 0;
+    std::vector<std::vector<double>> curves;  // cycles then readings of each sample
 };
 
 RunOutput analyse(const std::string& plate, int iDirection, int jobs) {
@@ -30,6 +32,7 @@ RunOutput analyse(const std::string& plate, int iDirection, int jobs) {
     analyzer.maxExpPhaseSize = 8;
     analyzer.firstDataIndex = 1;
     analyzer.jobs = jobs;
+    analyzer.keepCurves = true;
     std::ostringstream diagnostics, errors;
     analyzer.setStreams(diagnostics, errors);
     RunOutput out;
@@ -38,6 +41,10 @@ RunOutput analyse(const std::string& plate, int iDirection, int jobs) {
     out.status = analyzer.saveResults(out.result, 1);
     out.diagnostics = diagnostics.str();
     out.errors = errors.str();
+    for (const Zentrimo::SampleCurve& curve : analyzer.sampleCurves) {
+        out.curves.push_back(curve.cycles);
+        out.curves.push_back(curve.readings);
+    }
     return out;
 }
 
@@ -59,6 +66,7 @@ TEST_P(parallelSamples, sameOutputForEveryThreadCount) {
         EXPECT_EQ(parallel.diagnostics, single.diagnostics);
         EXPECT_EQ(parallel.errors, single.errors);
         EXPECT_EQ(parallel.progressCalls, single.progressCalls);
+        EXPECT_EQ(parallel.curves, single.curves);
     }
 }
 
@@ -79,6 +87,35 @@ TEST(parallelSamplesStop, equalCycleStopsAtTheSameSample) {
     // Four samples were recorded before the fifth stopped the run.
     EXPECT_EQ(parallel.progressCalls, 4u);
     EXPECT_EQ(parallel.errors, "Error found! Equal Cycle number found!\n");
+}
+
+}  // namespace
+
+namespace {
+
+// The kept curve of a sample is what its last fit took: the phase's lower and
+// upper cycle numbers are positions in it.
+TEST(sampleCurves, holdTheReadingsOfTheLastFit) {
+    std::ifstream in(std::string(ZENTRIMO_TEST_DATA_DIR) + "/boggy.tsv", std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    Zentrimo analyzer;
+    analyzer.maxExpPhaseSize = 8;
+    analyzer.keepCurves = true;
+    std::ostringstream sink;
+    analyzer.setStreams(sink, sink);
+    analyzer.plateAnalyze(text.str(), 0);
+    ASSERT_EQ(analyzer.sampleCurves.size(), analyzer.sampleResults.size());
+    // boggy_F1_1: 40 cycles, plateau after cycle 21; its phase runs from the
+    // 5th to the 10th of the kept readings, cycles 5 to 10.
+    const Zentrimo::SampleCurve& first = analyzer.sampleCurves[0];
+    ASSERT_EQ(first.cycles.size(), 21u);
+    EXPECT_EQ(first.cycles.front(), 1.0);
+    EXPECT_EQ(analyzer.sampleResults[0][10], 5.0);
+    EXPECT_EQ(analyzer.sampleResults[0][11], 10.0);
+    EXPECT_EQ(first.cycles[4], 5.0);
+    EXPECT_EQ(first.cycles[9], 10.0);
+    EXPECT_EQ(first.readings.size(), first.cycles.size());
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <limits>
 
 namespace zentrimo {
@@ -100,10 +99,11 @@ void appendNumber(std::string& out, double value) {
         out += value > 0 ? "inf" : "-inf";
         return;
     }
-    // The program never changes the C locale, so %g writes a decimal point.
+    // printf's %g in the "C" locale, whatever locale the process runs in.
     char buffer[32];
-    const int length = std::snprintf(buffer, sizeof buffer, "%g", value);
-    out.append(buffer, static_cast<std::size_t>(length));
+    const std::to_chars_result result =
+        std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    out.append(buffer, result.ptr);
 }
 
 std::string formatNumber(double value) {

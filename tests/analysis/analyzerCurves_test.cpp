@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,9 @@ struct BadCurve {
     const char* name;
     std::function<double(int cycle)> reading;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const BadCurve& c, std::ostream* os) { *os << c.name; }
 
 // A fixed linear congruential sequence in [0, 1): the same noise on every machine.
 double noiseAt(int cycle) {

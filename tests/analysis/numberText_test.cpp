@@ -6,6 +6,8 @@
 
 #include <clocale>
 #include <climits>
+#include <cstdlib>
+#include <filesystem>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -130,9 +132,18 @@ TEST(numberText, ReadsAndWritesTheSameUnderAGermanLocale) {
         }
     }
     if (chosen == nullptr) {
-        // Minimal systems install no German locale; nothing to compare then.
+        // Minimal systems install no German locale: compile one into a
+        // temporary folder and point the C library at it.
+        const std::string folder = std::filesystem::temp_directory_path() / "zentrimo-locale";
+        const std::string build = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        if (std::system(build.c_str()) == 0) {
+            setenv("LOCPATH", folder.c_str(), 1);
+            if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) chosen = "de_DE.UTF-8 (compiled here)";
+        }
+    }
+    if (chosen == nullptr) {
         std::setlocale(LC_ALL, "C");
-        GTEST_SKIP() << "no German locale installed";
+        GTEST_SKIP() << "no German locale installed and none could be compiled";
     }
     const double read = readNumber("1.5");
     const std::string written = formatNumber(1.5);

@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <sstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -119,6 +120,9 @@ struct PhaseCase {
     int result;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const PhaseCase& c, std::ostream* os) { *os << c.name; }
+
 class sampleAnalyzePhase : public testing::TestWithParam<PhaseCase> {};
 
 TEST_P(sampleAnalyzePhase, LocatesAndCapsTheExponentialPhase) {
@@ -203,6 +207,9 @@ struct NearestCase {
     bool laterWins;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const NearestCase& c, std::ostream* os) { *os << c.name; }
+
 const NearestCase kNearestCases[] = {
     {"equalDistancesTakeTheLaterReading", 0.5, 0.5, true},
     {"nearerLowerReading", 0.4, 0.6, false},
@@ -270,6 +277,9 @@ struct FailureCase {
     int result;
     std::string modelLines;  // lines of the logistic evaluations before the analyzer's own
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class sampleAnalyzeFailure : public testing::TestWithParam<FailureCase> {};
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct RowCase {
     std::vector<double> row;
     std::vector<double> replicate;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.name; }
 
 class sampleResultDataRow : public testing::TestWithParam<RowCase> {};
 
@@ -110,6 +114,9 @@ struct MergeCase {
     std::vector<std::vector<double>> records;
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const MergeCase& c, std::ostream* os) { *os << c.name; }
+
 class sampleResultDataMerge : public testing::TestWithParam<MergeCase> {};
 
 TEST_P(sampleResultDataMerge, SumsEachGroupOverItsSamplesWithAValue) {
@@ -155,6 +162,35 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1.5, 1.25, 2.0, 42.0, 884.0, 2.0}, {0.75, 0.5625, 1.0, 24.0, 576.0, 1.0}}}),
     [](const testing::TestParamInfo<MergeCase>& info) { return info.param.name; });
 
+TEST(sampleResultData, MergesIntoTheGroupWhereItStandsNowAfterTheListsWereReplaced) {
+    // Actin_Skin first stood at index 0; after the lists are replaced it
+    // stands at index 1, and that is where the next Actin_Skin sample belongs.
+    Zentrimo z;
+    record(z, {"Actin_Skin", 0, 0.5, 20.0});
+    record(z, {"Gapdh_Skin", 0, 0.75, 24.0});
+    z.replicateNames = {"Gapdh_Skin", "Actin_Skin"};
+    z.replicateStats = {{0.75, 0.5625, 1.0, 24.0, 576.0, 1.0}, {0.5, 0.25, 1.0, 20.0, 400.0, 1.0}};
+    record(z, {"Actin_Skin", 0, 1.0, 22.0});
+    EXPECT_EQ(z.replicateNames, (std::vector<std::string>{"Gapdh_Skin", "Actin_Skin"}));
+    EXPECT_EQ(z.replicateStats, (std::vector<std::vector<double>>{{0.75, 0.5625, 1.0, 24.0, 576.0, 1.0},
+                                                                  {1.5, 1.25, 2.0, 42.0, 884.0, 2.0}}));
+}
+
+TEST(sampleResultData, MergesIntoTheAssignedGroupsAfterCopyAssignment) {
+    Zentrimo source;
+    record(source, {"Gapdh_Skin", 0, 0.75, 24.0});
+    record(source, {"Actin_Skin", 0, 0.5, 20.0});
+    Zentrimo target;
+    record(target, {"Actin_Skin", 0, 1.0, 30.0});
+    record(target, {"Rps_Skin", 0, 1.0, 30.0});
+    target = source;
+    record(target, {"Actin_Skin", 0, 1.0, 22.0});
+    EXPECT_EQ(target.replicateNames, (std::vector<std::string>{"Gapdh_Skin", "Actin_Skin"}));
+    EXPECT_EQ(target.replicateStats, (std::vector<std::vector<double>>{{0.75, 0.5625, 1.0, 24.0, 576.0, 1.0},
+                                                                       {1.5, 1.25, 2.0, 42.0, 884.0, 2.0}}));
+    EXPECT_EQ(target.sampleResults.size(), 3u);
+}
+
 // --- Closing text ------------------------------------------------------------------
 
 struct ClosingCase {
@@ -163,6 +199,9 @@ struct ClosingCase {
     std::vector<std::string> errors;
     std::string text;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const ClosingCase& c, std::ostream* os) { *os << c.name; }
 
 class getErrorInfoText : public testing::TestWithParam<ClosingCase> {};
 

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -63,6 +64,9 @@ struct CountCase {
     int n;
     int windows; // M! / (n! (M - n)!) with M = end - start + 1
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const CountCase& c, std::ostream* os) { *os << c.name; }
 
 class windowFitAll3expCount : public testing::TestWithParam<CountCase> {};
 
@@ -183,6 +187,9 @@ struct WeightCase {
     double sizeFactor;     // |0.5 / (n - 6.5)|
 };
 
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const WeightCase& c, std::ostream* os) { *os << c.name; }
+
 std::vector<double> alternatingExponential(int n, double d) {
     std::vector<double> y;
     for (int i = 0; i < n; ++i) y.push_back(10.0 + std::pow(2.0, i + 1.0) + (i % 2 ? d : -d));
@@ -250,6 +257,9 @@ struct LimitCase {
     Bound bound;
     bool accepted;
 };
+
+// Names the case in test listings instead of dumping its bytes.
+void PrintTo(const LimitCase& c, std::ostream* os) { *os << c.name; }
 
 class windowFitAll3expLimit : public testing::TestWithParam<LimitCase> {};
 

@@ -136,6 +136,8 @@ TEST(numberText, ReadsAndWritesTheSameUnderAGermanLocale) {
         // temporary folder and point the C library at it.
         const std::string folder = std::filesystem::temp_directory_path() / "zentrimo-locale";
         const std::string build = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
+        std::error_code ignored;
+        std::filesystem::create_directories(folder, ignored);
         if (std::system(build.c_str()) == 0) {
             setenv("LOCPATH", folder.c_str(), 1);
             if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) chosen = "de_DE.UTF-8 (compiled here)";

@@ -161,6 +161,22 @@ std::string convert(const RawValues& raw, const std::vector<ValueOption>& given,
     return "";
 }
 
+// The instrument-input options given on the line, read after parsing.
+struct InstrumentValues {
+    std::string inputFormat, experiment, run, target, dye, dumpTable;
+    CLI::Option* inputFormatOption = nullptr;
+    CLI::Option* dumpTableOption = nullptr;
+};
+
+std::string convertInstrumentValues(const InstrumentValues& raw, NamedOptions& o) {
+    if (raw.inputFormatOption->count() > 0 && !parseInputFormat(raw.inputFormat, o.inputFormat)) {
+        return "--input-format: '" + raw.inputFormat + "' is not one of tsv, rdml, rdes";
+    }
+    o.selection = InstrumentSelection{raw.experiment, raw.run, raw.target, raw.dye};
+    if (raw.dumpTableOption->count() > 0) o.dumpTable = raw.dumpTable;
+    return "";
+}
+
 // Conflicts between options and inputs; an empty result means none.
 std::string crossCheck(const NamedOptions& o) {
     if (o.inputs.empty()) return "no input file given";
@@ -171,6 +187,15 @@ std::string crossCheck(const NamedOptions& o) {
     std::size_t standardInputs = 0;
     for (const std::string& input : o.inputs) standardInputs += input == "-" ? 1 : 0;
     if (standardInputs > 1) return "standard input ('-') can be read only once";
+    if (o.dumpTable && o.inputs.size() > 1) {
+        return "--dump-table takes one input file, " + std::to_string(o.inputs.size()) + " given";
+    }
+    // One page per run: its file is named by the user, so it cannot serve
+    // several inputs, and standard output is kept for results.
+    if (o.report && o.inputs.size() > 1) {
+        return "--report takes one input file, " + std::to_string(o.inputs.size()) + " given";
+    }
+    if (o.report && *o.report == "-") return "--report needs a file name, not '-'";
     return "";
 }
 
@@ -210,6 +235,19 @@ NamedCommandLine parseNamedOptions(const std::vector<std::string>& values) {
         {"--first-data-index", app.add_option("--first-data-index", raw.firstIndex)->type_name("N"), &raw.firstIndex},
         {"--jobs", app.add_option("-j,--jobs", raw.jobs)->type_name("N"), &raw.jobs},
     };
+    InstrumentValues instrument;
+    instrument.inputFormatOption = app.add_option("--input-format", instrument.inputFormat)->type_name("FORMAT");
+    instrument.dumpTableOption = app.add_option("--dump-table", instrument.dumpTable)->type_name("FILE");
+    given.push_back({"--input-format", instrument.inputFormatOption, &instrument.inputFormat});
+    given.push_back({"--dump-table", instrument.dumpTableOption, &instrument.dumpTable});
+    given.push_back({"--experiment", app.add_option("--experiment", instrument.experiment)->type_name("ID"),
+            &instrument.experiment});
+    given.push_back({"--run", app.add_option("--run", instrument.run)->type_name("ID"), &instrument.run});
+    given.push_back({"--target", app.add_option("--target", instrument.target)->type_name("ID"), &instrument.target});
+    given.push_back({"--dye", app.add_option("--dye", instrument.dye)->type_name("ID"), &instrument.dye});
+    std::string reportFile;
+    CLI::Option* reportOption = app.add_option("--report", reportFile)->type_name("FILE");
+    given.push_back({"--report", reportOption, &reportFile});
     app.add_flag("--input-by-row", inputByRow);
     app.add_flag("--output-by-row", outputByRow);
     app.add_flag("-q,--quiet", o.quiet);
@@ -260,6 +298,8 @@ NamedCommandLine parseNamedOptions(const std::vector<std::string>& values) {
     o.settings.iDirection = inputByRow ? 1 : 0;
     o.settings.oDirection = outputByRow ? 1 : 0;
     line.problem = convert(raw, given, o);
+    if (line.problem.empty() && reportOption->count() > 0) o.report = reportFile;
+    if (line.problem.empty()) line.problem = convertInstrumentValues(instrument, o);
     if (line.problem.empty()) line.problem = crossCheck(o);
     if (!line.problem.empty()) line.request = NamedRequest::usageError;
     return line;
@@ -284,6 +324,17 @@ const std::string& namedHelpText() {
         "header holds the cycle numbers and each line one sample). \"-\" reads the table\n"
         "from standard input. An INPUT that begins with \"-\" follows \"--\".\n"
         "\n"
+        "Instrument exports:\n"
+        "  RDML (.rdml, .rdm zip archives, or .xml; versions 1.0 to 1.3) and RDES\n"
+        "  tables are read as well; the format follows the name and the content.\n"
+        "  Each reaction's curve becomes one sample named target_sample_replicate\n"
+        "  (\"_\", spaces, tabs, control characters and \",\" in ids become \"-\").\n"
+        "      --input-format FORMAT  tsv, rdml or rdes, whatever name or content say\n"
+        "      --experiment ID, --run ID, --target ID, --dye ID\n"
+        "                           analyse only these curves (default: all; what the\n"
+        "                           file holds is listed on standard error)\n"
+        "      --dump-table FILE    also write the plate table that was analysed\n"
+        "\n"
         "Output:\n"
         "  -o, --output FILE        write the result of the single INPUT to FILE;\n"
         "                           \"-\" writes it to standard output\n"
@@ -295,6 +346,9 @@ const std::string& namedHelpText() {
         "                           and version\n"
         "      --output-by-row      result table with one sample per line\n"
         "                           (default: one quantity per line)\n"
+        "      --report FILE        also write an HTML page with every curve, its fit\n"
+        "                           and markers, replicate groups and tables; one\n"
+        "                           INPUT only\n"
         "  Without -o the result of INPUT goes next to it, or into --output-dir, as\n"
         "  <INPUT name without extension>.results.tsv, .tidy.tsv or .json; the result\n"
         "  of \"-\" goes to standard output. A file is replaced only once the new one is\n"
@@ -346,6 +400,9 @@ const std::string& namedHelpText() {
         "  64  the command line cannot be run: unknown option, missing or malformed\n"
         "      value, conflicting options, missing output directory; nothing is read\n"
         "      or written\n"
+        "  65  an RDML or RDES input cannot be used (damaged archive, not RDML, a\n"
+        "      reaction without data, cycles out of order, a reading that is not a\n"
+        "      number); one line names the file and the problem, nothing is written\n"
         "  With several inputs every file is analysed and the exit status is that of\n"
         "  the first file whose status is not 0.\n"
         "\n"

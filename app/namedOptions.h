@@ -11,6 +11,7 @@
 #define ZENTRIMO_APP_NAMEDOPTIONS_H
 
 #include "app/commandLine.h"
+#include "formats/instrumentInput.h"
 
 #include <optional>
 #include <string>
@@ -22,6 +23,9 @@ namespace zentrimo {
 // sysexits.h): unknown option, missing or malformed value, conflicting
 // options, missing output directory.
 constexpr int kUsageErrorStatus = 64;
+// Exit status of an RDML or RDES input that cannot be used (the data error of
+// sysexits.h): nothing is written for it.
+constexpr int kInstrumentDataStatus = 65;
 
 enum class ResultFormat { table, tidy, json };
 
@@ -33,8 +37,17 @@ struct NamedOptions {
     std::optional<std::string> output;           // -o: "-" is standard output
     std::optional<std::string> outputDirectory;  // --output-dir
     ResultFormat format = ResultFormat::table;
+    // --input-format: chosen by name and content unless given.
+    InputFormat inputFormat = InputFormat::automatic;
+    // --experiment, --run, --target, --dye: the curves taken from an RDML or
+    // RDES export (all when empty).
+    InstrumentSelection selection;
+    // --dump-table: the plate table analysed for the single input.
+    std::optional<std::string> dumpTable;
     int jobs = 1;  // threads of the sample loop; defaults to the number of cores
     bool quiet = false;
+    // --report: the HTML report of the single input (a file, never "-").
+    std::optional<std::string> report;
 };
 
 enum class NamedRequest { run, help, version, usageError };

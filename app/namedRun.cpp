@@ -4,13 +4,18 @@
 #include "app/outputFile.h"
 #include "app/progress.h"
 #include "formats/jsonResults.h"
+#include "formats/instrumentInput.h"
 #include "formats/tidyResults.h"
+#include "report/htmlReport.h"
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <map>
+#include <iterator>
 #include <memory>
+#include <sstream>
 #include <streambuf>
 #include <unistd.h>
 
@@ -50,6 +55,21 @@ std::string directoryProblem(const fs::path& directory) {
     return "";
 }
 
+// The report is checked like a result: its directory must exist and it must
+// replace neither an input nor the result of the same run.
+std::string reportProblem(const FileJob& job, const std::map<fs::path, std::size_t>& inputs) {
+    const std::string directory = directoryProblem(fs::path(job.report).parent_path());
+    if (!directory.empty()) return directory;
+    const fs::path key = fileKey(job.report);
+    if (inputs.count(key) > 0) {
+        return "the report " + inQuotes(job.report) + " would replace the input " + inQuotes(job.input);
+    }
+    if (!job.toStandardOutput && key == fileKey(job.output)) {
+        return "the report " + inQuotes(job.report) + " would replace the result " + inQuotes(job.output);
+    }
+    return "";
+}
+
 std::string inputLabel(const FileJob& job) { return job.input == "-" ? "standard input" : job.input; }
 std::string outputLabel(const FileJob& job) { return job.toStandardOutput ? "standard output" : job.output; }
 
@@ -80,7 +100,7 @@ int writeToStandardOutput(Zentrimo& analyzer, const std::string& text) {
 
 // Writes the analyzer's results in the chosen format; returns the file's
 // status (the run's status, or -10003 when the result could not be written).
-int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options) {
+int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const SampleOrigins& origins) {
     if (options.format == ResultFormat::table) {
         if (!job.toStandardOutput) return analyzer.saveResults(fs::path(job.output), options.settings.oDirection);
         std::string text;
@@ -89,17 +109,101 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
     }
     std::string text;
     if (options.format == ResultFormat::tidy) {
-        text = tidyResults(analyzer);
+        text = tidyResults(analyzer, origins);
     } else {
-        text = jsonResults(analyzer, JsonRunInfo{programVersion(), job.input, options.settings.iDirection == 1});
+        // An instrument export reaches the analyzer as a table by column.
+        const bool byRow = options.settings.iDirection == 1 && origins.empty();
+        text = jsonResults(analyzer, JsonRunInfo{programVersion(), job.input, byRow}, origins);
     }
     if (job.toStandardOutput) return writeToStandardOutput(analyzer, text);
     return writeWholeFile(job.output, text) ? analyzer.errorCode : outputFailed(analyzer);
 }
 
+// Writes the HTML report of a finished run after its result, so the page shows
+// the same messages the result holds; returns the file's status, -10003 when
+// the page could not be written.
+int writeReport(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, int status,
+                std::ostream& errors) {
+    if (job.report.empty()) return status;
+    ReportRunInfo info{programVersion(), inputLabel(job), outputLabel(job), options.settings.iDirection == 1};
+    if (writeWholeFile(job.report, htmlReport(analyzer, info))) return status;
+    errors << "zentrimo: report " << inQuotes(job.report) << " cannot be written" << std::endl;
+    analyzer.errorCode = kOutputFailed;
+    return kOutputFailed;
+}
+
 double steadySeconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// The first bytes of a file, for telling its format; false when it cannot be
+// opened (the analyzer then reports that as for any table).
+bool probeStart(const std::string& input, std::string& start) {
+    std::error_code error;
+    if (fs::is_directory(input, error)) return false;
+    std::ifstream file(input, std::ios::in | std::ios::binary);
+    if (!file) return false;
+    start.assign(kFormatProbeBytes, '\0');
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(file.gcount()));
+    return true;
+}
+
+// One line naming the input and why it cannot be used; returns its exit status.
+int refuseInput(const FileJob& job, const std::string& problem, int status, std::ostream& errors) {
+    errors << "zentrimo: " << inputLabel(job) << ": " << problem << std::endl;
+    return status;
+}
+
+// Reads the input in its format and analyses it. An RDML or RDES export goes
+// through its reader into plate text by column, which the analyzer reads as
+// it reads any table; the samples' wells and sample types go to `origins`.
+// Returns 0 once the analyzer has run, or the exit status of an input that
+// cannot be used (one line on `errors`, nothing written).
+int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, std::ostream& errors,
+                 SampleOrigins& origins) {
+    const bool standardInput = job.input == "-";
+    std::string bytes;
+    std::string start;
+    if (standardInput) bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    const bool opened = standardInput ? true : probeStart(job.input, start);
+    InputFormat format = options.inputFormat;
+    if (format == InputFormat::automatic) {
+        format = detectInputFormat(standardInput ? "" : job.input,
+                                   standardInput ? std::string_view(bytes).substr(0, kFormatProbeBytes) : start);
+    }
+    std::string problem;
+    if (format == InputFormat::tsv || !opened) {
+        if (options.dumpTable && !standardInput && opened && !readWholeInput(job.input, SIZE_MAX, bytes, problem)) {
+            return refuseInput(job, problem, kInstrumentDataStatus, errors);
+        }
+        if (options.dumpTable && opened && !writeWholeFile(*options.dumpTable, bytes)) {
+            return refuseInput(job, "plate table '" + *options.dumpTable + "' cannot be written", exitStatus(kOutputFailed), errors);
+        }
+        if (standardInput) {
+            std::istringstream text(bytes);
+            analyzer.plateAnalyze(text, options.settings.iDirection);
+        } else {
+            analyzer.plateAnalyze(fs::path(job.input), options.settings.iDirection);
+        }
+        return 0;
+    }
+    if (!standardInput && !readWholeInput(job.input, kMaxDocumentBytes, bytes, problem)) {
+        return refuseInput(job, problem, kInstrumentDataStatus, errors);
+    }
+    InstrumentPlate plate;
+    if (readInstrumentPlate(bytes, format, options.selection, plate, problem) != 0) {
+        return refuseInput(job, problem, kInstrumentDataStatus, errors);
+    }
+    if (!options.quiet) errors << "zentrimo: " << inputLabel(job) << ": " << contentsSummary(plate) << std::endl;
+    const std::string text = plateText(plate.samples);
+    if (options.dumpTable && !writeWholeFile(*options.dumpTable, text)) {
+        return refuseInput(job, "plate table '" + *options.dumpTable + "' cannot be written", exitStatus(kOutputFailed), errors);
+    }
+    for (const InstrumentSample& sample : plate.samples) origins.push_back(SampleOrigin{sample.well, sample.sampleType});
+    analyzer.plateAnalyze(text, 0);
+    return 0;
 }
 
 int runPlan(const NamedOptions& options, const RunPlan& plan) {
@@ -120,21 +224,25 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
     }
     std::ostream& errors = progress ? progress->lines() : std::cerr;
 
-    int firstFailure = 0;
+    int firstExit = 0;
     for (const FileJob& job : plan.files) {
         Zentrimo analyzer;
         applySettings(analyzer, options);
         analyzer.setStreams(diagnostics, errors);
+        // The curves cost memory on large plates; only the report draws them.
+        analyzer.keepCurves = !job.report.empty();
         if (progress) {
             progress->beginFile(inputLabel(job));
             analyzer.onSampleDone = [&progress](std::size_t done, std::size_t total) { progress->update(done, total); };
         }
-        if (job.input == "-") {
-            analyzer.plateAnalyze(std::cin, options.settings.iDirection);
-        } else {
-            analyzer.plateAnalyze(fs::path(job.input), options.settings.iDirection);
+        SampleOrigins origins;
+        const int refused = analyzeInput(analyzer, job, options, errors, origins);
+        if (refused != 0) {
+            if (progress) progress->clear();
+            if (firstExit == 0) firstExit = refused;
+            continue;
         }
-        const int status = writeResult(analyzer, job, options);
+        const int status = writeReport(analyzer, job, options, writeResult(analyzer, job, options, origins), errors);
         if (progress) progress->clear();
 
         if (!options.quiet || status != 0) {
@@ -142,9 +250,9 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
             errors << "zentrimo: " << inputLabel(job) << ": " << samples << (samples == 1 ? " sample" : " samples")
                    << ", status " << status << " -> " << outputLabel(job) << std::endl;
         }
-        if (firstFailure == 0) firstFailure = status;
+        if (firstExit == 0) firstExit = exitStatus(status);
     }
-    return exitStatus(firstFailure);
+    return firstExit;
 }
 
 }  // namespace
@@ -168,6 +276,7 @@ RunPlan planRun(const NamedOptions& options) {
                 options.outputDirectory ? fs::path(*options.outputDirectory) : fs::path(input).parent_path();
             job.output = (directory / outputFileName(input, options.format)).string();
         }
+        if (options.report) job.report = *options.report;
         plan.files.push_back(job);
     }
 
@@ -199,6 +308,11 @@ RunPlan planRun(const NamedOptions& options) {
                            inQuotes(first.output);
             return plan;
         }
+    }
+    for (const FileJob& job : plan.files) {
+        if (job.report.empty()) continue;
+        plan.problem = reportProblem(job, inputs);
+        if (!plan.problem.empty()) return plan;
     }
     return plan;
 }

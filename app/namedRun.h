@@ -17,6 +17,7 @@ struct FileJob {
     std::string input;        // as given; "-" is standard input
     std::string output;       // the result file; empty for standard output
     bool toStandardOutput = false;
+    std::string report;       // the HTML report; empty for none
 };
 
 struct RunPlan {
@@ -29,7 +30,9 @@ struct RunPlan {
 
 // Where each input's result goes: -o, else --output-dir or the input's own
 // directory with outputFileName(); standard input without -o goes to standard
-// output. Reads the file system, writes nothing.
+// output. The report (--report, one input only) goes where it is named; its
+// directory must exist and it must not replace the input or the result.
+// Reads the file system, writes nothing.
 RunPlan planRun(const NamedOptions& options);
 
 // The whole named form for these values (without the program name): help,

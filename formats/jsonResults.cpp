@@ -37,7 +37,7 @@ Json settingsOf(const Zentrimo& analyzer, const JsonRunInfo& info) {
 
 }  // namespace
 
-std::string jsonResults(Zentrimo& analyzer, const JsonRunInfo& info) {
+std::string jsonResults(Zentrimo& analyzer, const JsonRunInfo& info, const SampleOrigins& origins) {
     const MissingCells missing = missingCells(analyzer);
 
     Json samples = Json::array();
@@ -47,6 +47,11 @@ std::string jsonResults(Zentrimo& analyzer, const JsonRunInfo& info) {
         const std::string group = replicateGroupName(name);
         Json sample = Json::object();
         sample["name"] = name;
+        if (!origins.empty()) {
+            const SampleOrigin origin = s < origins.size() ? origins[s] : SampleOrigin();
+            sample["well"] = origin.well;
+            sample["sample_type"] = origin.sampleType;
+        }
         sample["replicate_group"] = group;
         sample["gene"] = geneName(group);
         for (std::size_t v = 0; v < kSampleValues; ++v) {

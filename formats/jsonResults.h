@@ -4,13 +4,16 @@
 //     "version": "0.1.0", "input": "plate.tsv", "status": 0,
 //     "settings": {"input_by_row": false, "max_p": 0.05, "max_eff": 1.5,
 //                  "min_eff": 0.5, "max_phase_size": 8, "first_data_index": 1},
-//     "samples": [{"name", "replicate_group", "gene", the 19 values by their
+//     "samples": [{"name", ("well", "sample_type",) "replicate_group", "gene", the 19 values by their
 //                  tidy names, "status", "message"}, ...],
 //     "replicate_groups": [{"name", six values}, ...],
 //     "genes": [{"name", four values}, ...],
 //     "warnings": ["Row#3,Col#2, Data might missing!", ...],
 //     "errors": ["Sample#1:F1_a_1, No Exponential window found!", ...]
 //   }
+//
+// "well" and "sample_type" are there only for a plate read from an
+// instrument export.
 //
 // A value the result table writes as "Error!", and every NaN or infinity, is
 // null; numbers have full precision. "status" is the run's status code (the
@@ -20,6 +23,7 @@
 #define ZENTRIMO_FORMATS_JSONRESULTS_H
 
 #include "analysis/Zentrimo.h"
+#include "formats/sampleOrigin.h"
 
 #include <string>
 
@@ -32,9 +36,11 @@ struct JsonRunInfo {
     bool inputByRow = false;  // samples were read by row
 };
 
-// The document, indented by two spaces, ending with a line feed. Reads the
-// analyzer; runs no fit.
-std::string jsonResults(Zentrimo& analyzer, const JsonRunInfo& info);
+// The document, indented by two spaces, ending with a line feed. origins (one
+// per sample, from an instrument export) add "well" and "sample_type" to each
+// sample; a sample beyond the list has empty text there. Reads the analyzer;
+// runs no fit.
+std::string jsonResults(Zentrimo& analyzer, const JsonRunInfo& info, const SampleOrigins& origins = {});
 
 }  // namespace zentrimo
 

@@ -26,12 +26,13 @@ std::string shortestNumber(double value) {
     return std::string(text, written.ptr);
 }
 
-std::string tidyResults(Zentrimo& analyzer) {
+std::string tidyResults(Zentrimo& analyzer, const SampleOrigins& origins) {
     std::string out;
     const std::vector<std::string>& columns = tidyColumns();
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c > 0) out += '\t';
         out += columns[c];
+        if (c == 0 && !origins.empty()) out += "\twell\tsample_type";
     }
     out += '\n';
 
@@ -42,6 +43,10 @@ std::string tidyResults(Zentrimo& analyzer) {
         const std::string name = s + 1 < analyzer.sampleNames.size() ? analyzer.sampleNames[s + 1] : std::string();
         const std::string group = replicateGroupName(name);
         out += name;
+        if (!origins.empty()) {
+            const SampleOrigin origin = s < origins.size() ? origins[s] : SampleOrigin();
+            out += '\t' + origin.well + '\t' + origin.sampleType;
+        }
         for (std::size_t v = 0; v < kSampleValues; ++v) {
             out += '\t';
             if (v < row.size() && !missing.samples[s][v]) out += shortestNumber(row[v]);

@@ -11,22 +11,28 @@
 // 10003, -100007), message the text recorded for the sample (empty when it
 // was analysed without one). Names and messages are written as they are:
 // they never hold a tab or a line feed, and nothing is quoted.
+//
+// For a plate read from an instrument export, two columns follow "sample":
+// well and sample_type.
 #ifndef ZENTRIMO_FORMATS_TIDYRESULTS_H
 #define ZENTRIMO_FORMATS_TIDYRESULTS_H
 
 #include "analysis/Zentrimo.h"
+#include "formats/sampleOrigin.h"
 
 #include <string>
 #include <vector>
 
 namespace zentrimo {
 
-// The 24 column names, in order.
+// The 24 column names of a plate table's results, in order.
 const std::vector<std::string>& tidyColumns();
 
 // The whole table for a finished analyzer (header only when no sample was
-// recorded). Reads the analyzer; runs no fit.
-std::string tidyResults(Zentrimo& analyzer);
+// recorded). With origins (one per sample, from an instrument export) the
+// well and sample_type columns follow "sample"; a sample beyond the list has
+// empty cells there. Reads the analyzer; runs no fit.
+std::string tidyResults(Zentrimo& analyzer, const SampleOrigins& origins = {});
 
 // A double as the shortest decimal text that reads back as the same value:
 // 0.1 is "0.1", 1/3 is "0.3333333333333333"; every NaN is "nan", the

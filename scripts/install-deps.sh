@@ -3,7 +3,10 @@
 # Safe to run again: packages already present are left as they are.
 set -euo pipefail
 
-packages=(build-essential cmake libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev)
+# zlib1g-dev and chromium: the report test opens an HTML report in headless
+# chromium and decodes its screenshot with zlib.
+packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev
+  zlib1g-dev chromium)
 
 missing=()
 for p in "${packages[@]}"; do

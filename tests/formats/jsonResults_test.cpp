@@ -140,3 +140,25 @@ TEST(jsonResults, documentIsIndentedByTwoSpaces) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(jsonResults, samplesFromAnInstrumentExportNameWellAndSampleType) {
+    Zentrimo a;
+    formatsTest::fill(a);
+    const zentrimo::JsonRunInfo info{"9.8.7", "export.rdml", false};
+    const Json j = Json::parse(zentrimo::jsonResults(a, info, {{"A1", "std"}, {"B12", "ntc"}}));
+    std::vector<std::string> keys;
+    for (const auto& item : j["samples"][0].items()) keys.push_back(item.key());
+    ASSERT_GE(keys.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>(keys.begin(), keys.begin() + 4)),
+              (std::vector<std::string>{"name", "well", "sample_type", "replicate_group"}));
+    EXPECT_EQ(j["samples"][1]["well"], "B12");
+    EXPECT_EQ(j["samples"][1]["sample_type"], "ntc");
+    // A sample beyond the list gets empty text, never a missing key.
+    EXPECT_EQ(j["samples"][2]["well"], "");
+    // A plate table's samples have no such fields.
+    EXPECT_FALSE(document(a)["samples"][0].contains("well"));
+}
+
+}  // namespace

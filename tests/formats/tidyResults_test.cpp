@@ -99,3 +99,24 @@ TEST(tidyResults, numbersAreTheShortestTextThatReadsBackExactly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(tidyResults, anInstrumentExportAddsWellAndSampleTypeAfterTheName) {
+    Zentrimo a;
+    a.sampleNames = {"Cycle", "g_a_1", "g_a_2"};
+    a.sampleResults = {formatsTest::analysedRow(), formatsTest::analysedRow()};
+    const std::string plain = zentrimo::tidyResults(a);
+    const std::string text = zentrimo::tidyResults(a, {{"A1", "std"}});
+    // The header gains two columns after "sample"; the rest of each line is
+    // the plate table's line unchanged, and a sample beyond the list has
+    // empty cells.
+    EXPECT_EQ(text.substr(0, text.find('\n')), "sample\twell\tsample_type" + kHeader.substr(6, kHeader.size() - 7));
+    const std::string plainFirst = plain.substr(plain.find('\n') + 1);
+    const std::string first = text.substr(text.find('\n') + 1);
+    EXPECT_EQ(first.substr(0, first.find('\n')),
+              "g_a_1\tA1\tstd" + plainFirst.substr(5, plainFirst.find('\n') - 5));
+    EXPECT_NE(text.find("\ng_a_2\t\t\t1.5\t"), std::string::npos);
+}
+
+}  // namespace

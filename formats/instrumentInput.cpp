@@ -1,0 +1,80 @@
+#include "formats/instrumentInput.h"
+
+#include "formats/rdesReader.h"
+#include "formats/rdmlReader.h"
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <fstream>
+
+namespace zentrimo {
+
+namespace {
+
+std::string lowerExtension(std::string_view fileName) {
+    std::string extension = std::filesystem::path(std::string(fileName)).extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+}  // namespace
+
+bool parseInputFormat(std::string_view text, InputFormat& format) {
+    if (text == "tsv") {
+        format = InputFormat::tsv;
+    } else if (text == "rdml") {
+        format = InputFormat::rdml;
+    } else if (text == "rdes") {
+        format = InputFormat::rdes;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+InputFormat detectInputFormat(std::string_view fileName, std::string_view start) {
+    const std::string extension = lowerExtension(fileName);
+    if (extension == ".rdml" || extension == ".rdm" || extension == ".xml") return InputFormat::rdml;
+    if (looksLikeRdml(start)) return InputFormat::rdml;
+    if (looksLikeRdes(start)) return InputFormat::rdes;
+    return InputFormat::tsv;
+}
+
+int readInstrumentPlate(std::string_view bytes, InputFormat format, const InstrumentSelection& selection,
+        InstrumentPlate& plate, std::string& problem) {
+    if (format == InputFormat::rdes) return readRdes(bytes, selection, plate, problem);
+    return readRdml(bytes, selection, plate, problem);
+}
+
+bool readWholeInput(const std::string& fileName, std::size_t limit, std::string& bytes, std::string& problem) {
+    std::error_code error;
+    if (std::filesystem::is_directory(fileName, error)) {
+        problem = "cannot be opened (a directory)";
+        return false;
+    }
+    std::ifstream file(fileName, std::ios::in | std::ios::binary);
+    if (!file) {
+        problem = "cannot be opened";
+        return false;
+    }
+    bytes.clear();
+    std::string piece(64 * 1024, '\0');
+    while (file) {
+        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const std::size_t got = static_cast<std::size_t>(file.gcount());
+        if (bytes.size() + got > limit) {
+            problem = "is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
+            return false;
+        }
+        bytes.append(piece.data(), got);
+    }
+    if (file.bad()) {
+        problem = "cannot be read";
+        return false;
+    }
+    return true;
+}
+
+}  // namespace zentrimo

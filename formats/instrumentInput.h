@@ -1,0 +1,39 @@
+// Which reader an input needs, and the reading of instrument exports into
+// their plate: a tab-separated plate table goes to the analyzer as it is,
+// RDML and RDES exports through their readers.
+#ifndef ZENTRIMO_FORMATS_INSTRUMENTINPUT_H
+#define ZENTRIMO_FORMATS_INSTRUMENTINPUT_H
+
+#include "formats/instrumentPlate.h"
+
+#include <string>
+#include <string_view>
+
+namespace zentrimo {
+
+enum class InputFormat { automatic, tsv, rdml, rdes };
+
+// "tsv", "rdml" or "rdes"; false for anything else.
+bool parseInputFormat(std::string_view text, InputFormat& format);
+
+// How many first bytes detectInputFormat() looks at.
+constexpr std::size_t kFormatProbeBytes = 4096;
+
+// The format of an input by its name and its first bytes: ".rdml", ".rdm" and
+// ".xml" (any case) are RDML; otherwise a zip archive or XML is RDML, a first
+// line "Well<TAB>Sample<TAB>Sample Type<TAB>Target..." is RDES, and anything
+// else a plate table. Never returns automatic.
+InputFormat detectInputFormat(std::string_view fileName, std::string_view start);
+
+// Reads an RDML or RDES export (format rdml or rdes) into its plate.
+// Returns 0, or kUnreadableInstrumentData with the problem.
+int readInstrumentPlate(std::string_view bytes, InputFormat format, const InstrumentSelection& selection,
+        InstrumentPlate& plate, std::string& problem);
+
+// Reads a whole file of at most `limit` bytes. false with the problem ("cannot
+// be opened", "is larger than 512 MiB", "cannot be read") otherwise.
+bool readWholeInput(const std::string& fileName, std::size_t limit, std::string& bytes, std::string& problem);
+
+}  // namespace zentrimo
+
+#endif

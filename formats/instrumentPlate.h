@@ -1,0 +1,93 @@
+// The plate an instrument export describes, as the readers of RDML and RDES
+// files hand it over: one sample per reaction and target, with its well, its
+// sample type and its readings. plateText() turns it into the plate table the
+// analyzer reads (by column), so an export is analysed exactly as the same
+// curves typed into a table would be. Nothing here knows about the analysis.
+#ifndef ZENTRIMO_FORMATS_INSTRUMENTPLATE_H
+#define ZENTRIMO_FORMATS_INSTRUMENTPLATE_H
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zentrimo {
+
+// Reading results: 0 the plate was read, kUnreadableInstrumentData the file
+// cannot be used (the problem says why).
+constexpr int kUnreadableInstrumentData = -65;
+
+// Decompressed RDML documents larger than this are refused: a small archive
+// member could otherwise expand until memory runs out.
+constexpr std::size_t kMaxDocumentBytes = std::size_t{512} * 1024 * 1024;
+
+struct InstrumentSample {
+    std::string name;        // gene_sample_replicate, see nameSamples()
+    std::string well;        // plate position such as "A1", or the reaction id
+    std::string sampleType;  // unkn, std, ntc, nac, ntp, nrt, pos, opt
+    std::string sample;      // sample id as in the file
+    std::string target;      // target id as in the file
+    std::string dye;         // dye of the target
+    std::string run;         // run id ("" for RDES)
+    std::vector<double> cycles;    // strictly increasing cycle numbers
+    std::vector<double> readings;  // fluorescence, one per cycle
+};
+
+// What a file held, for the summary on standard error.
+struct InstrumentContents {
+    std::string format;  // "RDML 1.1", "RDES"
+    std::vector<std::string> experiments;
+    std::vector<std::string> runs;
+    std::vector<std::string> targets;
+    std::size_t reactions = 0;
+};
+
+struct InstrumentPlate {
+    InstrumentContents found;
+    std::vector<InstrumentSample> samples;  // the selected ones, in file order
+};
+
+// Which curves to take; an empty value takes all. Ids are compared as they
+// stand in the file.
+struct InstrumentSelection {
+    std::string experiment;
+    std::string run;
+    std::string target;
+    std::string dye;
+};
+
+// An id made fit for one part of a gene_sample_replicate name: "_", spaces,
+// tabs, line ends and other control characters, and "," (which the plate
+// table reads as a decimal point) each become "-"; an empty id becomes "-".
+// Every other character, UTF-8 included, stays.
+std::string nameComponent(std::string_view id);
+
+// Gives every sample its name target_sample_replicate, from its target and
+// sample ids through nameComponent(); the replicate counts from 1 in file
+// order among the samples whose first two parts are equal, so names never
+// repeat.
+void nameSamples(std::vector<InstrumentSample>& samples);
+
+// The plate table by column: "Cycle" and the sample names, then one line per
+// cycle that any sample has, in increasing order; a sample without a reading
+// at that cycle has an empty cell. Numbers are the shortest text that reads
+// back as the same double.
+std::string plateText(const std::vector<InstrumentSample>& samples);
+
+// One line (without line end) describing what the file held and what was
+// selected, e.g. "RDML 1.1: 1 experiment, 2 runs, 60 reactions, 4 targets
+// (EvaGreen, Cy5, Cy5-2, Cy5-2_rr); 60 curves selected".
+std::string contentsSummary(const InstrumentPlate& plate);
+
+// An id as messages show it: in quotes, control characters as "?", cut at
+// 60 characters.
+std::string shownId(std::string_view id);
+
+// Reads a number as the files write it (optional sign, digits,
+// decimal point, exponent; surrounding XML white space allowed). false for
+// anything else, NaN and infinities included.
+bool readFileNumber(std::string_view text, double& value);
+
+}  // namespace zentrimo
+
+#endif

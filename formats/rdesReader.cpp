@@ -1,0 +1,157 @@
+#include "formats/rdesReader.h"
+
+#include <array>
+
+namespace zentrimo {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kMetadataColumns = {"Well", "Sample", "Sample Type", "Target",
+                                                              "Target Type", "Dye", "Cq"};
+constexpr std::size_t kWell = 0, kSample = 1, kSampleType = 2, kTarget = 3, kDye = 5;
+
+std::vector<std::string_view> cellsOf(std::string_view line) {
+    std::vector<std::string_view> cells;
+    std::size_t start = 0;
+    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t', start)) {
+        cells.push_back(line.substr(start, tab - start));
+        start = tab + 1;
+    }
+    cells.push_back(line.substr(start));
+    return cells;
+}
+
+// The text cut into lines without their LF or CR LF ends, each with its
+// 1-based line number; blank lines are left out.
+std::vector<std::pair<std::size_t, std::string_view>> linesOf(std::string_view text) {
+    std::vector<std::pair<std::size_t, std::string_view>> lines;
+    std::size_t number = 0;
+    while (!text.empty()) {
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") != std::string_view::npos) lines.emplace_back(number, line);
+    }
+    return lines;
+}
+
+bool readHeader(std::string_view line, std::vector<double>& cycles, std::string& problem) {
+    const std::vector<std::string_view> cells = cellsOf(line);
+    if (cells.size() > 6 && cells[6] == "Tm") {
+        problem = "RDES table holds melting data (Tm), not amplification data";
+        return false;
+    }
+    for (std::size_t c = 0; c < kMetadataColumns.size(); ++c) {
+        if (c >= cells.size() || cells[c] != kMetadataColumns[c]) {
+            problem = "RDES header: column " + std::to_string(c + 1) + " must be " + shownId(kMetadataColumns[c]);
+            return false;
+        }
+    }
+    for (std::size_t c = kMetadataColumns.size(); c < cells.size(); ++c) {
+        double cycle = 0;
+        if (!readFileNumber(cells[c], cycle)) {
+            problem = "RDES header: cycle " + shownId(cells[c]) + " in column " + std::to_string(c + 1) +
+                      " is not a number";
+            return false;
+        }
+        if (!cycles.empty() && cycle <= cycles.back()) {
+            problem = "RDES header: cycles out of order (cycle " + std::string(cells[c]) + " in column " +
+                      std::to_string(c + 1) + ")";
+            return false;
+        }
+        cycles.push_back(cycle);
+    }
+    if (cycles.empty()) {
+        problem = "RDES header has no cycle columns";
+        return false;
+    }
+    return true;
+}
+
+bool readLine(std::size_t number, std::string_view line, const std::vector<double>& cycles,
+        InstrumentSample& sample, std::string& problem) {
+    const std::vector<std::string_view> cells = cellsOf(line);
+    const std::string where = "line " + std::to_string(number);
+    if (cells.size() > kMetadataColumns.size() + cycles.size()) {
+        problem = where + " has more cells than the header";
+        return false;
+    }
+    if (cells.size() < kMetadataColumns.size()) {
+        problem = where + " lacks the seven leading columns";
+        return false;
+    }
+    sample.well = nameComponent(cells[kWell]);
+    sample.sample = std::string(cells[kSample]);
+    sample.sampleType = cells[kSampleType].empty() ? "unkn" : nameComponent(cells[kSampleType]);
+    sample.target = std::string(cells[kTarget]);
+    sample.dye = std::string(cells[kDye]);
+    for (std::size_t c = kMetadataColumns.size(); c < cells.size(); ++c) {
+        const double cycle = cycles[c - kMetadataColumns.size()];
+        // An empty cell is a reading the instrument did not take.
+        if (cells[c].find_first_not_of(' ') == std::string_view::npos) continue;
+        double fluor = 0;
+        if (!readFileNumber(cells[c], fluor)) {
+            problem = where + " (well " + shownId(cells[kWell]) + "): fluorescence " + shownId(cells[c]) +
+                      " in column " + std::to_string(c + 1) + " is not a number";
+            return false;
+        }
+        sample.cycles.push_back(cycle);
+        sample.readings.push_back(fluor);
+    }
+    if (sample.readings.empty()) {
+        problem = where + " (well " + shownId(cells[kWell]) + ") has no readings";
+        return false;
+    }
+    return true;
+}
+
+template <typename List>
+void addOnce(List& list, const std::string& id) {
+    for (const std::string& known : list) {
+        if (known == id) return;
+    }
+    list.push_back(id);
+}
+
+}  // namespace
+
+bool looksLikeRdes(std::string_view start) {
+    if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
+    return start.substr(0, 30) == "Well\tSample\tSample Type\tTarget";
+}
+
+int readRdes(std::string_view text, const InstrumentSelection& selection, InstrumentPlate& plate,
+        std::string& problem) {
+    plate = InstrumentPlate();
+    plate.found.format = "RDES";
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    const auto lines = linesOf(text);
+    std::vector<double> cycles;
+    if (lines.empty()) {
+        problem = "RDES table is empty";
+        return kUnreadableInstrumentData;
+    }
+    if (!readHeader(lines[0].second, cycles, problem)) return kUnreadableInstrumentData;
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+        InstrumentSample sample;
+        if (!readLine(lines[k].first, lines[k].second, cycles, sample, problem)) {
+            plate.samples.clear();
+            return kUnreadableInstrumentData;
+        }
+        ++plate.found.reactions;
+        addOnce(plate.found.targets, sample.target);
+        if (!selection.target.empty() && selection.target != sample.target) continue;
+        if (!selection.dye.empty() && selection.dye != sample.dye) continue;
+        plate.samples.push_back(std::move(sample));
+    }
+    if (plate.samples.empty()) {
+        problem = plate.found.reactions == 0 ? "RDES table has no reactions" : "no curve matches the selection";
+        return kUnreadableInstrumentData;
+    }
+    nameSamples(plate.samples);
+    return 0;
+}
+
+}  // namespace zentrimo

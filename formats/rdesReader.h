@@ -1,0 +1,27 @@
+// Reads RDES amplification tables, the tab-separated companion of RDML: a
+// header Well, Sample, Sample Type, Target, Target Type, Dye, Cq followed by
+// one column per cycle, then one line per well and target with its readings.
+// Each line the selection takes becomes one sample of the plate.
+#ifndef ZENTRIMO_FORMATS_RDESREADER_H
+#define ZENTRIMO_FORMATS_RDESREADER_H
+
+#include "formats/instrumentPlate.h"
+
+#include <string>
+#include <string_view>
+
+namespace zentrimo {
+
+// Reads the table (LF or CR LF line ends, blank lines skipped). An empty
+// reading cell is a missing reading. --experiment and --run do not apply: a
+// table holds one run. Returns 0 with the plate filled and its samples named,
+// or kUnreadableInstrumentData with one line (no line end) in `problem`.
+int readRdes(std::string_view text, const InstrumentSelection& selection, InstrumentPlate& plate,
+        std::string& problem);
+
+// Whether the first line of a text is an RDES amplification header.
+bool looksLikeRdes(std::string_view start);
+
+}  // namespace zentrimo
+
+#endif

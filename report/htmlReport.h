@@ -1,0 +1,56 @@
+// The HTML report of a finished run: one self-contained page (inline SVG and
+// CSS, no script, nothing fetched) that shows every curve with its fit, so a
+// failed well, a late riser or a drifting baseline is seen, not only read.
+//
+// The page holds
+//   - a summary: input, settings, samples analysed and failed, warnings and
+//     errors;
+//   - an overview: the CT of every replicate group with its spread, and per
+//     group all its curves overlaid;
+//   - per sample a small plot: the readings (those of the exponential phase
+//     highlighted), the fitted logistic over the cycle range, the noise level,
+//     the dynamic threshold with CT marked, CP(SPE) and CP(SDM); the title
+//     gives name, efficiency +- its standard error and CT; a failed sample
+//     shows its outcome;
+//   - the replicate group and gene tables.
+// Every number is the one the result table holds, in the same text, and a
+// value the table writes as "Error!" is shown as missing. Samples are grouped
+// by gene in <details> elements, collapsed on large plates, so thousands of
+// panels still open quickly. Each sample panel carries data-sample (its
+// 1-based number) and data-status (its outcome code).
+#ifndef ZENTRIMO_REPORT_HTMLREPORT_H
+#define ZENTRIMO_REPORT_HTMLREPORT_H
+
+#include "analysis/Zentrimo.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace zentrimo {
+
+// What the page says about the run besides the analyzer's own fields.
+struct ReportRunInfo {
+    std::string version;      // of the program that made the results
+    std::string input;        // the input as the user named it
+    std::string result;       // where the result went (shown only when not empty)
+    bool inputByRow = false;  // samples were read by row
+};
+
+// Plates with more samples than this open with every gene group collapsed.
+constexpr std::size_t kCollapseAboveSamples = 200;
+
+// The whole page. Reads the analyzer (its results and, when keepCurves was
+// set before plateAnalyze, sampleCurves); runs no fit. Without kept curves
+// the panels show the fitted logistic and the markers only.
+std::string htmlReport(const Zentrimo& analyzer, const ReportRunInfo& info);
+
+// Text as HTML character data or attribute value: & < > " ' escaped, bytes
+// that are not valid UTF-8 and control characters (other than tab, line feed
+// and carriage return) replaced by U+FFFD, so names never become markup and
+// the page stays valid UTF-8.
+std::string htmlText(std::string_view text);
+
+}  // namespace zentrimo
+
+#endif

@@ -1,0 +1,100 @@
+// The RDES reader on tables written in the test: metadata columns, cycle
+// columns, missing readings, selection, and one exact message for each kind
+// of unusable table.
+#include "formats/rdesReader.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kHeader = "Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\t2\t3\n";
+
+struct Read {
+    int status = 0;
+    zentrimo::InstrumentPlate plate;
+    std::string problem;
+};
+
+Read read(const std::string& text, const zentrimo::InstrumentSelection& selection = {}) {
+    Read r;
+    r.status = zentrimo::readRdes(text, selection, r.plate, r.problem);
+    return r;
+}
+
+TEST(rdesReader, eachLineBecomesANamedSampleWithItsReadings) {
+    const Read r = read(kHeader +
+                        "A1\tgDNA\tunkn\tExon 1\ttoi\tSYBR\t-1.0\t1\t2\t4\r\n"
+                        "\n"
+                        "A2\tgDNA\tunkn\tExon 1\ttoi\tSYBR\t\t1.5\t\t4.5\n"
+                        "B1\tNTC_x\tntc\tExon 1\ttoi\tSYBR\t\t0.5\t0.5\n");
+    ASSERT_EQ(r.status, 0) << r.problem;
+    ASSERT_EQ(r.plate.samples.size(), 3u);
+    EXPECT_EQ(r.plate.samples[0].name, "Exon-1_gDNA_1");
+    EXPECT_EQ(r.plate.samples[1].name, "Exon-1_gDNA_2");
+    EXPECT_EQ(r.plate.samples[2].name, "Exon-1_NTC-x_1");
+    EXPECT_EQ(r.plate.samples[2].well, "B1");
+    EXPECT_EQ(r.plate.samples[2].sampleType, "ntc");
+    // An empty cell is a missing reading; a short line lacks the last ones.
+    EXPECT_EQ(r.plate.samples[1].cycles, (std::vector<double>{1, 3}));
+    EXPECT_EQ(r.plate.samples[1].readings, (std::vector<double>{1.5, 4.5}));
+    EXPECT_EQ(r.plate.samples[2].cycles, (std::vector<double>{1, 2}));
+    EXPECT_EQ(zentrimo::contentsSummary(r.plate), "RDES: 3 reactions, 1 target (Exon 1); 3 curves selected");
+}
+
+TEST(rdesReader, selectionByTargetAndDye) {
+    const std::string table = kHeader +
+                              "A1\ts\tunkn\tGAPDH\ttoi\tFAM\t\t1\t2\t3\n"
+                              "A1\ts\tunkn\tACTB\tref\tHEX\t\t1\t2\t3\n";
+    Read r = read(table, zentrimo::InstrumentSelection{"", "", "", "HEX"});
+    ASSERT_EQ(r.plate.samples.size(), 1u);
+    EXPECT_EQ(r.plate.samples[0].name, "ACTB_s_1");
+    r = read(table, zentrimo::InstrumentSelection{"", "", "GAPDH", ""});
+    ASSERT_EQ(r.plate.samples.size(), 1u);
+    EXPECT_EQ(r.plate.samples[0].name, "GAPDH_s_1");
+    r = read(table, zentrimo::InstrumentSelection{"", "", "18S", ""});
+    EXPECT_EQ(r.status, zentrimo::kUnreadableInstrumentData);
+    EXPECT_EQ(r.problem, "no curve matches the selection");
+}
+
+TEST(rdesReader, unusableTablesAreRefusedWithTheirMessage) {
+    struct Case {
+        std::string text;
+        const char* problem;
+    };
+    const Case cases[] = {
+        {"", "RDES table is empty"},
+        {"Well\tSample\tType\tTarget\tTarget Type\tDye\tCq\t1\n", "RDES header: column 3 must be 'Sample Type'"},
+        {"Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tTm\t70.5\n",
+         "RDES table holds melting data (Tm), not amplification data"},
+        {"Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\n", "RDES header has no cycle columns"},
+        {"Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\tx\n",
+         "RDES header: cycle 'x' in column 9 is not a number"},
+        {"Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\t3\t2\n",
+         "RDES header: cycles out of order (cycle 2 in column 10)"},
+        {kHeader, "RDES table has no reactions"},
+        {kHeader + "A1\ts\tunkn\tT\ttoi\tFAM\t\t1\t2\t3\t4\n", "line 2 has more cells than the header"},
+        {kHeader + "A1\ts\tunkn\n", "line 2 lacks the seven leading columns"},
+        {kHeader + "A1\ts\tunkn\tT\ttoi\tFAM\t\t1\tn/a\t3\n",
+         "line 2 (well 'A1'): fluorescence 'n/a' in column 9 is not a number"},
+        {kHeader + "\nC3\ts\tunkn\tT\ttoi\tFAM\t20.1\t\t\t\n", "line 3 (well 'C3') has no readings"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const Read r = read(c.text);
+        EXPECT_EQ(r.status, zentrimo::kUnreadableInstrumentData);
+        EXPECT_EQ(r.problem, c.problem);
+        EXPECT_TRUE(r.plate.samples.empty());
+    }
+}
+
+TEST(rdesReader, headerIsRecognisedByItsFirstColumns) {
+    EXPECT_TRUE(zentrimo::looksLikeRdes(kHeader));
+    EXPECT_TRUE(zentrimo::looksLikeRdes("\xEF\xBB\xBF" + kHeader));
+    EXPECT_FALSE(zentrimo::looksLikeRdes("Cycle\tg_a_1\n1\t0.5\n"));
+    EXPECT_FALSE(zentrimo::looksLikeRdes("Well,Sample,Sample Type,Target\n"));
+}
+
+}  // namespace

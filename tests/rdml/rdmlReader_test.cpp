@@ -1,0 +1,234 @@
+// The RDML reader on documents and archives written in the test: samples,
+// names, wells and types from every version's forms, the selection, and one
+// exact message for each kind of unusable file.
+#include "formats/rdmlReader.h"
+
+#include "zipBuilder.h"
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using zentrimo::InstrumentPlate;
+using zentrimo::InstrumentSelection;
+
+// One reaction of a run: its id, sample and the inner XML of its data.
+std::string react(const std::string& id, const std::string& sample, const std::string& data) {
+    return "<react id=\"" + id + "\"><sample id=\"" + sample + "\"/>" + data + "</react>";
+}
+
+// Data for one target with readings at cycles 1, 2, 3 ... unless given.
+std::string data(const std::string& target, const std::vector<std::pair<std::string, std::string>>& points) {
+    std::string text = "<data><tar id=\"" + target + "\"/>";
+    for (const auto& p : points) text += "<adp><cyc>" + p.first + "</cyc><fluor>" + p.second + "</fluor></adp>";
+    return text + "</data>";
+}
+
+std::string curve(const std::string& target) { return data(target, {{"1", "0.5"}, {"2", "0.75"}, {"3", "1.5"}}); }
+
+std::string document(const std::string& runBody, const std::string& version = "1.3") {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rdml version=\"" + version +
+           "\" xmlns=\"http://www.rdml.org\">"
+           "<sample id=\"s1\"><type>std</type></sample><sample id=\"s 2_x\"><type>ntc</type></sample>"
+           "<target id=\"GAPDH\"><type>toi</type><dyeId id=\"FAM\"/></target>"
+           "<target id=\"ACTB\"><type>ref</type><dyeId id=\"HEX\"/></target>"
+           "<experiment id=\"e1\"><run id=\"r1\">"
+           "<pcrFormat><rows>8</rows><columns>12</columns><rowLabel>ABC</rowLabel><columnLabel>123</columnLabel>"
+           "</pcrFormat>" +
+           runBody + "</run></experiment></rdml>\n";
+}
+
+struct Read {
+    int status = 0;
+    InstrumentPlate plate;
+    std::string problem;
+};
+
+Read read(const std::string& bytes, const InstrumentSelection& selection = {}) {
+    Read r;
+    r.status = zentrimo::readRdml(bytes, selection, r.plate, r.problem);
+    return r;
+}
+
+TEST(rdmlReader, eachDataElementBecomesANamedSampleWithWellAndType) {
+    const Read r = read(document(react("1", "s1", curve("GAPDH") + curve("ACTB")) + react("13", "s1", curve("GAPDH")) +
+                                 react("96", "s 2_x", curve("GAPDH"))));
+    ASSERT_EQ(r.status, 0) << r.problem;
+    ASSERT_EQ(r.plate.samples.size(), 4u);
+    struct Expected {
+        const char* name;
+        const char* well;
+        const char* type;
+        const char* dye;
+    };
+    // Reaction 13 of a 12-column plate is B1, reaction 96 is H12; the
+    // replicate counts reactions with the same target and sample.
+    const Expected expected[] = {{"GAPDH_s1_1", "A1", "std", "FAM"},
+                                 {"ACTB_s1_1", "A1", "std", "HEX"},
+                                 {"GAPDH_s1_2", "B1", "std", "FAM"},
+                                 {"GAPDH_s-2-x_1", "H12", "ntc", "FAM"}};
+    for (std::size_t k = 0; k < 4; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(r.plate.samples[k].name, expected[k].name);
+        EXPECT_EQ(r.plate.samples[k].well, expected[k].well);
+        EXPECT_EQ(r.plate.samples[k].sampleType, expected[k].type);
+        EXPECT_EQ(r.plate.samples[k].dye, expected[k].dye);
+    }
+    EXPECT_EQ(r.plate.samples[0].cycles, (std::vector<double>{1, 2, 3}));
+    EXPECT_EQ(r.plate.samples[0].readings, (std::vector<double>{0.5, 0.75, 1.5}));
+    EXPECT_EQ(zentrimo::contentsSummary(r.plate),
+              "RDML 1.3: 1 experiment (e1), 1 run (r1), 3 reactions, 2 targets (GAPDH, ACTB); 4 curves selected");
+}
+
+TEST(rdmlReader, version10FormsAndPrefixedElementsAreRead) {
+    // RDML 1.0 writes the dye as element text and a free-format run names its
+    // wells in the reaction id; some writers prefix every element.
+    const std::string doc =
+        "<rdml:rdml xmlns:rdml=\"http://www.rdml.org\" version=\"1.0\">"
+        "<rdml:sample id=\"NTC\"><rdml:type>ntc</rdml:type></rdml:sample>"
+        "<rdml:target id=\"RNase P\"><rdml:dyeId>FAM</rdml:dyeId></rdml:target>"
+        "<rdml:experiment id=\"x\"><rdml:run id=\"Run001\"><rdml:pcrFormat>free format</rdml:pcrFormat>"
+        "<rdml:react id=\"C7\"><rdml:sample id=\"NTC\"/><rdml:data><rdml:tar id=\"RNase P\"/>"
+        "<rdml:adp><rdml:cyc>1</rdml:cyc><rdml:fluor> 0.25 </rdml:fluor></rdml:adp>"
+        "<rdml:adp><rdml:cyc>2</rdml:cyc><rdml:fluor>1e-1</rdml:fluor></rdml:adp>"
+        "</rdml:data></rdml:react></rdml:run></rdml:experiment></rdml:rdml>";
+    const Read r = read(doc, InstrumentSelection{"", "", "", "FAM"});
+    ASSERT_EQ(r.status, 0) << r.problem;
+    ASSERT_EQ(r.plate.samples.size(), 1u);
+    EXPECT_EQ(r.plate.samples[0].name, "RNase-P_NTC_1");
+    EXPECT_EQ(r.plate.samples[0].well, "C7");
+    EXPECT_EQ(r.plate.samples[0].sampleType, "ntc");
+    EXPECT_EQ(r.plate.samples[0].readings, (std::vector<double>{0.25, 0.1}));
+}
+
+TEST(rdmlReader, theArchiveGivesWhatTheBareDocumentGives) {
+    const std::string doc = document(react("1", "s1", curve("GAPDH")) + react("2", "s1", curve("ACTB")));
+    const Read bare = read(doc);
+    ASSERT_EQ(bare.status, 0) << bare.problem;
+    const std::string plate = zentrimo::plateText(bare.plate.samples);
+    struct Case {
+        const char* what;
+        rdmlTest::Members members;
+    };
+    // rdml_data.xml wins over other XML members; without it the only XML
+    // member is read, whatever its name.
+    const Case cases[] = {
+        {"rdml_data.xml among others", {{"manifest.xml", "<m/>"}, {"rdml_data.xml", doc}, {"app.bin", "x"}}},
+        {"the only XML member", {{"notes.txt", "n"}, {"Export 2014.XML", doc}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Read zipped = read(rdmlTest::zipOf(c.members));
+        ASSERT_EQ(zipped.status, 0) << zipped.problem;
+        EXPECT_EQ(zentrimo::plateText(zipped.plate.samples), plate);
+    }
+}
+
+TEST(rdmlReader, selectionTakesOnlyTheNamedCurves) {
+    const std::string doc = document(react("1", "s1", curve("GAPDH") + curve("ACTB")) + react("2", "s1", curve("ACTB")));
+    struct Case {
+        InstrumentSelection selection;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{"", "", "ACTB", ""}, {"ACTB_s1_1", "ACTB_s1_2"}},
+        {{"", "", "", "FAM"}, {"GAPDH_s1_1"}},
+        {{"e1", "r1", "GAPDH", "FAM"}, {"GAPDH_s1_1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names.front());
+        const Read r = read(doc, c.selection);
+        ASSERT_EQ(r.status, 0) << r.problem;
+        std::vector<std::string> names;
+        for (const auto& s : r.plate.samples) names.push_back(s.name);
+        EXPECT_EQ(names, c.names);
+    }
+    const Read none = read(doc, InstrumentSelection{"", "r9", "GAPDH", ""});
+    EXPECT_EQ(none.status, zentrimo::kUnreadableInstrumentData);
+    EXPECT_EQ(none.problem, "no curve matches --run 'r9' --target 'GAPDH'");
+}
+
+// Every unusable file: its status, its exact message, and no samples.
+struct BadCase {
+    const char* what;
+    std::string bytes;
+    std::string problem;
+};
+
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.what; }
+
+class rdmlReaderBad : public testing::TestWithParam<BadCase> {};
+
+TEST_P(rdmlReaderBad, isRefusedWithItsMessage) {
+    const Read r = read(GetParam().bytes);
+    EXPECT_EQ(r.status, zentrimo::kUnreadableInstrumentData);
+    EXPECT_EQ(r.problem, GetParam().problem);
+    EXPECT_TRUE(r.plate.samples.empty());
+}
+
+std::string truncated(const std::string& bytes) { return bytes.substr(0, bytes.size() / 2); }
+
+const std::string kGood = document(react("1", "s1", curve("GAPDH")));
+
+INSTANTIATE_TEST_SUITE_P(
+    rdmlReader, rdmlReaderBad,
+    testing::Values(
+        BadCase{"zip without XML", rdmlTest::zipOf({{"readme.txt", "hello"}}), "zip archive holds no XML document"},
+        BadCase{"two XML members, neither rdml_data.xml", rdmlTest::zipOf({{"a.xml", kGood}, {"b.xml", kGood}}),
+                "zip archive holds several XML documents and none is named rdml_data.xml"},
+        BadCase{"truncated archive", truncated(rdmlTest::zipOf({{"rdml_data.xml", kGood}})),
+                "zip archive is truncated or damaged"},
+        BadCase{"archive header only", std::string("PK\x03\x04", 4), "zip archive is truncated or damaged"},
+        BadCase{"XML that is not RDML", "<?xml version=\"1.0\"?><html><body/></html>",
+                "XML document is not RDML (root element 'html')"},
+        BadCase{"unclosed XML", "<rdml version=\"1.3\"><experiment>", "not well-formed XML: Start-end tags mismatch at byte 31"},
+        BadCase{"unknown version", document(react("1", "s1", curve("GAPDH")), "2.0"),
+                "RDML version '2.0' is not supported (1.0 to 1.3 are)"},
+        BadCase{"reaction without data", document(react("5", "s1", "")), "run 'r1', reaction '5' has no data"},
+        BadCase{"data without amplification points", document(react("5", "s1", data("GAPDH", {}))),
+                "run 'r1', reaction '5', target 'GAPDH' has no amplification data"},
+        BadCase{"cycles out of order", document(react("5", "s1", data("GAPDH", {{"1", "1"}, {"3", "2"}, {"2", "3"}}))),
+                "run 'r1', reaction '5', target 'GAPDH': cycles out of order (cycle 2 after cycle 3)"},
+        BadCase{"a cycle repeated", document(react("5", "s1", data("GAPDH", {{"1", "1"}, {"1", "2"}}))),
+                "run 'r1', reaction '5', target 'GAPDH': cycles out of order (cycle 1 after cycle 1)"},
+        BadCase{"fluorescence not a number", document(react("5", "s1", data("GAPDH", {{"1", "1"}, {"2", "12a"}}))),
+                "run 'r1', reaction '5', target 'GAPDH': fluorescence '12a' at cycle 2 is not a number"},
+        BadCase{"fluorescence NaN", document(react("5", "s1", data("GAPDH", {{"1", "NaN"}}))),
+                "run 'r1', reaction '5', target 'GAPDH': fluorescence 'NaN' at cycle 1 is not a number"},
+        BadCase{"empty fluorescence", document(react("5", "s1", data("GAPDH", {{"1", ""}}))),
+                "run 'r1', reaction '5', target 'GAPDH': fluorescence '' at cycle 1 is not a number"},
+        BadCase{"data without target", document(react("5", "s1", "<data><adp><cyc>1</cyc><fluor>1</fluor></adp></data>")),
+                "run 'r1', reaction '5' has data without a target"},
+        BadCase{"no reactions", document(""), "no reaction with amplification data"}),
+    [](const testing::TestParamInfo<BadCase>& info) {
+        std::string name;
+        for (const char* c = info.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        return name;
+    });
+
+TEST(rdmlReader, aMemberThatExpandsBeyondTheLimitIsStopped) {
+    // Two MiB of spaces deflate to a few kilobytes; with a one-MiB limit the
+    // reader must stop while decompressing, whatever the archive states.
+    const std::string doc = kGood + std::string(2 * 1024 * 1024, ' ');
+    const std::string bytes = rdmlTest::zipOf({{"rdml_data.xml", doc}});
+    ASSERT_LT(bytes.size(), 64u * 1024);
+    InstrumentPlate plate;
+    std::string problem;
+    EXPECT_EQ(zentrimo::readRdml(bytes, {}, plate, problem, 1024 * 1024), zentrimo::kUnreadableInstrumentData);
+    EXPECT_EQ(problem, "zip member 'rdml_data.xml' expands beyond 1 MiB");
+    // The same archive within the default limit is read.
+    EXPECT_EQ(zentrimo::readRdml(bytes, {}, plate, problem), 0) << problem;
+}
+
+TEST(rdmlReader, idsWithOddCharactersStayInMessagesOnOneLine) {
+    // A line feed inside an id must not split the message line.
+    const Read r = read(document(react("a&#10;b", "s1", data("GAPDH", {{"x", "1"}}))));
+    EXPECT_EQ(r.problem, "run 'r1', reaction 'a?b', target 'GAPDH': cycle 'x' is not a number");
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The report of real plates opened in a real browser (Debian's headless
+// chromium): the page renders without console errors, the DOM the browser
+// builds has one panel per sample, and a screenshot is not blank. Skipped,
+// with a message, only where chromium is not installed; the install script
+// installs it, so CI runs these.
+#include "../cli/cliSupport.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <ostream>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+bool chromiumInstalled() { return std::system("command -v chromium > /dev/null 2>&1") == 0; }
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// Headless, offline and without a profile of its own: nothing reaches the
+// network and nothing of an earlier run is reused.
+cli::ProcessRun chromium(const cli::Scratch& scratch, const std::string& profile, std::vector<std::string> extra) {
+    std::vector<std::string> arguments = {
+        "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--user-data-dir=" + scratch.file(profile).string(), "--enable-logging=stderr", "--v=0"};
+    arguments.insert(arguments.end(), extra.begin(), extra.end());
+    cli::RunOptions options;
+    options.timeoutSeconds = 120;
+    return scratch.run("chromium", arguments, options);
+}
+
+std::uint32_t bigEndian(const std::string& s, std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(s[at + 3]));
+}
+
+int paeth(int a, int b, int c) {
+    const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+}
+
+// An 8-bit RGB or RGBA PNG decoded to one colour value per pixel; empty with
+// `problem` set when the file is not such a PNG.
+struct Image {
+    std::uint32_t width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::string problem;
+};
+
+Image decodePng(const std::string& png) {
+    Image image;
+    if (png.size() < 33 || png.compare(0, 8, "\x89PNG\r\n\x1a\n") != 0) {
+        image.problem = "not a PNG";
+        return image;
+    }
+    std::string idat;
+    int colourType = -1, bitDepth = 0;
+    for (std::size_t at = 8; at + 8 <= png.size();) {
+        const std::uint32_t length = bigEndian(png, at);
+        const std::string type = png.substr(at + 4, 4);
+        if (at + 12 + length > png.size()) break;
+        if (type == "IHDR") {
+            image.width = bigEndian(png, at + 8);
+            image.height = bigEndian(png, at + 12);
+            bitDepth = static_cast<unsigned char>(png[at + 16]);
+            colourType = static_cast<unsigned char>(png[at + 17]);
+        } else if (type == "IDAT") {
+            idat += png.substr(at + 8, length);
+        }
+        at += 12 + length;
+    }
+    if (bitDepth != 8 || (colourType != 2 && colourType != 6)) {
+        image.problem = "not an 8-bit RGB(A) PNG";
+        return image;
+    }
+    const std::size_t bytesPerPixel = colourType == 6 ? 4 : 3;
+    const std::size_t stride = image.width * bytesPerPixel;
+    std::vector<unsigned char> raw(image.height * (stride + 1));
+    uLongf rawSize = raw.size();
+    if (uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(idat.data()), idat.size()) != Z_OK ||
+        rawSize != raw.size()) {
+        image.problem = "image data does not inflate to its size";
+        return image;
+    }
+    // Undo the per-line filters (None, Sub, Up, Average, Paeth).
+    std::vector<unsigned char> previous(stride, 0), line(stride);
+    for (std::uint32_t y = 0; y < image.height; ++y) {
+        const unsigned char filter = raw[y * (stride + 1)];
+        const unsigned char* in = &raw[y * (stride + 1) + 1];
+        for (std::size_t i = 0; i < stride; ++i) {
+            const int left = i >= bytesPerPixel ? line[i - bytesPerPixel] : 0;
+            const int up = previous[i];
+            const int upLeft = i >= bytesPerPixel ? previous[i - bytesPerPixel] : 0;
+            int predictor = 0;
+            switch (filter) {
+                case 1: predictor = left; break;
+                case 2: predictor = up; break;
+                case 3: predictor = (left + up) / 2; break;
+                case 4: predictor = paeth(left, up, upLeft); break;
+                default: break;
+            }
+            line[i] = static_cast<unsigned char>(in[i] + predictor);
+        }
+        for (std::size_t x = 0; x < image.width; ++x) {
+            const unsigned char* p = &line[x * bytesPerPixel];
+            image.pixels.push_back((std::uint32_t{p[0]} << 16) | (std::uint32_t{p[1]} << 8) | p[2]);
+        }
+        previous = line;
+    }
+    return image;
+}
+
+struct Plate {
+    const char* label;
+    const char* file;      // in the test data folder
+    std::size_t samples;
+    std::size_t failed;    // as the errors of the plate's golden result list
+    int exitStatus;        // of the run: follows the last sample
+};
+
+void PrintTo(const Plate& plate, std::ostream* out) { *out << plate.file; }
+
+class htmlReportBrowser : public testing::TestWithParam<Plate> {};
+
+TEST_P(htmlReportBrowser, rendersEveryPanelWithoutConsoleErrorsAndIsNotBlank) {
+    if (!chromiumInstalled()) {
+        GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it); the report is not "
+                        "opened in a browser";
+    }
+    const Plate& plate = GetParam();
+    cli::Scratch scratch;
+    cli::copyData(plate.file, scratch.file("plate.tsv"));
+    const cli::ProcessRun run = scratch.zentrimo({"-q", "--report", "report.html", "-o", "r.tsv", "plate.tsv"});
+    ASSERT_EQ(run.exitStatus, plate.exitStatus) << run.err;
+    const std::string url = "file://" + scratch.file("report.html").string();
+
+    const cli::ProcessRun dom = chromium(scratch, "profile-dom", {"--dump-dom", url});
+    ASSERT_EQ(dom.exitStatus, 0) << dom.err;
+    ASSERT_FALSE(dom.timedOut);
+    // The browser's own DOM, not the file: every panel survived parsing.
+    EXPECT_EQ(count(dom.out, "data-sample=\""), plate.samples);
+    EXPECT_EQ(count(dom.out, "class=\"panel failed\""), plate.failed);
+    EXPECT_NE(dom.out.find("</html>"), std::string::npos);
+    EXPECT_EQ(dom.err.find("Uncaught"), std::string::npos) << dom.err;
+    EXPECT_EQ(dom.err.find("ERROR:CONSOLE"), std::string::npos) << dom.err;
+
+    const cli::ProcessRun shot = chromium(
+        scratch, "profile-shot", {"--screenshot=" + scratch.file("shot.png").string(), "--window-size=1200,900", url});
+    ASSERT_EQ(shot.exitStatus, 0) << shot.err;
+    EXPECT_EQ(shot.err.find("Uncaught"), std::string::npos) << shot.err;
+    EXPECT_EQ(shot.err.find("ERROR:CONSOLE"), std::string::npos) << shot.err;
+    const Image image = decodePng(cli::readFile(scratch.file("shot.png")));
+    ASSERT_EQ(image.problem, "");
+    EXPECT_EQ(image.width, 1200u);
+    EXPECT_EQ(image.height, 900u);
+    // Not blank: text, tables and curves in several colours cover a fair part
+    // of the first screen (the boggy report about 7 % of it, in over a
+    // thousand colours with anti-aliasing; a blank page has one colour).
+    std::unordered_map<std::uint32_t, std::size_t> colours;
+    for (std::uint32_t pixel : image.pixels) ++colours[pixel];
+    std::size_t background = 0;
+    for (const auto& colour : colours) background = std::max(background, colour.second);
+    EXPECT_GE(colours.size(), 20u);
+    EXPECT_GT(image.pixels.size() - background, image.pixels.size() / 50) << "most pixels share one colour";
+}
+
+INSTANTIATE_TEST_SUITE_P(plates, htmlReportBrowser,
+                         testing::Values(Plate{"boggy", "boggy.tsv", 12, 0, 0},
+                                         Plate{"htPCR60", "golden/htPCR_60.tsv", 60, 34, 2}),
+                         [](const testing::TestParamInfo<Plate>& info) { return std::string(info.param.label); });
+
+}  // namespace

@@ -1,0 +1,299 @@
+// The HTML report writer without a browser: escaping of hostile names, plots
+// that survive NaN and infinite values, one panel per sample with its outcome,
+// the numbers of the result table, and collapsing on large plates.
+#include "report/htmlReport.h"
+
+#include "../formats/finishedAnalyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const zentrimo::ReportRunInfo kInfo{"9.8.7", "plates/p.tsv", "plates/p.results.tsv", false};
+
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
+}
+
+// The whole page is valid UTF-8 (a browser would otherwise guess another
+// encoding and show the names garbled).
+bool validUtf8(const std::string& s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const unsigned char c = static_cast<unsigned char>(s[i]);
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        if (n == 0 || i + n > s.size()) return false;
+        for (std::size_t k = 1; k < n; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
+        }
+        i += n;
+    }
+    return true;
+}
+
+// The element of sample `number`: from its opening tag to </figure>.
+std::string panel(const std::string& page, int number) {
+    const std::string tag = "data-sample=\"" + std::to_string(number) + "\"";
+    const std::size_t at = page.find(tag);
+    if (at == std::string::npos) return "";
+    const std::size_t start = page.rfind("<figure", at);
+    return page.substr(start, page.find("</figure>", at) + 9 - start);
+}
+
+// Every number in the coordinates of the drawing (points, path data, line
+// ends, circle centres, text positions).
+std::vector<double> coordinates(const std::string& page) {
+    std::vector<double> values;
+    static const std::regex attribute(R"re( (points|d|x1|y1|x2|y2|cx|cy|x|y)="([^"]*)")re");
+    static const std::regex number(R"(-?[0-9]+(\.[0-9]+)?|[A-Za-z]+)");
+    for (std::sregex_iterator a(page.begin(), page.end(), attribute), end; a != end; ++a) {
+        const std::string value = (*a)[2];
+        for (std::sregex_iterator n(value.begin(), value.end(), number); n != end; ++n) {
+            const std::string token = n->str();
+            if (token == "M" || token == "h") continue;
+            // "h0" splits into "h" and "0"; any other word (nan, inf) is a fault.
+            values.push_back(std::isalpha(static_cast<unsigned char>(token[0])) ? std::nan("") : std::atof(token.c_str()));
+        }
+    }
+    return values;
+}
+
+struct TextCase {
+    const char* label;
+    std::string in;
+    std::string out;
+};
+
+class htmlTextCases : public testing::TestWithParam<TextCase> {};
+
+TEST_P(htmlTextCases, escapesMarkupAndReplacesBadBytes) {
+    EXPECT_EQ(zentrimo::htmlText(GetParam().in), GetParam().out);
+}
+
+const std::string kReplacement = "\xEF\xBF\xBD";
+
+INSTANTIATE_TEST_SUITE_P(
+    htmlReport, htmlTextCases,
+    testing::Values(TextCase{"plain", "boggy_F1_1", "boggy_F1_1"},
+                    TextCase{"markup", "<b>a&b</b>", "&lt;b&gt;a&amp;b&lt;/b&gt;"},
+                    TextCase{"quotes", "\"x\"'y'", "&quot;x&quot;&#39;y&#39;"},
+                    TextCase{"twoByteKept", "\xC2\xB5g", "\xC2\xB5g"},           // U+00B5
+                    TextCase{"fourByteKept", "\xF0\x9F\xA7\xAA", "\xF0\x9F\xA7\xAA"},  // U+1F9EA
+                    TextCase{"strayByte", "a\xFF" "b", "a" + kReplacement + "b"},
+                    TextCase{"latin1", "Gr\xFC" "n", "Gr" + kReplacement + "n"},
+                    // Overlong "/" and a surrogate: each byte is replaced.
+                    TextCase{"overlong", "\xC0\xAF", kReplacement + kReplacement},
+                    TextCase{"surrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
+                    TextCase{"beyondUnicode", "\xF4\x90\x80\x80",
+                             kReplacement + kReplacement + kReplacement + kReplacement},
+                    TextCase{"cutShort", "x\xE2\x82", "x" + kReplacement + kReplacement},
+                    TextCase{"control", std::string("a\x01z\x7F", 4), "a" + kReplacement + "z" + kReplacement},
+                    TextCase{"nul", std::string("a\0b", 3), "a" + kReplacement + "b"}),
+    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
+
+TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {
+    Zentrimo a;
+    formatsTest::fill(a);
+    a.sampleNames = {"Cycle", "<script>alert(1)</script>_a_1", "g1_\"a'\"_2", "g1_b&c_1", "g\xFF_c_1", "<i>_c_2"};
+    a.replicateNames = {"<script>alert(1)</script>_a", "g1_b&c", "g\xFF_c"};
+    a.geneNames = {"<script>alert(1)</script>", "g\xFF"};
+    a.warningMessages = {"Row#3,Col#2, <b>Data</b> might missing!\n"};
+    a.errorMessages.push_back("Sample#5:<i>_c_2, \xFE odd\n");
+    const std::string page = zentrimo::htmlReport(a, zentrimo::ReportRunInfo{"1", "<plate>&.tsv", "", false});
+
+    EXPECT_EQ(page.find("<i>"), std::string::npos);
+    EXPECT_EQ(page.find("<b>Data"), std::string::npos);
+    EXPECT_EQ(page.find("<plate>"), std::string::npos);
+    EXPECT_NE(page.find("&lt;script&gt;alert(1)&lt;/script&gt;_a_1"), std::string::npos);
+    EXPECT_NE(page.find("g1_&quot;a&#39;&quot;_2"), std::string::npos);
+    EXPECT_NE(page.find("g1_b&amp;c_1"), std::string::npos);
+    EXPECT_NE(page.find("g" + kReplacement + "_c_1"), std::string::npos);
+    EXPECT_NE(page.find("&lt;b&gt;Data&lt;/b&gt; might missing!"), std::string::npos);
+    EXPECT_NE(page.find("&lt;plate&gt;&amp;.tsv"), std::string::npos);
+    EXPECT_TRUE(validUtf8(page));
+    // Nothing the page needs comes from elsewhere, and no script runs.
+    EXPECT_EQ(page.find("http"), std::string::npos);
+    EXPECT_EQ(page.find("<script"), std::string::npos);
+}
+
+TEST(htmlReport, onePanelPerSampleWithItsOutcome) {
+    Zentrimo a;
+    formatsTest::fill(a);
+    const std::string page = zentrimo::htmlReport(a, kInfo);
+    EXPECT_EQ(count(page, "data-sample=\""), 5u);
+    // Outcomes as the tidy table gives them; sample 5 lacks only its window
+    // values and counts as analysed.
+    const struct {
+        int number;
+        const char* status;
+        const char* outcome;
+    } cases[] = {
+        {1, "0", nullptr},
+        {2, "10002", "No exponential window accepted"},
+        {3, "10003", "No exponential phase"},
+        {4, "-100007", "Logistic fit failed"},
+        {5, "0", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const std::string p = panel(page, c.number);
+        ASSERT_FALSE(p.empty());
+        EXPECT_NE(p.find(std::string("data-status=\"") + c.status + "\""), std::string::npos) << p;
+        if (c.outcome) {
+            EXPECT_EQ(p.rfind("<figure class=\"panel failed\"", 0), 0u) << p;
+            EXPECT_NE(p.find(c.outcome), std::string::npos) << p;
+        } else {
+            EXPECT_EQ(p.rfind("<figure class=\"panel\"", 0), 0u) << p;
+            EXPECT_EQ(p.find("class=\"outcome\""), std::string::npos) << p;
+        }
+    }
+    // The message of the sample travels with its panel, not to sample 1.
+    EXPECT_NE(panel(page, 2).find("Sample#2:g1_a_2, No Exponential window found!"), std::string::npos);
+    EXPECT_EQ(panel(page, 1).find("Sample#12"), std::string::npos);
+    // The summary counts them: 5 samples, 2 analysed, 3 failed.
+    EXPECT_NE(page.find("<td>Samples</td><td>5</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>Analysed</td><td>2</td>"), std::string::npos);
+    EXPECT_NE(page.find("<td>Failed</td><td><span class=\"bad\">3</span></td>"), std::string::npos);
+}
+
+TEST(htmlReport, panelTitlesHoldTheNumbersOfTheResultTable) {
+    Zentrimo a;
+    formatsTest::fill(a);
+    const std::string page = zentrimo::htmlReport(a, kInfo);
+    // Efficiency 0.1, its standard error 1/3 (six significant digits as in the
+    // table), CT 18; missing values are a dash.
+    const std::string dash = "\xE2\x80\x93";
+    EXPECT_NE(panel(page, 1).find("E 0.1 \xC2\xB1 0.333333 \xC2\xB7 CT 18</figcaption>"), std::string::npos);
+    EXPECT_NE(panel(page, 2).find("E " + dash + " \xC2\xB7 CT 18.5</figcaption>"), std::string::npos);
+    EXPECT_NE(panel(page, 3).find("E " + dash + " \xC2\xB7 CT " + dash + "</figcaption>"), std::string::npos);
+    // The replicate table: g1_a with its six values, g1_b with none.
+    EXPECT_NE(page.find("<tr><td>g1_a</td><td>0.5</td><td>0.01</td><td>2</td><td>18.25</td><td>0.25</td>"
+                        "<td>1.9</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><td>g1_b</td><td>" + dash + "</td><td>" + dash + "</td><td>" + dash + "</td><td>" +
+                        dash + "</td><td>" + dash + "</td><td>" + dash + "</td></tr>"),
+              std::string::npos);
+    // The gene table writes four values per gene.
+    EXPECT_NE(page.find("<tr><td>g1</td><td>0.5</td><td>0.02</td><td>2</td><td>1.9</td></tr>"), std::string::npos);
+}
+
+TEST(htmlReport, nanAndInfiniteValuesNeverLeaveThePlot) {
+    Zentrimo a;
+    formatsTest::fill(a);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::nan("");
+    // Curves with holes and wild values, and result rows whose logistic,
+    // markers and CT are not finite or far outside the readings.
+    a.sampleResults[0] = {nan, -6.5, 20.25, 0.125, 1e-30, inf, 0.5, -inf, 1e300, nan, 7, 12, 6, 20, 0.001, 0.004,
+                          0.1, 0.2, inf};
+    a.sampleResults[4] = {1e308, 1e308, 1e-308, -1e308, 0, 0, 0, 1e308, -1e308, 1e308, 1, 40, 6, 20, 0, 0, 0, 0, 0};
+    a.keepCurves = true;
+    a.sampleCurves = {
+        {{1, 2, nan, 4, inf, 6}, {0.1, nan, 0.3, inf, 0.5, -inf}},
+        {{}, {}},
+        {{1}, {nan}},
+        {{inf, -inf}, {1e308, -1e308}},
+        {{1, 2, 3, 4}, {5, 5, 5, 5}},
+    };
+    const std::string page = zentrimo::htmlReport(a, kInfo);
+    EXPECT_EQ(count(page, "data-sample=\""), 5u);
+    const std::vector<double> values = coordinates(page);
+    ASSERT_FALSE(values.empty());
+    for (double v : values) {
+        // Every mark lies inside the largest drawing, the CT plot (760 wide).
+        ASSERT_TRUE(std::isfinite(v));
+        EXPECT_GE(v, 0.0);
+        EXPECT_LE(v, 760.0);
+    }
+    EXPECT_EQ(page.find("nan,"), std::string::npos);
+    EXPECT_EQ(page.find("inf,"), std::string::npos);
+}
+
+TEST(htmlReport, exponentialPhaseReadingsAreHighlightedOnARealPlate) {
+    Zentrimo a;
+    std::ostringstream sink;
+    a.setStreams(sink, sink);
+    a.keepCurves = true;
+    a.plateAnalyze(std::filesystem::path(ZENTRIMO_TEST_DATA_DIR "/boggy.tsv"), 0);
+    ASSERT_EQ(a.sampleResults.size(), 12u);
+    const std::string page = zentrimo::htmlReport(a, kInfo);
+    EXPECT_EQ(count(page, "data-sample=\""), 12u);
+    for (int s = 1; s <= 12; ++s) {
+        SCOPED_TRACE(s);
+        const std::vector<double>& row = a.sampleResults[s - 1];
+        const std::string p = panel(page, s);
+        // Positions LowerCycleNumber..UpperCycleNumber among the fitted
+        // readings, one dot each; every fitted reading is one dot.
+        const std::size_t expStart = p.find("<path class=\"exp\" d=\"");
+        ASSERT_NE(expStart, std::string::npos);
+        const std::string exp = p.substr(expStart, p.find("\"/>", expStart) - expStart);
+        EXPECT_EQ(count(exp, "h0"), static_cast<std::size_t>(row[11] - row[10] + 1));
+        const std::size_t ptsStart = p.find("<path class=\"pts\" d=\"");
+        ASSERT_NE(ptsStart, std::string::npos);
+        const std::string pts = p.substr(ptsStart, p.find("\"/>", ptsStart) - ptsStart);
+        EXPECT_EQ(count(pts, "h0"), a.sampleCurves[s - 1].cycles.size());
+        // The fitted curve, the noise level, the threshold and the three cycle marks.
+        for (const char* mark : {"<polyline class=\"fit\"", "class=\"noise\"", "class=\"thr\"", "class=\"spe\"",
+                                 "class=\"sdm\"", "<line class=\"ct\"", "<circle class=\"ct\""}) {
+            EXPECT_NE(p.find(mark), std::string::npos) << mark;
+        }
+    }
+    // Six replicate groups: six overlays and six rows in the CT plot.
+    EXPECT_EQ(count(page, "data-group=\""), 6u);
+    EXPECT_EQ(count(page, "<path class=\"ctdot\""), 6u);
+}
+
+TEST(htmlReport, withoutKeptCurvesPanelsShowTheFitOnly) {
+    Zentrimo a;
+    formatsTest::fill(a);
+    a.keepCurves = false;
+    const std::string page = zentrimo::htmlReport(a, kInfo);
+    EXPECT_EQ(count(page, "data-sample=\""), 5u);
+    EXPECT_EQ(page.find("class=\"pts\""), std::string::npos);
+    EXPECT_NE(panel(page, 1).find("<polyline class=\"fit\""), std::string::npos);
+    // Sample 4's logistic fit failed: nothing to draw, the panel stays.
+    EXPECT_EQ(panel(page, 4).find("<polyline"), std::string::npos);
+}
+
+TEST(htmlReport, largePlatesOpenWithGenesCollapsed) {
+    for (const std::size_t samples : {zentrimo::kCollapseAboveSamples, zentrimo::kCollapseAboveSamples + 1}) {
+        SCOPED_TRACE(samples);
+        Zentrimo a;
+        a.sampleNames = {"Cycle"};
+        for (std::size_t s = 0; s < samples; ++s) {
+            a.sampleNames.push_back("g" + std::to_string(s % 3) + "_r_" + std::to_string(s));
+            a.sampleResults.push_back(formatsTest::analysedRow());
+        }
+        const std::string page = zentrimo::htmlReport(a, kInfo);
+        EXPECT_EQ(count(page, "data-sample=\""), samples);
+        // Three genes, each a <details> of its samples.
+        const std::size_t samplesSection = page.find("<h2 id=\"samples\">");
+        const std::string section = page.substr(samplesSection, page.find("<h2 id=\"tables\">") - samplesSection);
+        const bool large = samples > zentrimo::kCollapseAboveSamples;
+        EXPECT_EQ(count(section, "<details open>"), large ? 0u : 3u);
+        EXPECT_EQ(count(section, "<details>"), large ? 3u : 0u);
+    }
+}
+
+TEST(htmlReport, emptyRunStillMakesAPage) {
+    Zentrimo a;
+    a.errorCode = -8;
+    a.errorMessages = {"No data found!\n"};
+    const std::string page = zentrimo::htmlReport(a, kInfo);
+    EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
+    EXPECT_NE(page.find("<td>Run status</td><td>-8</td>"), std::string::npos);
+    EXPECT_NE(page.find("<li>No data found!</li>"), std::string::npos);
+    EXPECT_NE(page.find("<p>No samples.</p>"), std::string::npos);
+    EXPECT_EQ(page.substr(page.size() - 15), "</body></html>\n");
+}
+
+}  // namespace

@@ -55,17 +55,19 @@ std::string directoryProblem(const fs::path& directory) {
     return "";
 }
 
-// The report is checked like a result: its directory must exist and it must
-// replace neither an input nor the result of the same run.
-std::string reportProblem(const FileJob& job, const std::map<fs::path, std::size_t>& inputs) {
-    const std::string directory = directoryProblem(fs::path(job.report).parent_path());
+// A file written beside the result (the report, the dumped plate table) is
+// checked like a result: its directory must exist and it must replace neither
+// an input nor the result of the same run.
+std::string sideFileProblem(const std::string& what, const std::string& file, const FileJob& job,
+                            const std::map<fs::path, std::size_t>& inputs) {
+    const std::string directory = directoryProblem(fs::path(file).parent_path());
     if (!directory.empty()) return directory;
-    const fs::path key = fileKey(job.report);
+    const fs::path key = fileKey(file);
     if (inputs.count(key) > 0) {
-        return "the report " + inQuotes(job.report) + " would replace the input " + inQuotes(job.input);
+        return what + " " + inQuotes(file) + " would replace the input " + inQuotes(job.input);
     }
     if (!job.toStandardOutput && key == fileKey(job.output)) {
-        return "the report " + inQuotes(job.report) + " would replace the result " + inQuotes(job.output);
+        return what + " " + inQuotes(file) + " would replace the result " + inQuotes(job.output);
     }
     return "";
 }
@@ -310,8 +312,10 @@ RunPlan planRun(const NamedOptions& options) {
         }
     }
     for (const FileJob& job : plan.files) {
-        if (job.report.empty()) continue;
-        plan.problem = reportProblem(job, inputs);
+        if (!job.report.empty()) plan.problem = sideFileProblem("the report", job.report, job, inputs);
+        if (plan.problem.empty() && options.dumpTable) {
+            plan.problem = sideFileProblem("the plate table", *options.dumpTable, job, inputs);
+        }
         if (!plan.problem.empty()) return plan;
     }
     return plan;

@@ -203,6 +203,21 @@ INSTANTIATE_TEST_SUITE_P(
                 "RDES header: column 1 must be 'Well'"}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
 
+// The dumped table must not take the place of the export it came from, nor
+// of the result of the same run.
+TEST(rdmlEndToEndOptions, theDumpedTableReplacesNeitherTheInputNorTheResult) {
+    Workspace space;
+    fs::copy_file(dataFile("stepone_std.rdml"), space.work() / "run.rdml");
+    const std::map<std::string, std::string> before = space.files();
+    const rdmlTest::Finished onInput = space.zentrimo({"-q", "--dump-table", "run.rdml", "-o", "out.tsv", "run.rdml"});
+    EXPECT_EQ(onInput.status, 64);
+    EXPECT_EQ(onInput.err, "zentrimo: the plate table 'run.rdml' would replace the input 'run.rdml'\n");
+    const rdmlTest::Finished onResult = space.zentrimo({"-q", "--dump-table", "out.tsv", "-o", "out.tsv", "run.rdml"});
+    EXPECT_EQ(onResult.status, 64);
+    EXPECT_EQ(onResult.err, "zentrimo: the plate table 'out.tsv' would replace the result 'out.tsv'\n");
+    EXPECT_EQ(space.files(), before);
+}
+
 TEST(rdmlEndToEndOptions, anUnknownInputFormatIsAUsageError) {
     Workspace space;
     const rdmlTest::Finished run = space.zentrimo({"--input-format", "csv", "x.rdml"});

@@ -47,6 +47,9 @@ public:
     int saveResults(std::string& outputData, int oDirection);
     int saveResults(std::ostream& outputFile, int oDirection);
     int saveResults(const std::filesystem::path& outputFile, int oDirection);
+    // Records an output that could not be written: errorCode -10003, the
+    // message "Open output file failed!" and its error line. Returns -10003.
+    int reportOutputFailure();
 
     // --- Per-sample operations (analysis/) -----------------------------
     // Fits the logistic model to sampleX/sampleY; -100007 with fewer than 4

@@ -1,11 +1,11 @@
 #include "app/namedRun.h"
 
 #include "analysis/Zentrimo.h"
-#include "app/outputFile.h"
 #include "app/progress.h"
 #include "formats/jsonResults.h"
 #include "formats/instrumentInput.h"
 #include "formats/tidyResults.h"
+#include "plate/wholeFile.h"
 #include "report/htmlReport.h"
 
 #include <chrono>
@@ -87,12 +87,7 @@ void applySettings(Zentrimo& analyzer, const NamedOptions& options) {
 
 // A result that did not reach its file or standard output whole is an output
 // failure, reported as the result table reports one.
-int outputFailed(Zentrimo& analyzer) {
-    analyzer.errorCode = kOutputFailed;
-    analyzer.errorMessages.push_back("Open output file failed!\n");
-    analyzer.errReport("Error found! Open output file failed!");
-    return kOutputFailed;
-}
+int outputFailed(Zentrimo& analyzer) { return analyzer.reportOutputFailure(); }
 
 int writeToStandardOutput(Zentrimo& analyzer, const std::string& text) {
     std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));

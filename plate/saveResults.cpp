@@ -1,13 +1,9 @@
 #include "analysis/Zentrimo.h"
 #include "analysis/numberText.h"
 #include "plate/resultMarkers.h"
+#include "plate/wholeFile.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -120,70 +116,26 @@ int Zentrimo::saveResults(std::string& outputData, int oDirection) {
 int Zentrimo::saveResults(std::ostream& outputFile, int oDirection) {
     std::string text;
     saveResults(text, oDirection);
-    if (!outputFile) {
-        errorCode = -10003;
-        errorMessages.push_back("Open output file failed!\n");
-        errReport("Error found! Open output file failed!");
-        return errorCode;
-    }
+    if (!outputFile) return reportOutputFailure();
     outputFile.write(text.data(), static_cast<std::streamsize>(text.size()));
     return errorCode;
 }
 
-namespace {
-
-// Permissions a newly created file gets from this process: 0666 less the umask.
-mode_t newFileMode() {
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-}  // namespace
-
 // The result file is written under a temporary name in its own directory and
 // renamed over the target only once it is complete, so a failed run never
-// leaves a truncated or half-written result where the old one stood.
+// leaves a truncated or half-written result where the old one stood. A result
+// that did not reach the disk whole, or cannot take the target's place, is an
+// output failure like a file that cannot be opened.
 int Zentrimo::saveResults(const std::filesystem::path& outputFile, int oDirection) {
-    // Writing through a link replaces the file it points to, not the link.
-    std::error_code linkError;
-    std::filesystem::path target = outputFile;
-    if (std::filesystem::is_symlink(outputFile, linkError)) {
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(outputFile, linkError);
-        if (!linkError) target = resolved;
-    }
-    std::filesystem::path directory = target.parent_path();
-    if (directory.empty()) directory = ".";
-    std::string tempName = (directory / ".zentrimo-result.XXXXXX").string();
+    std::string text;
+    saveResults(text, oDirection);
+    if (!zentrimo::writeWholeFile(outputFile, text)) return reportOutputFailure();
+    return errorCode;
+}
 
-    const int fd = mkstemp(tempName.data());
-    std::ofstream stream;
-    if (fd >= 0) {
-        fchmod(fd, newFileMode());
-        close(fd);
-        stream.open(tempName, std::ios::out | std::ios::binary | std::ios::trunc);
-    } else {
-        stream.setstate(std::ios::failbit);
-    }
-
-    const int status = saveResults(static_cast<std::ostream&>(stream), oDirection);
-    if (fd < 0) {
-        errorCode = status;
-        return errorCode;
-    }
-    stream.close();
-    // A result that did not reach the disk whole, or cannot take the target's
-    // place, is an output failure like a file that cannot be opened.
-    std::error_code ignored;
-    if (stream.fail() || std::rename(tempName.c_str(), target.c_str()) != 0) {
-        std::filesystem::remove(tempName, ignored);
-        if (status != -10003) {
-            errorCode = -10003;
-            errorMessages.push_back("Open output file failed!\n");
-            errReport("Error found! Open output file failed!");
-        }
-        return errorCode;
-    }
-    errorCode = status;
+int Zentrimo::reportOutputFailure() {
+    errorCode = -10003;
+    errorMessages.push_back("Open output file failed!\n");
+    errReport("Error found! Open output file failed!");
     return errorCode;
 }

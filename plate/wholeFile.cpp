@@ -1,4 +1,4 @@
-#include "app/outputFile.h"
+#include "plate/wholeFile.h"
 
 #include <cerrno>
 #include <cstdio>

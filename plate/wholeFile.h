@@ -1,8 +1,8 @@
 // Writing a whole result text to a file the way the result table is written:
 // under a temporary name in the target's directory, renamed over the target
 // once complete, so a failed write never leaves a truncated result behind.
-#ifndef ZENTRIMO_APP_OUTPUTFILE_H
-#define ZENTRIMO_APP_OUTPUTFILE_H
+#ifndef ZENTRIMO_PLATE_WHOLEFILE_H
+#define ZENTRIMO_PLATE_WHOLEFILE_H
 
 #include <filesystem>
 #include <string>

@@ -619,25 +619,26 @@ void appendSamples(std::string& out, const Zentrimo& analyzer, const std::vector
     }
 }
 
+// One table row per record: its name, then its first N values, a missing value
+// shown as the result table's marks say.
+template <std::size_t N>
+void appendRecordRows(std::string& out, const std::vector<std::string>& names,
+                      const std::vector<std::vector<double>>& records,
+                      const std::vector<std::array<bool, N>>& marks) {
+    for (std::size_t g = 0; g < marks.size(); ++g) {
+        out += "<tr><td>" + htmlText(g < names.size() ? names[g] : "") + "</td>";
+        for (std::size_t j = 0; j < N; ++j) out += "<td>" + valueText(records[g][j], marks[g][j]) + "</td>";
+        out += "</tr>\n";
+    }
+}
+
 void appendTables(std::string& out, const Zentrimo& analyzer, const MissingCells& missing) {
     out += "<h2 id=\"tables\">Replicate group table</h2>\n<table><tr><th>Group</th><th>Efficiency mean</th>"
            "<th>Efficiency SE</th><th>Efficiency CV%</th><th>CT mean</th><th>CT SE</th><th>CT CV%</th></tr>\n";
-    for (std::size_t g = 0; g < missing.replicates.size(); ++g) {
-        out += "<tr><td>" + htmlText(g < analyzer.replicateNames.size() ? analyzer.replicateNames[g] : "") + "</td>";
-        for (std::size_t j = 0; j < kReplicateValues; ++j) {
-            out += "<td>" + valueText(analyzer.replicateStats[g][j], missing.replicates[g][j]) + "</td>";
-        }
-        out += "</tr>\n";
-    }
+    appendRecordRows(out, analyzer.replicateNames, analyzer.replicateStats, missing.replicates);
     out += "</table>\n<h2>Gene table</h2>\n<table><tr><th>Gene</th><th>Efficiency mean</th><th>Efficiency SE</th>"
            "<th>Mean CV% of efficiency</th><th>Mean CV% of CT</th></tr>\n";
-    for (std::size_t g = 0; g < missing.genes.size(); ++g) {
-        out += "<tr><td>" + htmlText(g < analyzer.geneNames.size() ? analyzer.geneNames[g] : "") + "</td>";
-        for (std::size_t j = 0; j < kGeneValues; ++j) {
-            out += "<td>" + valueText(analyzer.geneStats[g][j], missing.genes[g][j]) + "</td>";
-        }
-        out += "</tr>\n";
-    }
+    appendRecordRows(out, analyzer.geneNames, analyzer.geneStats, missing.genes);
     out += "</table>\n";
 }
 

@@ -116,13 +116,17 @@ int exitStatus(int runStatus) {
     }
 }
 
-int runAnalysis(const RunSettings& settings) {
-    Zentrimo analyzer;
+void applySettings(Zentrimo& analyzer, const RunSettings& settings) {
     analyzer.maxPValue = settings.maxPValue;
     analyzer.maxEfficiency = settings.maxEfficiency;
     analyzer.minEfficiency = settings.minEfficiency;
     analyzer.maxExpPhaseSize = settings.maxExpPhaseSize;
     analyzer.firstDataIndex = settings.firstDataIndex;
+}
+
+int runAnalysis(const RunSettings& settings) {
+    Zentrimo analyzer;
+    applySettings(analyzer, settings);
     analyzer.plateAnalyze(std::filesystem::path(settings.inputFile), settings.iDirection);
     return analyzer.saveResults(std::filesystem::path(settings.outputFile), settings.oDirection);
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+class Zentrimo;
+
 namespace zentrimo {
 
 // The values of one analysis run, with their defaults.
@@ -36,6 +38,10 @@ const std::string& helpText();
 
 // The process exit status for a run status code (0..255).
 int exitStatus(int runStatus);
+
+// Stores the five analysis settings (limits, phase size, first data index)
+// in an analyzer, as both command-line forms hand them on.
+void applySettings(Zentrimo& analyzer, const RunSettings& settings);
 
 // Builds one analyzer, runs the plate and writes the results; returns the
 // run status code that the writer returns.

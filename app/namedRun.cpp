@@ -75,13 +75,10 @@ std::string sideFileProblem(const std::string& what, const std::string& file, co
 std::string inputLabel(const FileJob& job) { return job.input == "-" ? "standard input" : job.input; }
 std::string outputLabel(const FileJob& job) { return job.toStandardOutput ? "standard output" : job.output; }
 
-void applySettings(Zentrimo& analyzer, const NamedOptions& options) {
-    const RunSettings& s = options.settings;
-    analyzer.maxPValue = s.maxPValue;
-    analyzer.maxEfficiency = s.maxEfficiency;
-    analyzer.minEfficiency = s.minEfficiency;
-    analyzer.maxExpPhaseSize = s.maxExpPhaseSize;
-    analyzer.firstDataIndex = s.firstDataIndex;
+// The named form hands on the same settings as the positional one, and the
+// number of threads.
+void applyOptions(Zentrimo& analyzer, const NamedOptions& options) {
+    applySettings(analyzer, options.settings);
     analyzer.jobs = options.jobs;
 }
 
@@ -224,7 +221,7 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
     int firstExit = 0;
     for (const FileJob& job : plan.files) {
         Zentrimo analyzer;
-        applySettings(analyzer, options);
+        applyOptions(analyzer, options);
         analyzer.setStreams(diagnostics, errors);
         // The curves cost memory on large plates; only the report draws them.
         analyzer.keepCurves = !job.report.empty();

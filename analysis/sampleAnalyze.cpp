@@ -1,4 +1,5 @@
 #include "analysis/Zentrimo.h"
+#include "analysis/resultLayout.h"
 #include "analysis/numberText.h"
 
 #include <algorithm>
@@ -36,19 +37,19 @@ void printLine(std::ostream& out, const char* label, double value) {
 }  // namespace
 
 int Zentrimo::failNoPhase() {
-    errorCode = 10003;
+    errorCode = zentrimo::kNoExponentialPhase;
     errorMessages.push_back("Sample#" + std::to_string(sampleIndex) + ":" + sampleNames[sampleIndex] +
                             ", Exponential phase fit failed!\n");
     errReport("Error found! No Exponential phase found!");
-    return 10003;
+    return zentrimo::kNoExponentialPhase;
 }
 
 int Zentrimo::failNoWindow() {
-    errorCode = 10002;
+    errorCode = zentrimo::kNoExponentialWindow;
     errorMessages.push_back("Sample#" + std::to_string(sampleIndex) + ":" + sampleNames[sampleIndex] +
                             ", No Exponential window found!\n");
     errReport("Error found! No Exponential window found!");
-    return 10002;
+    return zentrimo::kNoExponentialWindow;
 }
 
 int Zentrimo::sampleAnalyze() {

@@ -1,16 +1,16 @@
 #include "analysis/Zentrimo.h"
+#include "analysis/resultLayout.h"
 
 #include <string>
 
-namespace {
+using namespace zentrimo;
 
-// Marks a replicate value that is missing because the sample failed.
-constexpr double kNoReplicateValue = -10004.0;
+namespace {
 
 // Adds the part [first, first + 3) of a sample's replicate record (sum, sum of
 // squares, count) into its group's record, where a group without a value
 // carries the marker in its sum.
-void mergeReplicatePart(std::vector<double>& group, const std::vector<double>& sample, int first) {
+void mergeReplicatePart(std::vector<double>& group, const std::vector<double>& sample, std::size_t first) {
     const bool groupMissing = group[first] == kNoReplicateValue;
     const bool sampleMissing = sample[first] == kNoReplicateValue;
     if (groupMissing && !sampleMissing) {
@@ -38,17 +38,17 @@ void Zentrimo::sampleResultData() {
 
 void Zentrimo::buildSampleRecords(Record& row, Record& replicate) const {
     const int code = errorCode;
-    const bool analysed = code >= 0 && code != 10002 && code != 10003;
+    const bool analysed = code >= 0 && code != kNoExponentialWindow && code != kNoExponentialPhase;
 
     // The sample's row: a failed step leaves its own code in the values it
     // could not produce; a failed logistic fit leaves its code everywhere.
     row.clear();
     if (code < 0) {
-        row.assign(19, static_cast<double>(code));
+        row.assign(kSampleValues, static_cast<double>(code));
     } else {
-        const double noPhase = 10003.0;
-        const double noWindow = 10002.0;
-        const bool hasPhase = code != 10003;
+        const double noPhase = kNoExponentialPhase;
+        const double noWindow = kNoExponentialWindow;
+        const bool hasPhase = code != kNoExponentialPhase;
         auto phaseValue = [&](double value) { return analysed ? value : (hasPhase ? noWindow : noPhase); };
         row = {
             A[1],
@@ -75,17 +75,17 @@ void Zentrimo::buildSampleRecords(Record& row, Record& replicate) const {
 
     // The sample's replicate record: efficiency part only for an analysed
     // sample, CT part also for one without an accepted window.
-    const bool hasCT = code == 10002 || analysed;
-    replicate.assign(6, kNoReplicateValue);
+    const bool hasCT = code == kNoExponentialWindow || analysed;
+    replicate.assign(kReplicateValues, kNoReplicateValue);
     if (analysed) {
-        replicate[0] = weightedEfficiency;
-        replicate[1] = weightedEfficiency * weightedEfficiency;
-        replicate[2] = 1.0;
+        replicate[kEfficiencyPart] = weightedEfficiency;
+        replicate[kEfficiencyPart + 1] = weightedEfficiency * weightedEfficiency;
+        replicate[kEfficiencyPart + 2] = 1.0;
     }
     if (hasCT) {
-        replicate[3] = CT;
-        replicate[4] = CT * CT;
-        replicate[5] = 1.0;
+        replicate[kCtPart] = CT;
+        replicate[kCtPart + 1] = CT * CT;
+        replicate[kCtPart + 2] = 1.0;
     }
 }
 
@@ -98,8 +98,8 @@ void Zentrimo::recordSample(const Record& row, const Record& replicate) {
         const std::size_t last = replicateNames.size() - 1;
         const std::size_t k = replicateGroupIndex_.find(replicateNames, last, replicateNames[last]);
         if (k < last) {
-            mergeReplicatePart(replicateStats[k], replicateStats[last], 0);
-            mergeReplicatePart(replicateStats[k], replicateStats[last], 3);
+            mergeReplicatePart(replicateStats[k], replicateStats[last], kEfficiencyPart);
+            mergeReplicatePart(replicateStats[k], replicateStats[last], kCtPart);
             replicateStats.pop_back();
             replicateNames.pop_back();
         }

@@ -1,4 +1,5 @@
 #include "analysis/Zentrimo.h"
+#include "analysis/resultLayout.h"
 
 #include <cmath>
 #include <vector>
@@ -7,7 +8,7 @@ void Zentrimo::sampleFit() {
     NPT = static_cast<int>(sampleY.size());
     // Four parameters need at least four readings.
     if (NPT < 4) {
-        errorCode = -100007;
+        errorCode = zentrimo::kLogisticFitFailed;
         errReport("Error found! Not enough data for Logistic curve fitting!");
         return;
     }

@@ -99,23 +99,6 @@ const std::string& helpText() {
     return text;
 }
 
-int exitStatus(int runStatus) {
-    switch (runStatus) {
-        case 0: return 0;
-        case 10002: return 2;
-        case 10003: return 3;
-        case -100007: return 7;
-        case -8: return 8;
-        case -10001: return 9;
-        case -10003: return 13;
-        case -10004: return 14;
-        case -10005: return 15;
-        case -10006: return 16;
-        case -10007: return 17;
-        default: return 1;
-    }
-}
-
 void applySettings(Zentrimo& analyzer, const RunSettings& settings) {
     analyzer.maxPValue = settings.maxPValue;
     analyzer.maxEfficiency = settings.maxEfficiency;

@@ -3,6 +3,8 @@
 #ifndef ZENTRIMO_APP_COMMANDLINE_H
 #define ZENTRIMO_APP_COMMANDLINE_H
 
+#include "analysis/resultLayout.h"
+
 #include <string>
 #include <vector>
 
@@ -35,9 +37,6 @@ CommandLine parseCommandLine(const std::vector<std::string>& values);
 
 // The 47-line help text, each line ended by a line feed.
 const std::string& helpText();
-
-// The process exit status for a run status code (0..255).
-int exitStatus(int runStatus);
 
 // Stores the five analysis settings (limits, phase size, first data index)
 // in an analyzer, as both command-line forms hand them on.

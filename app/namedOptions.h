@@ -19,14 +19,6 @@
 
 namespace zentrimo {
 
-// Exit status of a command line that cannot be run (the usage error of
-// sysexits.h): unknown option, missing or malformed value, conflicting
-// options, missing output directory.
-constexpr int kUsageErrorStatus = 64;
-// Exit status of an RDML or RDES input that cannot be used (the data error of
-// sysexits.h): nothing is written for it.
-constexpr int kInstrumentDataStatus = 65;
-
 enum class ResultFormat { table, tidy, json };
 
 struct NamedOptions {

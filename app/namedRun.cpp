@@ -25,8 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kOutputFailed = -10003;
-
 // Takes every character and keeps none: the diagnostic lines of --quiet.
 class NullBuffer : public std::streambuf {
 protected:
@@ -170,7 +168,7 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
     std::string problem;
     if (format == InputFormat::tsv || !opened) {
         if (options.dumpTable && !standardInput && opened && !readWholeInput(job.input, SIZE_MAX, bytes, problem)) {
-            return refuseInput(job, problem, kInstrumentDataStatus, errors);
+            return refuseInput(job, problem, kUnreadableInstrumentData, errors);
         }
         if (options.dumpTable && opened && !writeWholeFile(*options.dumpTable, bytes)) {
             return refuseInput(job, "plate table '" + *options.dumpTable + "' cannot be written", exitStatus(kOutputFailed), errors);
@@ -184,11 +182,11 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
         return 0;
     }
     if (!standardInput && !readWholeInput(job.input, kMaxDocumentBytes, bytes, problem)) {
-        return refuseInput(job, problem, kInstrumentDataStatus, errors);
+        return refuseInput(job, problem, kUnreadableInstrumentData, errors);
     }
     InstrumentPlate plate;
     if (readInstrumentPlate(bytes, format, options.selection, plate, problem) != 0) {
-        return refuseInput(job, problem, kInstrumentDataStatus, errors);
+        return refuseInput(job, problem, kUnreadableInstrumentData, errors);
     }
     if (!options.quiet) errors << "zentrimo: " << inputLabel(job) << ": " << contentsSummary(plate) << std::endl;
     const std::string text = plateText(plate.samples);
@@ -324,13 +322,13 @@ int runNamedCommandLine(const std::vector<std::string>& values) {
             return 0;
         case NamedRequest::usageError:
             std::cerr << "zentrimo: " << line.problem << std::endl;
-            return kUsageErrorStatus;
+            return kUsageErrorExit;
         case NamedRequest::run: break;
     }
     const RunPlan plan = planRun(line.options);
     if (!plan.problem.empty()) {
         std::cerr << "zentrimo: " << plan.problem << std::endl;
-        return kUsageErrorStatus;
+        return kUsageErrorExit;
     }
     return runPlan(line.options, plan);
 }

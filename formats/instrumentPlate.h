@@ -6,6 +6,8 @@
 #ifndef ZENTRIMO_FORMATS_INSTRUMENTPLATE_H
 #define ZENTRIMO_FORMATS_INSTRUMENTPLATE_H
 
+#include "analysis/resultLayout.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -14,8 +16,8 @@
 namespace zentrimo {
 
 // Reading results: 0 the plate was read, kUnreadableInstrumentData the file
-// cannot be used (the problem says why).
-constexpr int kUnreadableInstrumentData = -65;
+// cannot be used (the problem says why); the command line ends with that
+// same number as its exit status.
 
 // Decompressed RDML documents larger than this are refused: a small archive
 // member could otherwise expand until memory runs out.

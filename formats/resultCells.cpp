@@ -1,7 +1,5 @@
 #include "formats/resultCells.h"
 
-#include "plate/resultMarkers.h"
-
 
 namespace zentrimo {
 
@@ -29,7 +27,7 @@ int sampleStatus(const std::vector<double>& row, const std::array<bool, kSampleV
     for (std::size_t v = 0; v < kSampleValues && v < row.size(); ++v) {
         if (!missing[v]) continue;
         const double marker = row[v];
-        if (marker == kSampleNoWindow || marker == kSampleNoPhase || marker == kSampleNoLogistic) {
+        if (marker == kNoExponentialWindow || marker == kNoExponentialPhase || marker == kLogisticFitFailed) {
             return static_cast<int>(marker);
         }
         return 0;

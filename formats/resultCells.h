@@ -8,6 +8,7 @@
 #define ZENTRIMO_FORMATS_RESULTCELLS_H
 
 #include "analysis/Zentrimo.h"
+#include "analysis/resultLayout.h"
 
 #include <array>
 #include <cstddef>
@@ -16,14 +17,9 @@
 
 namespace zentrimo {
 
-constexpr std::size_t kSampleValues = 19;    // values of a sample's result row
-constexpr std::size_t kReplicateValues = 6;  // values of a replicate group in the table
-constexpr std::size_t kGeneValues = 4;       // values of a gene in the table
-
-// Outcome codes a sample's row can record (0: analysed).
-constexpr int kSampleNoWindow = 10002;
-constexpr int kSampleNoPhase = 10003;
-constexpr int kSampleNoLogistic = -100007;
+constexpr int kSampleNoWindow = kNoExponentialWindow;
+constexpr int kSampleNoPhase = kNoExponentialPhase;
+constexpr int kSampleNoLogistic = kLogisticFitFailed;
 
 // true where the result table writes "Error!", for every record it writes.
 struct MissingCells {

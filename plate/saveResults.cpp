@@ -1,9 +1,11 @@
 #include "analysis/Zentrimo.h"
 #include "analysis/numberText.h"
-#include "plate/resultMarkers.h"
+#include "analysis/resultLayout.h"
 #include "plate/wholeFile.h"
 
 #include <string>
+
+using namespace zentrimo;
 
 namespace {
 
@@ -56,55 +58,55 @@ int Zentrimo::saveResults(std::string& outputData, int oDirection) {
 
     LineWriter line(outputData);
     if (oDirection == 1) {
-        for (std::size_t t = 0; t <= 19; ++t) line.text(resultTitles[t]);
+        for (std::size_t t = kCornerTitle; t < kSampleCountTitle; ++t) line.text(resultTitles[t]);
         line.end();
         for (std::size_t s = 0; s < S; ++s) {
             line.text(sampleName(s + 1));
-            for (std::size_t v = 0; v < 19; ++v) line.valueOrMissing(sampleResults[s][v], zentrimo::sampleValueMissing(sampleResults[s], v));
+            for (std::size_t v = 0; v < kSampleValues; ++v) line.valueOrMissing(sampleResults[s][v], sampleValueMissing(sampleResults[s], v));
             line.end();
         }
-        line.text(resultTitles[20]).text(std::to_string(S)).end();
-        for (std::size_t t = 21; t <= 27; ++t) line.text(resultTitles[t]);
+        line.text(resultTitles[kSampleCountTitle]).text(std::to_string(S)).end();
+        for (std::size_t t = kReplicateHeaderTitle; t < kGeneHeaderTitle; ++t) line.text(resultTitles[t]);
         line.end();
         for (std::size_t g = 0; g < R; ++g) {
             line.text(groupName(g));
-            for (std::size_t j = 0; j < 6; ++j) line.valueOrMissing(replicateStats[g][j], zentrimo::replicateValueMissing(replicateStats[g][j]));
+            for (std::size_t j = 0; j < kReplicateValues; ++j) line.valueOrMissing(replicateStats[g][j], replicateValueMissing(replicateStats[g][j]));
             line.end();
         }
-        for (std::size_t t = 28; t <= 32; ++t) line.text(resultTitles[t]);
+        for (std::size_t t = kGeneHeaderTitle; t < kTitleCount; ++t) line.text(resultTitles[t]);
         line.end();
         for (std::size_t g = 0; g < G; ++g) {
             line.text(gene(g));
-            for (std::size_t j = 0; j < 4; ++j) line.valueOrMissing(geneStats[g][j], zentrimo::geneValueMissing(geneStats[g][j]));
+            for (std::size_t j = 0; j < kGeneValues; ++j) line.valueOrMissing(geneStats[g][j], geneValueMissing(geneStats[g][j]));
             line.end();
         }
     } else {
-        line.text(resultTitles[0]);
+        line.text(resultTitles[kCornerTitle]);
         for (std::size_t s = 0; s < S; ++s) line.text(sampleName(s + 1));
         line.end();
-        for (std::size_t v = 0; v < 19; ++v) {
-            line.text(resultTitles[v + 1]);
-            for (std::size_t s = 0; s < S; ++s) line.valueOrMissing(sampleResults[s][v], zentrimo::sampleValueMissing(sampleResults[s], v));
+        for (std::size_t v = 0; v < kSampleValues; ++v) {
+            line.text(resultTitles[kSampleTitle + v]);
+            for (std::size_t s = 0; s < S; ++s) line.valueOrMissing(sampleResults[s][v], sampleValueMissing(sampleResults[s], v));
             line.end();
         }
-        line.text(resultTitles[20]).text(std::to_string(S)).end();
+        line.text(resultTitles[kSampleCountTitle]).text(std::to_string(S)).end();
         if (R > 0) {
-            line.text(resultTitles[21]);
+            line.text(resultTitles[kReplicateHeaderTitle]);
             for (std::size_t g = 0; g < R; ++g) line.text(groupName(g));
             line.end();
-            for (std::size_t j = 0; j < 6; ++j) {
-                line.text(resultTitles[22 + j]);
-                for (std::size_t g = 0; g < R; ++g) line.valueOrMissing(replicateStats[g][j], zentrimo::replicateValueMissing(replicateStats[g][j]));
+            for (std::size_t j = 0; j < kReplicateValues; ++j) {
+                line.text(resultTitles[kReplicateTitle + j]);
+                for (std::size_t g = 0; g < R; ++g) line.valueOrMissing(replicateStats[g][j], replicateValueMissing(replicateStats[g][j]));
                 line.end();
             }
             // A run that stopped early has groups but no genes: the gene
             // lines then hold their titles only.
-            line.text(resultTitles[28]);
+            line.text(resultTitles[kGeneHeaderTitle]);
             for (std::size_t g = 0; g < G; ++g) line.text(gene(g));
             line.end();
-            for (std::size_t j = 0; j < 4; ++j) {
-                line.text(resultTitles[29 + j]);
-                for (std::size_t g = 0; g < G; ++g) line.valueOrMissing(geneStats[g][j], zentrimo::geneValueMissing(geneStats[g][j]));
+            for (std::size_t j = 0; j < kGeneValues; ++j) {
+                line.text(resultTitles[kGeneTitle + j]);
+                for (std::size_t g = 0; g < G; ++g) line.valueOrMissing(geneStats[g][j], geneValueMissing(geneStats[g][j]));
                 line.end();
             }
         }
@@ -134,7 +136,7 @@ int Zentrimo::saveResults(const std::filesystem::path& outputFile, int oDirectio
 }
 
 int Zentrimo::reportOutputFailure() {
-    errorCode = -10003;
+    errorCode = kOutputFailed;
     errorMessages.push_back("Open output file failed!\n");
     errReport("Error found! Open output file failed!");
     return errorCode;

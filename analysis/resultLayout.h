@@ -1,0 +1,169 @@
+// The shape of a run's results and the codes it ends with, kept in one place:
+// the 19 values of a sample's result row, the positions in the replicate and
+// gene records, every status code with its meaning and exit status, and the
+// markers a record holds where a value does not exist. The analyzer fills
+// records in this layout; the result table, the tidy and JSON writers, the
+// report and the command line all read it from here.
+#ifndef ZENTRIMO_ANALYSIS_RESULTLAYOUT_H
+#define ZENTRIMO_ANALYSIS_RESULTLAYOUT_H
+
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace zentrimo {
+
+// ---------------------------------------------------------------- sample rows
+
+// The values of a sample's result row, in row (and table) order.
+enum SampleValue : std::size_t {
+    kLogisticA,            // A[1], the curve's height above the background
+    kLogisticB,            // A[3], the steepness
+    kLogisticX0,           // A[2], the inflection cycle
+    kLogisticY0,           // A[0], the background
+    kLogisticPValue,       // p-value of the logistic fit's F-test
+    kNoiseSpe,             // SigA[0], the background's standard error
+    kEndOfExpPhaseSdm,     // fluorescence at CP(SDM)
+    kCpSpe,                // cycle where the curve rises above the noise
+    kCpSdm,                // cycle of the second-derivative maximum
+    kDynamicThreshold,     // halfway between noise level and the curve at CP(SDM)
+    kLowerCycle,           // 1-based position of the exponential phase's first reading
+    kUpperCycle,           // 1-based position of its last reading
+    kPointsForRegression,  // readings in the phase
+    kRegressionWindows,    // accepted exponential windows
+    kWeightedPValue,
+    kWeightedPValueStderr,
+    kEfficiency,
+    kEfficiencyStderr,
+    kCt,
+    kSampleValueCount
+};
+constexpr std::size_t kSampleValues = kSampleValueCount;
+
+// Values kLowerCycle to kEfficiencyStderr describe the exponential windows.
+constexpr std::size_t kFirstWindowValue = kLowerCycle;
+constexpr std::size_t kLastWindowValue = kEfficiencyStderr;
+
+// ------------------------------------------------ replicate and gene records
+
+// A replicate record holds, while samples are merged, a sum, a sum of squares
+// and a count for efficiency and for CT; once finished, the mean, its
+// standard error and the CV% of each. The table writes all six.
+enum ReplicateValue : std::size_t {
+    kGroupEfficiencyMean,
+    kGroupEfficiencyStderr,
+    kGroupEfficiencyCv,
+    kGroupCtMean,
+    kGroupCtStderr,
+    kGroupCtCv,
+    kReplicateValueCount
+};
+constexpr std::size_t kReplicateValues = kReplicateValueCount;
+constexpr std::size_t kEfficiencyPart = kGroupEfficiencyMean;  // first of the efficiency part
+constexpr std::size_t kCtPart = kGroupCtMean;                  // first of the CT part
+
+// A gene record holds six values while groups are merged (efficiency sum, sum
+// of squares, sum of CV%, count; CT CV% sum, count); once finished its first
+// four are the ones the table writes.
+enum GeneValue : std::size_t {
+    kGeneEfficiencyMean,
+    kGeneEfficiencyStderr,
+    kGeneEfficiencyCvMean,
+    kGeneCtCvMean,
+    kGeneValueCount
+};
+constexpr std::size_t kGeneValues = kGeneValueCount;
+constexpr std::size_t kGeneRecordSize = 6;
+
+// ---------------------------------------------------------------- titles
+
+// Positions in the analyzer's 33 result titles: the corner title, one per
+// sample value (kSampleTitle + v), the sample count, then the replicate and
+// gene headers each followed by one title per value.
+constexpr std::size_t kCornerTitle = 0;
+constexpr std::size_t kSampleTitle = 1;
+constexpr std::size_t kSampleCountTitle = kSampleTitle + kSampleValues;
+constexpr std::size_t kReplicateHeaderTitle = kSampleCountTitle + 1;
+constexpr std::size_t kReplicateTitle = kReplicateHeaderTitle + 1;
+constexpr std::size_t kGeneHeaderTitle = kReplicateTitle + kReplicateValues;
+constexpr std::size_t kGeneTitle = kGeneHeaderTitle + 1;
+constexpr std::size_t kTitleCount = kGeneTitle + kGeneValues;
+static_assert(kTitleCount == 33, "the result table has 33 titles");
+
+// -------------------------------------------------------------- status codes
+
+// The codes a run and a sample end with (the analyzer's errorCode). A sample
+// row carries a failed sample's code as its marker in the values it lacks.
+enum Status : int {
+    kAnalysed = 0,
+    kNoExponentialWindow = 10002,    // no window of the phase accepted; CT exists
+    kNoExponentialPhase = 10003,     // no usable exponential phase
+    kLogisticFitFailed = -100007,    // the logistic fit failed; the whole row is this code
+    kNoData = -8,                    // the table holds no sample data
+    kDataWarnings = -10001,          // warnings while reading, and no sample analysed
+    kOutputFailed = -10003,          // the result file cannot be written
+    kInputOpenFailed = -10004,       // the input file cannot be opened
+    kInputEmpty = -10005,            // the input file is empty
+    kEqualCycles = -10006,           // two readings of a sample share a cycle number
+    kFirstDataIndexOutOfRange = -10007,
+};
+
+// Markers of a replicate value and of a gene value that does not exist.
+constexpr double kNoReplicateValue = -10004.0;
+constexpr double kNoGeneValue = -10005.0;
+
+// Value v of a sample's result row is missing when it holds one of the three
+// sample codes; the window values are also missing when the row's efficiency
+// standard error is negative, which no scan produces.
+inline bool sampleValueMissing(const std::vector<double>& row, std::size_t v) {
+    const double value = row[v];
+    if (value == kNoExponentialPhase || value == kNoExponentialWindow || value == kLogisticFitFailed) return true;
+    return v >= kFirstWindowValue && v <= kLastWindowValue && row[kLastWindowValue] < 0;
+}
+inline bool replicateValueMissing(double value) { return value == kNoReplicateValue; }
+inline bool geneValueMissing(double value) { return value == kNoGeneValue; }
+
+// -------------------------------------------------------------- exit statuses
+
+// Exit statuses of the process that do not come from a run status.
+constexpr int kOtherStatusExit = 1;  // a run status not in the table below
+// A command line that cannot be run (the usage error of sysexits.h): unknown
+// option, missing or malformed value, conflicting options, missing output
+// directory.
+constexpr int kUsageErrorExit = 64;
+// An RDML or RDES input that cannot be used (the data error of sysexits.h):
+// the readers return it and nothing is written for the file.
+constexpr int kUnreadableInstrumentData = 65;
+
+// What each run status means and the exit status it gives. The help texts
+// and the manual page list exit statuses from this table.
+struct StatusMeaning {
+    int status;
+    int exitStatus;
+    const char* meaning;
+};
+constexpr std::array<StatusMeaning, 11> kStatusMeanings = {{
+    {kAnalysed, 0, "last sample analysed"},
+    {kNoExponentialWindow, 2, "last sample: no exponential window accepted"},
+    {kNoExponentialPhase, 3, "last sample: no exponential phase"},
+    {kLogisticFitFailed, 7, "last sample: logistic fit failed"},
+    {kNoData, 8, "no data in the table"},
+    {kDataWarnings, 9, "data warnings and no sample analysed"},
+    {kOutputFailed, 13, "output file cannot be written"},
+    {kInputOpenFailed, 14, "input file cannot be opened"},
+    {kInputEmpty, 15, "input file is empty"},
+    {kEqualCycles, 16, "equal cycle numbers"},
+    {kFirstDataIndexOutOfRange, 17, "first data index below 1"},
+}};
+
+// The exit status of a run status: from the table, kOtherStatusExit otherwise.
+constexpr int exitStatus(int runStatus) {
+    for (const StatusMeaning& entry : kStatusMeanings) {
+        if (entry.status == runStatus) return entry.exitStatus;
+    }
+    return kOtherStatusExit;
+}
+
+}  // namespace zentrimo
+
+#endif

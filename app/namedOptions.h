@@ -11,7 +11,7 @@
 #define ZENTRIMO_APP_NAMEDOPTIONS_H
 
 #include "app/commandLine.h"
-#include "formats/instrumentInput.h"
+#include "input/instrumentInput.h"
 
 #include <optional>
 #include <string>

@@ -2,9 +2,9 @@
 
 #include "analysis/Zentrimo.h"
 #include "app/progress.h"
-#include "formats/jsonResults.h"
-#include "formats/instrumentInput.h"
-#include "formats/tidyResults.h"
+#include "output/jsonResults.h"
+#include "input/instrumentInput.h"
+#include "output/tidyResults.h"
 #include "plate/wholeFile.h"
 #include "report/htmlReport.h"
 

@@ -4,6 +4,7 @@
 // prints and reports them exactly as a run on one thread does, so the result
 // file, standard output and standard error do not depend on the thread count.
 #include "analysis/Zentrimo.h"
+#include "analysis/sampleNaming.h"
 #include "plate/plateTable.h"
 
 #include <algorithm>

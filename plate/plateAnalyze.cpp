@@ -1,5 +1,6 @@
 #include "analysis/Zentrimo.h"
 #include "analysis/numberText.h"
+#include "analysis/sampleNaming.h"
 #include "plate/plateTable.h"
 
 #include <cmath>

@@ -40,11 +40,6 @@ PlateParse parsePlateText(const std::string& normalized, std::vector<std::string
 // Removes every column whose header cell is empty.
 void removeEmptyColumns(PlateTable& table);
 
-// The names that group samples (gene_sample_replicate): the replicate group is
-// the name up to its second "_", the gene the group name up to its first "_".
-std::string replicateGroupName(const std::string& sampleName);
-std::string geneName(const std::string& groupName);
-
 }  // namespace zentrimo
 
 #endif

@@ -1,8 +1,8 @@
 #include "report/htmlReport.h"
 
 #include "analysis/numberText.h"
-#include "formats/resultCells.h"
-#include "plate/plateTable.h"
+#include "output/resultCells.h"
+#include "analysis/sampleNaming.h"
 
 #include <algorithm>
 #include <array>

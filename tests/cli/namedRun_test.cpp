@@ -5,8 +5,9 @@
 #include "cliSupport.h"
 
 #include "analysis/numberText.h"
+#include "analysis/sampleNaming.h"
 #include "app/namedOptions.h"
-#include "formats/tidyResults.h"
+#include "output/tidyResults.h"
 #include "plate/plateTable.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The JSON result document: its layout, full-precision numbers, null for
 // missing and non-finite values, and text that stays valid UTF-8.
-#include "formats/jsonResults.h"
+#include "output/jsonResults.h"
 
 #include "finishedAnalyzer.h"
 

@@ -1,6 +1,6 @@
 // The marks the tidy and JSON writers take from the result table, the
 // sample's outcome code and its message.
-#include "formats/resultCells.h"
+#include "output/resultCells.h"
 
 #include "finishedAnalyzer.h"
 

@@ -1,7 +1,7 @@
 // The tidy result table: its header, one line per sample with full-precision
 // numbers, empty cells where the result table writes "Error!", the outcome
 // code and the message.
-#include "formats/tidyResults.h"
+#include "output/tidyResults.h"
 
 #include "finishedAnalyzer.h"
 

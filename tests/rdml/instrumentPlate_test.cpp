@@ -1,6 +1,6 @@
 // The plate model shared by the readers: name parts, replicate numbering,
 // the plate table they hand the analyzer, and the number reading.
-#include "formats/instrumentPlate.h"
+#include "input/instrumentPlate.h"
 
 #include <gtest/gtest.h>
 

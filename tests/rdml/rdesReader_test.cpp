@@ -1,7 +1,7 @@
 // The RDES reader on tables written in the test: metadata columns, cycle
 // columns, missing readings, selection, and one exact message for each kind
 // of unusable table.
-#include "formats/rdesReader.h"
+#include "input/rdesReader.h"
 
 #include <gtest/gtest.h>
 

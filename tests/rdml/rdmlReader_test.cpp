@@ -1,7 +1,7 @@
 // The RDML reader on documents and archives written in the test: samples,
 // names, wells and types from every version's forms, the selection, and one
 // exact message for each kind of unusable file.
-#include "formats/rdmlReader.h"
+#include "input/rdmlReader.h"
 
 #include "zipBuilder.h"
 

@@ -1,7 +1,7 @@
-#include "formats/tidyResults.h"
+#include "output/tidyResults.h"
 
-#include "formats/resultCells.h"
-#include "plate/plateTable.h"
+#include "output/resultCells.h"
+#include "analysis/sampleNaming.h"
 
 #include <charconv>
 #include <cmath>

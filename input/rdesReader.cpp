@@ -1,4 +1,4 @@
-#include "formats/rdesReader.h"
+#include "input/rdesReader.h"
 
 #include <array>
 

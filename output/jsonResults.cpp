@@ -1,7 +1,7 @@
-#include "formats/jsonResults.h"
+#include "output/jsonResults.h"
 
-#include "formats/resultCells.h"
-#include "plate/plateTable.h"
+#include "output/resultCells.h"
+#include "analysis/sampleNaming.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "formats/rdmlReader.h"
+#include "input/rdmlReader.h"
 
 #include <pugixml.hpp>
 #include <zip.h>

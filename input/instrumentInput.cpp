@@ -1,7 +1,7 @@
-#include "formats/instrumentInput.h"
+#include "input/instrumentInput.h"
 
-#include "formats/rdesReader.h"
-#include "formats/rdmlReader.h"
+#include "input/rdesReader.h"
+#include "input/rdmlReader.h"
 
 #include <algorithm>
 #include <cctype>

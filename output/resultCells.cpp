@@ -1,4 +1,4 @@
-#include "formats/resultCells.h"
+#include "output/resultCells.h"
 
 
 namespace zentrimo {

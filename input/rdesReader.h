@@ -2,10 +2,10 @@
 // header Well, Sample, Sample Type, Target, Target Type, Dye, Cq followed by
 // one column per cycle, then one line per well and target with its readings.
 // Each line the selection takes becomes one sample of the plate.
-#ifndef ZENTRIMO_FORMATS_RDESREADER_H
-#define ZENTRIMO_FORMATS_RDESREADER_H
+#ifndef ZENTRIMO_INPUT_RDESREADER_H
+#define ZENTRIMO_INPUT_RDESREADER_H
 
-#include "formats/instrumentPlate.h"
+#include "input/instrumentPlate.h"
 
 #include <string>
 #include <string_view>

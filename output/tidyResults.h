@@ -14,11 +14,11 @@
 //
 // For a plate read from an instrument export, two columns follow "sample":
 // well and sample_type.
-#ifndef ZENTRIMO_FORMATS_TIDYRESULTS_H
-#define ZENTRIMO_FORMATS_TIDYRESULTS_H
+#ifndef ZENTRIMO_OUTPUT_TIDYRESULTS_H
+#define ZENTRIMO_OUTPUT_TIDYRESULTS_H
 
 #include "analysis/Zentrimo.h"
-#include "formats/sampleOrigin.h"
+#include "input/sampleOrigin.h"
 
 #include <string>
 #include <vector>

@@ -3,10 +3,10 @@
 // document, or the bare XML. Every experiment/run/react/data with
 // amplification points (adp: cyc, fluor) that the selection takes becomes one
 // sample of the plate.
-#ifndef ZENTRIMO_FORMATS_RDMLREADER_H
-#define ZENTRIMO_FORMATS_RDMLREADER_H
+#ifndef ZENTRIMO_INPUT_RDMLREADER_H
+#define ZENTRIMO_INPUT_RDMLREADER_H
 
-#include "formats/instrumentPlate.h"
+#include "input/instrumentPlate.h"
 
 #include <cstddef>
 #include <string>

@@ -19,11 +19,11 @@
 // null; numbers have full precision. "status" is the run's status code (the
 // one the exit status follows); messages lose their line end. Text that is
 // not valid UTF-8 has its bad bytes replaced by U+FFFD.
-#ifndef ZENTRIMO_FORMATS_JSONRESULTS_H
-#define ZENTRIMO_FORMATS_JSONRESULTS_H
+#ifndef ZENTRIMO_OUTPUT_JSONRESULTS_H
+#define ZENTRIMO_OUTPUT_JSONRESULTS_H
 
 #include "analysis/Zentrimo.h"
-#include "formats/sampleOrigin.h"
+#include "input/sampleOrigin.h"
 
 #include <string>
 

@@ -1,10 +1,10 @@
 // Which reader an input needs, and the reading of instrument exports into
 // their plate: a tab-separated plate table goes to the analyzer as it is,
 // RDML and RDES exports through their readers.
-#ifndef ZENTRIMO_FORMATS_INSTRUMENTINPUT_H
-#define ZENTRIMO_FORMATS_INSTRUMENTINPUT_H
+#ifndef ZENTRIMO_INPUT_INSTRUMENTINPUT_H
+#define ZENTRIMO_INPUT_INSTRUMENTINPUT_H
 
-#include "formats/instrumentPlate.h"
+#include "input/instrumentPlate.h"
 
 #include <string>
 #include <string_view>

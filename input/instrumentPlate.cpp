@@ -1,4 +1,4 @@
-#include "formats/instrumentPlate.h"
+#include "input/instrumentPlate.h"
 
 #include <charconv>
 #include <cmath>

@@ -4,8 +4,8 @@
 //
 // The marks follow the rule the table writer applies, so that an empty tidy
 // cell or a JSON null stands exactly where the table says "Error!".
-#ifndef ZENTRIMO_FORMATS_RESULTCELLS_H
-#define ZENTRIMO_FORMATS_RESULTCELLS_H
+#ifndef ZENTRIMO_OUTPUT_RESULTCELLS_H
+#define ZENTRIMO_OUTPUT_RESULTCELLS_H
 
 #include "analysis/Zentrimo.h"
 #include "analysis/resultLayout.h"

@@ -3,8 +3,8 @@
 // sample type and its readings. plateText() turns it into the plate table the
 // analyzer reads (by column), so an export is analysed exactly as the same
 // curves typed into a table would be. Nothing here knows about the analysis.
-#ifndef ZENTRIMO_FORMATS_INSTRUMENTPLATE_H
-#define ZENTRIMO_FORMATS_INSTRUMENTPLATE_H
+#ifndef ZENTRIMO_INPUT_INSTRUMENTPLATE_H
+#define ZENTRIMO_INPUT_INSTRUMENTPLATE_H
 
 #include "analysis/resultLayout.h"
 

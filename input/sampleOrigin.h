@@ -1,8 +1,8 @@
 // Where a sample stood on an instrument's plate: kept from RDML and RDES
 // exports for the tidy and JSON results, which name each sample's well and
 // sample type beside its results.
-#ifndef ZENTRIMO_FORMATS_SAMPLEORIGIN_H
-#define ZENTRIMO_FORMATS_SAMPLEORIGIN_H
+#ifndef ZENTRIMO_INPUT_SAMPLEORIGIN_H
+#define ZENTRIMO_INPUT_SAMPLEORIGIN_H
 
 #include <string>
 #include <vector>

@@ -1,0 +1,15 @@
+#include "analysis/sampleNaming.h"
+
+namespace zentrimo {
+
+std::string replicateGroupName(const std::string& sampleName) {
+    const std::size_t first = sampleName.find('_');
+    if (first == std::string::npos) return sampleName;
+    const std::size_t second = sampleName.find('_', first + 1);
+    if (second == std::string::npos) return sampleName;
+    return sampleName.substr(0, second);
+}
+
+std::string geneName(const std::string& groupName) { return groupName.substr(0, groupName.find('_')); }
+
+}  // namespace zentrimo

@@ -2,8 +2,9 @@
 
 #include "analysis/Zentrimo.h"
 #include "app/progress.h"
-#include "output/jsonResults.h"
 #include "input/instrumentInput.h"
+#include "output/jsonResults.h"
+#include "output/resultView.h"
 #include "output/tidyResults.h"
 #include "plate/wholeFile.h"
 #include "report/htmlReport.h"
@@ -15,7 +16,6 @@
 #include <map>
 #include <iterator>
 #include <memory>
-#include <sstream>
 #include <streambuf>
 #include <unistd.h>
 
@@ -99,13 +99,14 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
         analyzer.saveResults(text, options.settings.oDirection);
         return writeToStandardOutput(analyzer, text);
     }
+    const ResultView results = viewResults(analyzer, origins);
     std::string text;
     if (options.format == ResultFormat::tidy) {
-        text = tidyResults(analyzer, origins);
+        text = tidyResults(results);
     } else {
         // An instrument export reaches the analyzer as a table by column.
         const bool byRow = options.settings.iDirection == 1 && origins.empty();
-        text = jsonResults(analyzer, JsonRunInfo{programVersion(), job.input, byRow}, origins);
+        text = jsonResults(results, JsonRunInfo{programVersion(), job.input, byRow});
     }
     if (job.toStandardOutput) return writeToStandardOutput(analyzer, text);
     return writeWholeFile(job.output, text) ? analyzer.errorCode : outputFailed(analyzer);
@@ -114,13 +115,12 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
 // Writes the HTML report of a finished run after its result, so the page shows
 // the same messages the result holds; returns the file's status, -10003 when
 // the page could not be written.
-int writeReport(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, int status,
+int writeReport(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, int status,
                 std::ostream& errors) {
     if (job.report.empty()) return status;
     ReportRunInfo info{programVersion(), inputLabel(job), outputLabel(job), options.settings.iDirection == 1};
     if (writeWholeFile(job.report, htmlReport(analyzer, info))) return status;
     errors << "zentrimo: report " << inQuotes(job.report) << " cannot be written" << std::endl;
-    analyzer.errorCode = kOutputFailed;
     return kOutputFailed;
 }
 
@@ -129,18 +129,12 @@ double steadySeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// The first bytes of a file, for telling its format; false when it cannot be
-// opened (the analyzer then reports that as for any table).
-bool probeStart(const std::string& input, std::string& start) {
-    std::error_code error;
-    if (fs::is_directory(input, error)) return false;
-    std::ifstream file(input, std::ios::in | std::ios::binary);
-    if (!file) return false;
-    start.assign(kFormatProbeBytes, '\0');
-    file.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<std::size_t>(file.gcount()));
-    return true;
-}
+// Reads text in place as a stream, without a copy of a plate that may be
+// hundreds of megabytes.
+class TextBuffer : public std::streambuf {
+public:
+    explicit TextBuffer(std::string& text) { setg(text.data(), text.data(), text.data() + text.size()); }
+};
 
 // One line naming the input and why it cannot be used; returns its exit status.
 int refuseInput(const FileJob& job, const std::string& problem, int status, std::ostream& errors) {
@@ -155,46 +149,31 @@ int refuseInput(const FileJob& job, const std::string& problem, int status, std:
 // cannot be used (one line on `errors`, nothing written).
 int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, std::ostream& errors,
                  SampleOrigins& origins) {
-    const bool standardInput = job.input == "-";
-    std::string bytes;
-    std::string start;
-    if (standardInput) bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    const bool opened = standardInput ? true : probeStart(job.input, start);
-    InputFormat format = options.inputFormat;
-    if (format == InputFormat::automatic) {
-        format = detectInputFormat(standardInput ? "" : job.input,
-                                   standardInput ? std::string_view(bytes).substr(0, kFormatProbeBytes) : start);
-    }
-    std::string problem;
-    if (format == InputFormat::tsv || !opened) {
-        if (options.dumpTable && !standardInput && opened && !readWholeInput(job.input, SIZE_MAX, bytes, problem)) {
-            return refuseInput(job, problem, kUnreadableInstrumentData, errors);
+    PlateInput input = readPlateInput(job.input, options.inputFormat, options.selection, std::cin);
+    const bool table = input.format == InputFormat::tsv;
+    if (!input.opened) {
+        // A table that cannot be dumped is refused; otherwise the analyzer
+        // reports the file it cannot open in the result, as for any table.
+        if (options.dumpTable && !input.problem.empty()) {
+            return refuseInput(job, input.problem, kUnreadableInstrumentData, errors);
         }
-        if (options.dumpTable && opened && !writeWholeFile(*options.dumpTable, bytes)) {
-            return refuseInput(job, "plate table '" + *options.dumpTable + "' cannot be written", exitStatus(kOutputFailed), errors);
-        }
-        if (standardInput) {
-            std::istringstream text(bytes);
-            analyzer.plateAnalyze(text, options.settings.iDirection);
-        } else {
-            analyzer.plateAnalyze(fs::path(job.input), options.settings.iDirection);
-        }
+        analyzer.plateAnalyze(fs::path(job.input), options.settings.iDirection);
         return 0;
     }
-    if (!standardInput && !readWholeInput(job.input, kMaxDocumentBytes, bytes, problem)) {
-        return refuseInput(job, problem, kUnreadableInstrumentData, errors);
+    if (!input.problem.empty()) return refuseInput(job, input.problem, kUnreadableInstrumentData, errors);
+    if (!table && !options.quiet) errors << "zentrimo: " << inputLabel(job) << ": " << input.summary << std::endl;
+    if (options.dumpTable && !writeWholeFile(*options.dumpTable, input.text)) {
+        return refuseInput(job, "plate table '" + *options.dumpTable + "' cannot be written", exitStatus(kOutputFailed),
+                           errors);
     }
-    InstrumentPlate plate;
-    if (readInstrumentPlate(bytes, format, options.selection, plate, problem) != 0) {
-        return refuseInput(job, problem, kUnreadableInstrumentData, errors);
+    origins = std::move(input.origins);
+    if (!table) {
+        analyzer.plateAnalyze(std::move(input.text), 0);
+        return 0;
     }
-    if (!options.quiet) errors << "zentrimo: " << inputLabel(job) << ": " << contentsSummary(plate) << std::endl;
-    const std::string text = plateText(plate.samples);
-    if (options.dumpTable && !writeWholeFile(*options.dumpTable, text)) {
-        return refuseInput(job, "plate table '" + *options.dumpTable + "' cannot be written", exitStatus(kOutputFailed), errors);
-    }
-    for (const InstrumentSample& sample : plate.samples) origins.push_back(SampleOrigin{sample.well, sample.sampleType});
-    analyzer.plateAnalyze(text, 0);
+    TextBuffer buffer(input.text);
+    std::istream text(&buffer);
+    analyzer.plateAnalyze(text, options.settings.iDirection);
     return 0;
 }
 

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 namespace zentrimo {
 
@@ -17,6 +19,19 @@ std::string lowerExtension(std::string_view fileName) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
             [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
+}
+
+// The first bytes of a file, for telling its format; false when it cannot be
+// opened.
+bool probeStart(const std::string& name, std::string& start) {
+    std::error_code error;
+    if (std::filesystem::is_directory(name, error)) return false;
+    std::ifstream file(name, std::ios::in | std::ios::binary);
+    if (!file) return false;
+    start.assign(kFormatProbeBytes, '\0');
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(file.gcount()));
+    return true;
 }
 
 }  // namespace
@@ -75,6 +90,38 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
         return false;
     }
     return true;
+}
+
+PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
+        std::istream& standardInput) {
+    PlateInput input;
+    const bool fromStandardInput = name == "-";
+    std::string start;
+    if (fromStandardInput) {
+        input.text.assign(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
+    } else if (!probeStart(name, start)) {
+        input.opened = false;
+        return input;
+    }
+    input.format = format != InputFormat::automatic
+            ? format
+            : detectInputFormat(fromStandardInput ? "" : name,
+                      fromStandardInput ? std::string_view(input.text).substr(0, kFormatProbeBytes) : start);
+    if (input.format == InputFormat::tsv) {
+        if (!fromStandardInput && !readWholeInput(name, SIZE_MAX, input.text, input.problem)) input.opened = false;
+        return input;
+    }
+    std::string bytes = std::move(input.text);
+    input.text.clear();
+    if (!fromStandardInput && !readWholeInput(name, kMaxDocumentBytes, bytes, input.problem)) return input;
+    InstrumentPlate plate;
+    if (readInstrumentPlate(bytes, input.format, selection, plate, input.problem) != 0) return input;
+    input.summary = contentsSummary(plate);
+    input.text = plateText(plate.samples);
+    for (const InstrumentSample& sample : plate.samples) {
+        input.origins.push_back(SampleOrigin{sample.well, sample.sampleType});
+    }
+    return input;
 }
 
 }  // namespace zentrimo

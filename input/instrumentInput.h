@@ -5,7 +5,9 @@
 #define ZENTRIMO_INPUT_INSTRUMENTINPUT_H
 
 #include "input/instrumentPlate.h"
+#include "input/sampleOrigin.h"
 
+#include <istream>
 #include <string>
 #include <string_view>
 
@@ -33,6 +35,29 @@ int readInstrumentPlate(std::string_view bytes, InputFormat format, const Instru
 // Reads a whole file of at most `limit` bytes. false with the problem ("cannot
 // be opened", "is larger than 512 MiB", "cannot be read") otherwise.
 bool readWholeInput(const std::string& fileName, std::size_t limit, std::string& bytes, std::string& problem);
+
+// One input as the analysis takes it.
+struct PlateInput {
+    // tsv: `text` holds a plate table's bytes as they stand; rdml, rdes: the
+    // plate table (by column) made from the export's curves.
+    InputFormat format = InputFormat::tsv;
+    // false: a plate table that could not be opened or read; the analyzer
+    // opens it by name itself and reports that in the result, as for any
+    // table it cannot open. `problem` then says why when it was opened but
+    // could not be read.
+    bool opened = true;
+    std::string text;
+    SampleOrigins origins;  // one per sample of an export
+    std::string summary;    // what an export held, one line for standard error
+    // Not empty: an export that cannot be used (the line to show, without
+    // the input's name); nothing should be written for it.
+    std::string problem;
+};
+
+// Reads the input `name` ("-": `standardInput`) in `format`, or in the format
+// its name and first bytes show when format is automatic.
+PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
+        std::istream& standardInput);
 
 }  // namespace zentrimo
 

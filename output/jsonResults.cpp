@@ -1,7 +1,6 @@
 #include "output/jsonResults.h"
 
 #include "output/resultCells.h"
-#include "analysis/sampleNaming.h"
 
 #include <nlohmann/json.hpp>
 
@@ -35,66 +34,57 @@ Json settingsOf(const Zentrimo& analyzer, const JsonRunInfo& info) {
     return settings;
 }
 
+// A replicate group or gene: its name and its values by their names.
+template <std::size_t N>
+Json recordList(const std::vector<RecordView<N>>& records, const std::array<const char*, N>& valueNames) {
+    Json list = Json::array();
+    for (const RecordView<N>& record : records) {
+        Json entry = Json::object();
+        entry["name"] = record.name;
+        for (std::size_t j = 0; j < N; ++j) entry[valueNames[j]] = number(record.value(j), record.missing[j]);
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
 }  // namespace
 
-std::string jsonResults(Zentrimo& analyzer, const JsonRunInfo& info, const SampleOrigins& origins) {
-    const MissingCells missing = missingCells(analyzer);
-
+std::string jsonResults(const ResultView& results, const JsonRunInfo& info) {
     Json samples = Json::array();
-    for (std::size_t s = 0; s < analyzer.sampleResults.size(); ++s) {
-        const std::vector<double>& row = analyzer.sampleResults[s];
-        const std::string name = s + 1 < analyzer.sampleNames.size() ? analyzer.sampleNames[s + 1] : std::string();
-        const std::string group = replicateGroupName(name);
-        Json sample = Json::object();
-        sample["name"] = name;
-        if (!origins.empty()) {
-            const SampleOrigin origin = s < origins.size() ? origins[s] : SampleOrigin();
-            sample["well"] = origin.well;
-            sample["sample_type"] = origin.sampleType;
+    for (const SampleView& sample : results.samples) {
+        Json entry = Json::object();
+        entry["name"] = sample.name;
+        if (sample.origin) {
+            entry["well"] = sample.origin->well;
+            entry["sample_type"] = sample.origin->sampleType;
         }
-        sample["replicate_group"] = group;
-        sample["gene"] = geneName(group);
+        entry["replicate_group"] = sample.group;
+        entry["gene"] = sample.gene;
         for (std::size_t v = 0; v < kSampleValues; ++v) {
-            sample[sampleValueNames()[v]] = v < row.size() ? number(row[v], missing.samples[s][v]) : Json(nullptr);
+            entry[sampleValueNames()[v]] = number((*sample.row)[v], sample.missing[v]);
         }
-        sample["status"] = sampleStatus(row, missing.samples[s]);
-        sample["message"] = sampleMessage(analyzer, s + 1);
-        samples.push_back(std::move(sample));
+        entry["status"] = sample.status;
+        entry["message"] = sample.message;
+        samples.push_back(std::move(entry));
     }
-
-    // Only records the table writes are listed, with the names it gives them.
-    Json groups = Json::array();
-    for (std::size_t g = 0; g < missing.replicates.size(); ++g) {
-        Json group = Json::object();
-        group["name"] = g < analyzer.replicateNames.size() ? analyzer.replicateNames[g] : std::string();
-        for (std::size_t j = 0; j < kReplicateValues; ++j) {
-            group[replicateValueNames()[j]] = number(analyzer.replicateStats[g][j], missing.replicates[g][j]);
-        }
-        groups.push_back(std::move(group));
-    }
-    Json genes = Json::array();
-    for (std::size_t g = 0; g < missing.genes.size(); ++g) {
-        Json gene = Json::object();
-        gene["name"] = g < analyzer.geneNames.size() ? analyzer.geneNames[g] : std::string();
-        for (std::size_t j = 0; j < kGeneValues; ++j) {
-            gene[geneValueNames()[j]] = number(analyzer.geneStats[g][j], missing.genes[g][j]);
-        }
-        genes.push_back(std::move(gene));
-    }
-
     Json document = Json::object();
     document["version"] = info.version;
     document["input"] = info.input;
-    document["status"] = analyzer.errorCode;
-    document["settings"] = settingsOf(analyzer, info);
+    document["status"] = results.analyzer->errorCode;
+    document["settings"] = settingsOf(*results.analyzer, info);
     document["samples"] = std::move(samples);
-    document["replicate_groups"] = std::move(groups);
-    document["genes"] = std::move(genes);
-    document["warnings"] = messageList(analyzer.warningMessages);
-    document["errors"] = messageList(analyzer.errorMessages);
+    // Only records the table writes are listed, with the names it gives them.
+    document["replicate_groups"] = recordList(results.groups, replicateValueNames());
+    document["genes"] = recordList(results.genes, geneValueNames());
+    document["warnings"] = messageList(*results.warnings);
+    document["errors"] = messageList(*results.errors);
     // Names come from the plate's bytes, which need not be UTF-8; replacing
     // bad bytes keeps the document valid instead of failing the run.
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string jsonResults(const Zentrimo& analyzer, const JsonRunInfo& info, const SampleOrigins& origins) {
+    return jsonResults(viewResults(analyzer, origins), info);
 }
 
 }  // namespace zentrimo

@@ -22,8 +22,7 @@
 #ifndef ZENTRIMO_OUTPUT_JSONRESULTS_H
 #define ZENTRIMO_OUTPUT_JSONRESULTS_H
 
-#include "analysis/Zentrimo.h"
-#include "input/sampleOrigin.h"
+#include "output/resultView.h"
 
 #include <string>
 
@@ -36,11 +35,12 @@ struct JsonRunInfo {
     bool inputByRow = false;  // samples were read by row
 };
 
-// The document, indented by two spaces, ending with a line feed. origins (one
-// per sample, from an instrument export) add "well" and "sample_type" to each
-// sample; a sample beyond the list has empty text there. Reads the analyzer;
-// runs no fit.
-std::string jsonResults(Zentrimo& analyzer, const JsonRunInfo& info, const SampleOrigins& origins = {});
+// The document of a finished run, indented by two spaces, ending with a line
+// feed. For a plate from an instrument export each sample has "well" and
+// "sample_type"; a sample beyond its origins has empty text there.
+std::string jsonResults(const ResultView& results, const JsonRunInfo& info);
+// The same for a finished analyzer and the origins of its samples.
+std::string jsonResults(const Zentrimo& analyzer, const JsonRunInfo& info, const SampleOrigins& origins = {});
 
 }  // namespace zentrimo
 

@@ -1,5 +1,6 @@
 #include "output/resultCells.h"
 
+#include <cstdint>
 
 namespace zentrimo {
 
@@ -40,13 +41,25 @@ std::string withoutLineEnd(const std::string& text) {
     return text;
 }
 
+std::size_t messageSample(std::string_view message) {
+    constexpr std::string_view kPrefix = "Sample#";
+    if (message.compare(0, kPrefix.size(), kPrefix) != 0) return 0;
+    std::size_t i = kPrefix.size();
+    // The analyzer writes the number without sign or leading zero.
+    if (i >= message.size() || message[i] < '1' || message[i] > '9') return 0;
+    std::size_t number = 0;
+    for (; i < message.size() && message[i] >= '0' && message[i] <= '9'; ++i) {
+        if (number > (SIZE_MAX - 9) / 10) return 0;
+        number = number * 10 + static_cast<std::size_t>(message[i] - '0');
+    }
+    // The colon keeps sample 1 from matching sample 12.
+    return i < message.size() && message[i] == ':' ? number : 0;
+}
+
 std::string sampleMessage(const Zentrimo& analyzer, std::size_t sample) {
-    // Every message about a sample begins "Sample#<number>:"; the colon keeps
-    // sample 1 from matching sample 12.
-    const std::string prefix = "Sample#" + std::to_string(sample) + ":";
     std::string joined;
     for (const std::string& message : analyzer.errorMessages) {
-        if (message.compare(0, prefix.size(), prefix) != 0) continue;
+        if (messageSample(message) != sample) continue;
         if (!joined.empty()) joined += "; ";
         joined += withoutLineEnd(message);
     }

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace zentrimo {
@@ -36,6 +37,10 @@ MissingCells missingCells(const Zentrimo& analyzer);
 // fit failed), 0 when no value is missing or the first missing one holds no
 // marker.
 int sampleStatus(const std::vector<double>& row, const std::array<bool, kSampleValues>& missing);
+
+// The sample a recorded message is about: the number of its "Sample#<n>:"
+// beginning (1-based), 0 for a message about no sample.
+std::size_t messageSample(std::string_view message);
 
 // The messages recorded for sample number `sample` (1-based, as in
 // "Sample#3:..."), each without its line end, joined by "; "; empty when the

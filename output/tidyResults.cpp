@@ -1,7 +1,6 @@
 #include "output/tidyResults.h"
 
 #include "output/resultCells.h"
-#include "analysis/sampleNaming.h"
 
 #include <charconv>
 #include <cmath>
@@ -26,42 +25,37 @@ std::string shortestNumber(double value) {
     return std::string(text, written.ptr);
 }
 
-std::string tidyResults(Zentrimo& analyzer, const SampleOrigins& origins) {
+std::string tidyResults(const ResultView& results) {
     std::string out;
     const std::vector<std::string>& columns = tidyColumns();
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c > 0) out += '\t';
         out += columns[c];
-        if (c == 0 && !origins.empty()) out += "\twell\tsample_type";
+        if (c == 0 && results.fromInstrument) out += "\twell\tsample_type";
     }
     out += '\n';
-
-    const MissingCells missing = missingCells(analyzer);
-    for (std::size_t s = 0; s < analyzer.sampleResults.size(); ++s) {
-        const std::vector<double>& row = analyzer.sampleResults[s];
-        // sampleNames[0] is the table's top-left cell; sample s is s + 1.
-        const std::string name = s + 1 < analyzer.sampleNames.size() ? analyzer.sampleNames[s + 1] : std::string();
-        const std::string group = replicateGroupName(name);
-        out += name;
-        if (!origins.empty()) {
-            const SampleOrigin origin = s < origins.size() ? origins[s] : SampleOrigin();
-            out += '\t' + origin.well + '\t' + origin.sampleType;
-        }
+    for (const SampleView& sample : results.samples) {
+        out += sample.name;
+        if (sample.origin) out += '\t' + sample.origin->well + '\t' + sample.origin->sampleType;
         for (std::size_t v = 0; v < kSampleValues; ++v) {
             out += '\t';
-            if (v < row.size() && !missing.samples[s][v]) out += shortestNumber(row[v]);
+            if (!sample.missing[v]) out += shortestNumber((*sample.row)[v]);
         }
         out += '\t';
-        out += group;
+        out += sample.group;
         out += '\t';
-        out += geneName(group);
+        out += sample.gene;
         out += '\t';
-        out += std::to_string(sampleStatus(row, missing.samples[s]));
+        out += std::to_string(sample.status);
         out += '\t';
-        out += sampleMessage(analyzer, s + 1);
+        out += sample.message;
         out += '\n';
     }
     return out;
+}
+
+std::string tidyResults(const Zentrimo& analyzer, const SampleOrigins& origins) {
+    return tidyResults(viewResults(analyzer, origins));
 }
 
 }  // namespace zentrimo

@@ -17,8 +17,7 @@
 #ifndef ZENTRIMO_OUTPUT_TIDYRESULTS_H
 #define ZENTRIMO_OUTPUT_TIDYRESULTS_H
 
-#include "analysis/Zentrimo.h"
-#include "input/sampleOrigin.h"
+#include "output/resultView.h"
 
 #include <string>
 #include <vector>
@@ -28,11 +27,12 @@ namespace zentrimo {
 // The 24 column names of a plate table's results, in order.
 const std::vector<std::string>& tidyColumns();
 
-// The whole table for a finished analyzer (header only when no sample was
-// recorded). With origins (one per sample, from an instrument export) the
-// well and sample_type columns follow "sample"; a sample beyond the list has
-// empty cells there. Reads the analyzer; runs no fit.
-std::string tidyResults(Zentrimo& analyzer, const SampleOrigins& origins = {});
+// The whole table of a finished run (header only when no sample was
+// recorded). For a plate from an instrument export the well and sample_type
+// columns follow "sample"; a sample beyond its origins has empty cells there.
+std::string tidyResults(const ResultView& results);
+// The same for a finished analyzer and the origins of its samples.
+std::string tidyResults(const Zentrimo& analyzer, const SampleOrigins& origins = {});
 
 // A double as the shortest decimal text that reads back as the same value:
 // 0.1 is "0.1", 1/3 is "0.3333333333333333"; every NaN is "nan", the

@@ -25,6 +25,14 @@ run() {
   for f in "$work/run"/*; do [ -e "$f" ] && mv "$f" "$snap/$name.file.$(basename "$f")"; done
 }
 
+# run_stdin NAME FILE ARGS...: the same with FILE as standard input.
+run_stdin() {
+  local name=$1 file=$2; shift 2
+  rm -rf "$work/run"; mkdir -p "$work/run"
+  (cd "$work/run" && "$bin" "$@" <"$file" >"$snap/$name.stdout" 2>"$snap/$name.stderr"; echo $? >"$snap/$name.status")
+  for f in "$work/run"/*; do [ -e "$f" ] && mv "$f" "$snap/$name.file.$(basename "$f")"; done
+}
+
 for p in "$shared"/data/*.tsv; do
   s=$(basename "$p" .tsv)
   run "$s.pos.col" "$p" 0 out.tsv 0
@@ -44,6 +52,11 @@ for r in "$shared"/rdml/*.rdml "$shared"/rdml/RDES_v1_0_example_amplification.ts
 done
 run "stepone.select" --target "RNase P" --run Run001 --format tidy -o out.tsv "$shared/rdml/stepone_std.rdml"
 run "batch" -j 2 --format tidy --output-dir . "$shared/data/reps.tsv" "$shared/data/reps2.tsv" "$shared/data/boggy.tsv"
+run_stdin "stdin.table" "$shared/data/reps.tsv" -q -o - -
+run_stdin "stdin.rdml" "$shared/rdml/stepone_std.rdml" --format tidy --dump-table plate.tsv -o out.tsv -
+run "dump.table" --dump-table plate.tsv -o out.tsv "$shared/data/reps2.tsv"
+run "dir.input" -o out.tsv "$shared/data"
+run "dir.input.rdml" --input-format rdml -o out.tsv "$shared/data"
 run "help" --help
 run "version" --version
 run "missing.pos" /nonexistent.tsv 0 out.tsv 0

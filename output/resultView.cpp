@@ -1,0 +1,65 @@
+#include "output/resultView.h"
+
+#include "analysis/sampleNaming.h"
+#include "output/resultCells.h"
+
+namespace zentrimo {
+
+namespace {
+
+template <std::size_t N>
+std::vector<RecordView<N>> recordViews(const std::vector<std::string>& names,
+                                       const std::vector<std::vector<double>>& records,
+                                       const std::vector<std::array<bool, N>>& missing) {
+    // After a run that stopped early the name lists may hold one name more
+    // than there are records; only records are shown.
+    std::vector<RecordView<N>> views(missing.size());
+    for (std::size_t g = 0; g < missing.size(); ++g) {
+        views[g].name = g < names.size() ? names[g] : std::string();
+        views[g].values = &records[g];
+        views[g].missing = missing[g];
+    }
+    return views;
+}
+
+}  // namespace
+
+ResultView viewResults(const Zentrimo& analyzer, const SampleOrigins& origins) {
+    static const SampleOrigin kNoOrigin;
+    ResultView view;
+    view.analyzer = &analyzer;
+    view.fromInstrument = !origins.empty();
+    view.warnings = &analyzer.warningMessages;
+    view.errors = &analyzer.errorMessages;
+
+    const MissingCells missing = missingCells(analyzer);
+    const std::size_t sampleCount = analyzer.sampleResults.size();
+    view.samples.resize(sampleCount);
+    for (std::size_t s = 0; s < sampleCount; ++s) {
+        SampleView& v = view.samples[s];
+        v.number = s + 1;
+        // sampleNames[0] is the table's top-left cell; sample s is s + 1.
+        v.name = s + 1 < analyzer.sampleNames.size() ? analyzer.sampleNames[s + 1] : std::string();
+        v.group = replicateGroupName(v.name);
+        v.gene = geneName(v.group);
+        v.row = &analyzer.sampleResults[s];
+        v.missing = missing.samples[s];
+        v.status = sampleStatus(*v.row, v.missing);
+        if (view.fromInstrument) v.origin = s < origins.size() ? &origins[s] : &kNoOrigin;
+        if (analyzer.keepCurves && s < analyzer.sampleCurves.size()) v.curve = &analyzer.sampleCurves[s];
+    }
+    // Every message about a sample, in the order recorded, with the sample it
+    // names; one pass instead of one search per sample.
+    for (const std::string& message : analyzer.errorMessages) {
+        const std::size_t number = messageSample(message);
+        if (number == 0 || number > sampleCount) continue;
+        std::string& joined = view.samples[number - 1].message;
+        if (!joined.empty()) joined += "; ";
+        joined += withoutLineEnd(message);
+    }
+    view.groups = recordViews(analyzer.replicateNames, analyzer.replicateStats, missing.replicates);
+    view.genes = recordViews(analyzer.geneNames, analyzer.geneStats, missing.genes);
+    return view;
+}
+
+}  // namespace zentrimo

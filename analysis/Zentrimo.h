@@ -194,6 +194,7 @@ private:
     void buildSampleRecords(Record& row, Record& replicate) const;
     // Appends them and merges the record into its replicate group.
     void recordSample(const Record& row, const Record& replicate);
+    int failSample(int code, const char* message, const char* report);
     int failNoPhase();
     int failNoWindow();
     void printDiagnostics();

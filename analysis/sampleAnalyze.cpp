@@ -36,20 +36,23 @@ void printLine(std::ostream& out, const char* label, double value) {
 
 }  // namespace
 
+// A sample that ends without a result: its code, the message naming it in the
+// result file, and the error line.
+int Zentrimo::failSample(int code, const char* message, const char* report) {
+    errorCode = code;
+    errorMessages.push_back("Sample#" + std::to_string(sampleIndex) + ":" + sampleNames[sampleIndex] + message);
+    errReport(report);
+    return code;
+}
+
 int Zentrimo::failNoPhase() {
-    errorCode = zentrimo::kNoExponentialPhase;
-    errorMessages.push_back("Sample#" + std::to_string(sampleIndex) + ":" + sampleNames[sampleIndex] +
-                            ", Exponential phase fit failed!\n");
-    errReport("Error found! No Exponential phase found!");
-    return zentrimo::kNoExponentialPhase;
+    return failSample(zentrimo::kNoExponentialPhase, ", Exponential phase fit failed!\n",
+                      "Error found! No Exponential phase found!");
 }
 
 int Zentrimo::failNoWindow() {
-    errorCode = zentrimo::kNoExponentialWindow;
-    errorMessages.push_back("Sample#" + std::to_string(sampleIndex) + ":" + sampleNames[sampleIndex] +
-                            ", No Exponential window found!\n");
-    errReport("Error found! No Exponential window found!");
-    return zentrimo::kNoExponentialWindow;
+    return failSample(zentrimo::kNoExponentialWindow, ", No Exponential window found!\n",
+                      "Error found! No Exponential window found!");
 }
 
 int Zentrimo::sampleAnalyze() {

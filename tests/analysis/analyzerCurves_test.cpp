@@ -3,6 +3,8 @@
 // must give a plausible efficiency and CT.
 #include "analysis/Zentrimo.h"
 #include "analysis/numberText.h"
+#include "support/files.h"
+#include "support/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -48,14 +50,13 @@ TEST_P(analyzerBadCurves, EndsInARecordedFailure) {
         z.sampleY.push_back(c.reading(cycle));
     }
 
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    const zentrimo::test::AnalyzerStreams streams(z);
     z.sampleFit();
     const int fitCode = z.errorCode;
     int result = fitCode;
     if (fitCode >= 0) result = z.sampleAnalyze();
-    const std::string err = testing::internal::GetCapturedStderr();
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = streams.errors();
+    const std::string out = streams.diagnostics();
 
     SCOPED_TRACE("fit " + std::to_string(fitCode) + ", analysis " + std::to_string(result));
     if (fitCode < 0) {
@@ -107,18 +108,18 @@ bool readColumn(const std::string& path, int column, std::vector<double>& x, std
 TEST(analyzerRealCurve, FirstSampleOfBoggyPlateIsAnalysed) {
     Zentrimo z;
     z.maxExpPhaseSize = 8.0;
-    ASSERT_TRUE(readColumn(std::string(ZENTRIMO_TEST_DATA_DIR) + "/boggy.tsv", 1, z.sampleX, z.sampleY));
+    ASSERT_TRUE(readColumn(zentrimo::test::dataPath("boggy.tsv").string(), 1, z.sampleX, z.sampleY));
     ASSERT_EQ(z.sampleX.size(), 40u);
     z.sampleNames = {"Cycle", "boggy_F1_1"};
     z.sampleIndex = 1;
     const double firstCycle = z.sampleX.front();
     const double lastCycle = z.sampleX.back();
 
-    testing::internal::CaptureStdout();
+    const zentrimo::test::AnalyzerStreams streams(z);
     z.sampleFit();
     const int fitCode = z.errorCode;
     const int result = fitCode >= 0 ? z.sampleAnalyze() : fitCode;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = streams.diagnostics();
 
     ASSERT_TRUE(fitCode == 0 || fitCode == 21) << fitCode;
     ASSERT_EQ(result, 0) << out;

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace analysistest {
+namespace zentrimo::test {
 
 // Loads readings into the analyzer's own curve-fit part, as sampleFit would,
 // without fitting them.
@@ -171,6 +171,6 @@ inline int countLines(const std::string& text, const std::string& line) {
     return count;
 }
 
-}  // namespace analysistest
+}  // namespace zentrimo::test
 
 #endif

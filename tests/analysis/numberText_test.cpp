@@ -1,6 +1,7 @@
 // Numbers to and from text: the reading of plate cells and command-line
 // values, and the writing of result and diagnostic numbers.
 #include "analysis/numberText.h"
+#include "support/process.h"
 
 #include <gtest/gtest.h>
 
@@ -135,10 +136,11 @@ TEST(numberText, ReadsAndWritesTheSameUnderAGermanLocale) {
         // Minimal systems install no German locale: compile one into a
         // temporary folder and point the C library at it.
         const std::string folder = std::filesystem::temp_directory_path() / "zentrimo-locale";
-        const std::string build = "localedef -i de_DE -f UTF-8 '" + folder + "/de_DE.UTF-8' >/dev/null 2>&1";
         std::error_code ignored;
         std::filesystem::create_directories(folder, ignored);
-        if (std::system(build.c_str()) == 0) {
+        const zentrimo::test::ProcessRun build =
+            zentrimo::test::runProgram("localedef", {"-i", "de_DE", "-f", "UTF-8", folder + "/de_DE.UTF-8"});
+        if (build.exitStatus == 0) {
             setenv("LOCPATH", folder.c_str(), 1);
             if (std::setlocale(LC_ALL, "de_DE.UTF-8") != nullptr) chosen = "de_DE.UTF-8 (compiled here)";
         }

@@ -10,6 +10,7 @@
 // wanted CP(SPE): SigA[0] = A[1] / (1 + (CP(SPE) / A[2])^A[3]).
 #include "analysis/Zentrimo.h"
 #include "analyzerTestSupport.h"
+#include "support/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -21,11 +22,11 @@
 
 namespace {
 
-using analysistest::cycles;
-using analysistest::lexicographicSubsets;
-using analysistest::Limits;
-using analysistest::tallyWindows;
-using analysistest::WindowTally;
+using zentrimo::test::cycles;
+using zentrimo::test::lexicographicSubsets;
+using zentrimo::test::Limits;
+using zentrimo::test::tallyWindows;
+using zentrimo::test::WindowTally;
 
 const std::vector<double> kCurve = {0.2, 1.0, 25.0, -8.0};
 const char* const kName = "Actin_Skin_1";
@@ -77,12 +78,11 @@ struct Outcome {
 };
 
 Outcome analyze(Zentrimo& z) {
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    const zentrimo::test::AnalyzerStreams streams(z);
     Outcome run;
     run.result = z.sampleAnalyze();
-    run.err = testing::internal::GetCapturedStderr();
-    run.out = testing::internal::GetCapturedStdout();
+    run.err = streams.errors();
+    run.out = streams.diagnostics();
     return run;
 }
 

@@ -1,5 +1,6 @@
 // The logistic fit of a sample's readings: four parameters need four readings.
 #include "analysis/Zentrimo.h"
+#include "support/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -13,9 +14,9 @@ TEST(sampleFit, ThreeReadingsAreTooFewToFit) {
     Zentrimo z;
     z.sampleX = {1, 2, 3};
     z.sampleY = {0.1, 0.5, 0.9};
-    testing::internal::CaptureStderr();
+    const zentrimo::test::AnalyzerStreams streams(z);
     z.sampleFit();
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = streams.errors();
     EXPECT_EQ(z.errorCode, -100007);
     EXPECT_EQ(err, "Error found! Not enough data for Logistic curve fitting!\n");
     EXPECT_EQ(z.NPT, 3);
@@ -28,9 +29,9 @@ TEST(sampleFit, ThreeReadingsAreTooFewToFit) {
 
 TEST(sampleFit, NoReadingsAreTooFewToFit) {
     Zentrimo z;
-    testing::internal::CaptureStderr();
+    const zentrimo::test::AnalyzerStreams streams(z);
     z.sampleFit();
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error found! Not enough data for Logistic curve fitting!\n");
+    EXPECT_EQ(streams.errors(), "Error found! Not enough data for Logistic curve fitting!\n");
     EXPECT_EQ(z.errorCode, -100007);
 }
 

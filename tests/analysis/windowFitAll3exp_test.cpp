@@ -3,6 +3,7 @@
 // the per-sample analysis turns into the sample's efficiency.
 #include "analysis/Zentrimo.h"
 #include "analyzerTestSupport.h"
+#include "support/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +15,14 @@
 
 namespace {
 
-using analysistest::cycles;
-using analysistest::lexicographicSubsets;
-using analysistest::Limits;
-using analysistest::loadReadings;
-using analysistest::resetWindowAccumulators;
-using analysistest::tallyWindows;
-using analysistest::WindowTally;
-using analysistest::wobblyExponential;
+using zentrimo::test::cycles;
+using zentrimo::test::lexicographicSubsets;
+using zentrimo::test::Limits;
+using zentrimo::test::loadReadings;
+using zentrimo::test::resetWindowAccumulators;
+using zentrimo::test::tallyWindows;
+using zentrimo::test::WindowTally;
+using zentrimo::test::wobblyExponential;
 
 const char* const kNoStartLine = "Error found when initial parameters for Exponent, 3 parameters fitting!";
 
@@ -348,10 +349,10 @@ TEST(windowFitAll3exp, FourIdenticalReadingsAreSkippedAndTheScanGoesOn) {
     z.expPhaseEnd = 4;
     resetWindowAccumulators(z);
 
-    testing::internal::CaptureStderr();
+    const zentrimo::test::AnalyzerStreams streams(z);
     z.windowFitAll3exp(4);
-    const std::string err = testing::internal::GetCapturedStderr();
-    EXPECT_EQ(analysistest::countLines(err, kNoStartLine), 1);
+    const std::string err = streams.errors();
+    EXPECT_EQ(zentrimo::test::countLines(err, kNoStartLine), 1);
     EXPECT_EQ(err.rfind(std::string(kNoStartLine) + "\n", 0), 0u) << "the refusal comes first: " << err;
 
     WindowTally expected;

@@ -3,13 +3,14 @@
 #include "app/commandLine.h"
 
 #include "../plate/syntheticPlate.h"
+#include "support/files.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <string>
-#include <sys/wait.h>
 #include <vector>
 
 namespace {
@@ -226,12 +227,12 @@ RunOutcome run(const RunSettings& settings) {
     outcome.status = zentrimo::runAnalysis(settings);
     outcome.err = testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
-    outcome.result = zentrimo_test::readFile(settings.outputFile);
+    outcome.result = zentrimo::test::readFile(settings.outputFile);
     return outcome;
 }
 
 TEST(commandLine, MissingInputStillWritesTheResultFile) {
-    zentrimo_test::TempDir dir;
+    zentrimo::test::Scratch dir;
     RunSettings s;
     s.inputFile = (dir / "missing.tsv").string();
     s.outputFile = (dir / "result.tsv").string();
@@ -244,11 +245,11 @@ TEST(commandLine, MissingInputStillWritesTheResultFile) {
 }
 
 TEST(commandLine, RunHandsEverySettingToTheAnalyzer) {
-    using namespace zentrimo_test;
-    TempDir dir;
+    using namespace zentrimo::test;
+    Scratch dir;
     const auto rows = plateCells(threeCurves());
-    writeFile(dir / "columns.tsv", plateText(rows));
-    writeFile(dir / "rows.tsv", plateText(transpose(rows)));
+    writeFile(dir / "columns.tsv", joinTable(rows));
+    writeFile(dir / "rows.tsv", joinTable(transpose(rows)));
 
     RunSettings s;
     s.inputFile = (dir / "columns.tsv").string();
@@ -265,12 +266,12 @@ TEST(commandLine, RunHandsEverySettingToTheAnalyzer) {
     const RunOutcome byRow = run(s);
     EXPECT_EQ(byRow.status, 0);
     EXPECT_EQ(byRow.result.rfind("SampleNames:\tLogistic_a:", 0), 0u);
-    EXPECT_EQ(splitLines(byRow.result).size(), 10u + 2u);  // 3 samples, 2 groups, 1 gene
+    EXPECT_EQ(allPieces(byRow.result, '\n').size(), 10u + 2u);  // 3 samples, 2 groups, 1 gene
 
     // The size limit of the exponential phase caps the points for regression.
     s.maxExpPhaseSize = 6;
     int sampleLines = 0;
-    for (const std::string& line : splitLines(run(s).result)) {
+    for (const std::string& line : allPieces(run(s).result, '\n')) {
         if (line.rfind("G_", 0) != 0 || splitCells(line).size() != 20) continue;
         EXPECT_EQ(splitCells(line)[13], "6") << line;
         ++sampleLines;
@@ -300,13 +301,16 @@ TEST(commandLine, RunHandsEverySettingToTheAnalyzer) {
 TEST(commandLine, ProgramPrintsHelpAndWaitsForOneCharacter) {
     // The built program with "/?": the help text on standard output, exit
     // status 0, and no file written in the folder it runs in.
-    zentrimo_test::TempDir dir;
-    const std::string command = "cd '" + dir.path().string() + "' && printf 'x' | '" ZENTRIMO_BINARY "' '/?' > help.txt";
-    const int status = std::system(command.c_str());
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    EXPECT_EQ(zentrimo_test::readFile(dir / "help.txt"), zentrimo::helpText());
-    EXPECT_EQ(dir.entries(), std::vector<std::string>{"help.txt"});
+    zentrimo::test::Scratch dir;
+    zentrimo::test::RunOptions options;
+    options.input = zentrimo::test::Input::text;
+    options.inputText = "x";
+    options.output = dir / "help.txt";
+    const zentrimo::test::ProcessRun run = dir.zentrimo({"/?"}, options);
+    ASSERT_TRUE(run.exited()) << "signal " << run.signal();
+    EXPECT_EQ(run.exitStatus, 0);
+    EXPECT_EQ(zentrimo::test::readFile(dir / "help.txt"), zentrimo::helpText());
+    EXPECT_EQ(dir.listing(), std::vector<std::string>{"help.txt"});
 }
 
 }  // namespace

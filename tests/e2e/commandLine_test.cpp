@@ -10,15 +10,19 @@
 #include <utility>
 #include <vector>
 
-#include "e2eSupport.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/resultTable.h"
+#include "support/scratch.h"
+#include "support/tables.h"
 
 namespace {
 
-using e2e::dataPath;
-using e2e::firstDifference;
-using e2e::readFile;
-using e2e::RunOutcome;
-using e2e::Workspace;
+using zentrimo::test::dataPath;
+using zentrimo::test::firstDifference;
+using zentrimo::test::readFile;
+using zentrimo::test::ProcessRun;
+using zentrimo::test::Scratch;
 
 const std::string kProblemLine = "\nAnalysis completed with the warnings and errors listed below.\n";
 
@@ -54,11 +58,11 @@ class e2eExitStatus : public testing::TestWithParam<ExitCase> {};
 
 TEST_P(e2eExitStatus, statusConsoleAndResultFile) {
     const ExitCase& c = GetParam();
-    Workspace space;
-    if (c.plate) e2e::writeFile(space.file("plate.tsv"), *c.plate);
+    Scratch space;
+    if (c.plate) zentrimo::test::writeFile(space.file("plate.tsv"), *c.plate);
     std::vector<std::string> expectedFiles = space.listing();
 
-    const RunOutcome run = space.run(c.values);
+    const ProcessRun run = space.zentrimo(c.values);
 
     EXPECT_EQ(run.exitStatus, c.exitStatus);
     EXPECT_EQ(run.err, c.err);
@@ -169,30 +173,30 @@ INSTANTIATE_TEST_SUITE_P(e2eRuns, e2eExitStatus, testing::ValuesIn(exitCases()),
 class e2eEqualCycle : public testing::Test {
 protected:
     void SetUp() override {
-        e2e::Table plate = e2e::splitTable(readFile(dataPath("boggy.tsv")));
+        zentrimo::test::Table plate = zentrimo::test::splitTable(readFile(dataPath("boggy.tsv")));
         for (std::vector<std::string>& line : plate) line.resize(3);  // cycle column and two samples
         plate[31][0] = plate[30][0];  // table row 32 repeats the cycle of row 31
         plate[31][1] = "";
-        e2e::writeFile(space.file("plate.tsv"), e2e::joinTable(plate));
+        zentrimo::test::writeFile(space.file("plate.tsv"), zentrimo::test::joinTable(plate));
     }
-    Workspace space;
+    Scratch space;
 };
 
 TEST_F(e2eEqualCycle, byRowKeepsEarlierSampleAndCollectingSums) {
-    const RunOutcome run = space.run({"plate.tsv", "0", "result.tsv", "1"});
+    const ProcessRun run = space.zentrimo({"plate.tsv", "0", "result.tsv", "1"});
     EXPECT_EQ(run.exitStatus, 16);
     EXPECT_EQ(run.err, "Error found! Equal Cycle number found!\n");
     ASSERT_GE(run.out.size(), 9u);
     EXPECT_EQ(run.out.substr(run.out.size() - 9), "Sample 2\n");
 
-    e2e::ByRowResult result;
-    ASSERT_EQ(e2e::parseByRow(readFile(space.file("result.tsv")), result), "");
+    zentrimo::test::ByRowResult result;
+    ASSERT_EQ(zentrimo::test::parseByRow(readFile(space.file("result.tsv")), result), "");
     EXPECT_EQ(result.totalSamples, 1);
     ASSERT_EQ(result.samples.size(), 1u);
-    ASSERT_EQ(e2e::classifyRow(result.samples[0]), e2e::Outcome::analysed);
+    ASSERT_EQ(zentrimo::test::classifyRow(result.samples[0]), zentrimo::test::Outcome::analysed);
     EXPECT_EQ(result.samples[0][0], "boggy_F1_1");
-    const double efficiency = e2e::cellValue(result.samples[0][17]);
-    const double ct = e2e::cellValue(result.samples[0][19]);
+    const double efficiency = zentrimo::test::cellValue(result.samples[0][17]);
+    const double ct = zentrimo::test::cellValue(result.samples[0][19]);
 
     // Sum, sum of squares and count of efficiency and CT of the one sample.
     ASSERT_EQ(result.replicates.size(), 1u);
@@ -201,7 +205,7 @@ TEST_F(e2eEqualCycle, byRowKeepsEarlierSampleAndCollectingSums) {
     EXPECT_EQ(group[0], "boggy_F1");
     const double expected[] = {efficiency, efficiency * efficiency, 1, ct, ct * ct, 1};
     for (int k = 0; k < 6; ++k) {
-        EXPECT_NEAR(e2e::cellValue(group[k + 1]), expected[k], 1e-5 * std::fabs(expected[k])) << "cell " << k;
+        EXPECT_NEAR(zentrimo::test::cellValue(group[k + 1]), expected[k], 1e-5 * std::fabs(expected[k])) << "cell " << k;
     }
     EXPECT_TRUE(result.genes.empty());
     EXPECT_EQ(result.warnings, std::vector<std::string>{"Row#32,Col#2, Data might missing!"});
@@ -209,7 +213,7 @@ TEST_F(e2eEqualCycle, byRowKeepsEarlierSampleAndCollectingSums) {
 }
 
 TEST_F(e2eEqualCycle, byColumnWritesGeneTitlesOnly) {
-    const RunOutcome run = space.run({"plate.tsv", "0", "result.tsv", "0"});
+    const ProcessRun run = space.zentrimo({"plate.tsv", "0", "result.tsv", "0"});
     EXPECT_EQ(run.exitStatus, 16);
     const std::string expectedEnd =
         "\nGeneNames\nAverageEfficiency_OfGenes:\nStdev_OfGenesEfficiency:\nMeanCV%_OfGenesEfficiencies\n"
@@ -287,11 +291,11 @@ const char* const kHelpLines[] = {
 };
 
 TEST(e2eHelp, printsTheHelpTextAndTouchesNoFile) {
-    Workspace space;
+    Scratch space;
     // A default input file is present: the help must not analyse it.
-    e2e::writeFile(space.file("inputfile.txt"), readFile(dataPath("boggy.tsv")));
+    zentrimo::test::writeFile(space.file("inputfile.txt"), readFile(dataPath("boggy.tsv")));
 
-    const RunOutcome run = space.run({"/?"});  // standard input at its end
+    const ProcessRun run = space.zentrimo({"/?"});  // standard input at its end
 
     EXPECT_EQ(run.exitStatus, 0);
     EXPECT_EQ(run.err, "");
@@ -330,10 +334,10 @@ TEST(e2eHelp, printsTheHelpTextAndTouchesNoFile) {
 class e2eDefaults : public testing::TestWithParam<std::vector<std::string>> {};
 
 TEST_P(e2eDefaults, readsInputfileWritesOutputfileByColumn) {
-    Workspace space;
-    e2e::writeFile(space.file("inputfile.txt"), readFile(dataPath("boggy.tsv")));
+    Scratch space;
+    zentrimo::test::writeFile(space.file("inputfile.txt"), readFile(dataPath("boggy.tsv")));
 
-    const RunOutcome run = space.run(GetParam());
+    const ProcessRun run = space.zentrimo(GetParam());
 
     EXPECT_EQ(run.exitStatus, 0);
     const std::string written = readFile(space.file("outputfile.txt"));
@@ -371,12 +375,12 @@ class e2eArgumentCount : public testing::TestWithParam<CountCase> {};
 
 TEST_P(e2eArgumentCount, valuesTakenByTheirCount) {
     const CountCase& c = GetParam();
-    Workspace space;
+    Scratch space;
     std::vector<std::string> values = c.values;
     for (std::string& value : values) {
         if (value == "@") value = dataPath("boggy.tsv").string();
     }
-    const RunOutcome run = space.run(values);
+    const ProcessRun run = space.zentrimo(values);
 
     EXPECT_EQ(run.exitStatus, 0);
     const std::string written = readFile(space.file(c.resultName));
@@ -424,10 +428,10 @@ class e2eFileName : public testing::TestWithParam<NameCase> {};
 
 TEST_P(e2eFileName, readsAndWritesTheNamedFiles) {
     const NameCase& c = GetParam();
-    Workspace space;
-    e2e::writeFile(space.file(c.input), readFile(dataPath("reps3.tsv")));
+    Scratch space;
+    zentrimo::test::writeFile(space.file(c.input), readFile(dataPath("reps3.tsv")));
 
-    const RunOutcome run = space.run({c.input, "0", c.output, "1"});
+    const ProcessRun run = space.zentrimo({c.input, "0", c.output, "1"});
 
     EXPECT_EQ(run.exitStatus, 0);
     const std::string expected = readFile(dataPath("golden/reps3.byrow.tsv"));

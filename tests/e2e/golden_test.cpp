@@ -6,15 +6,19 @@
 #include <string>
 #include <vector>
 
-#include "e2eSupport.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/resultTable.h"
+#include "support/scratch.h"
+#include "support/tables.h"
 
 namespace {
 
-using e2e::dataPath;
-using e2e::firstDifference;
-using e2e::readFile;
-using e2e::RunOutcome;
-using e2e::Workspace;
+using zentrimo::test::dataPath;
+using zentrimo::test::firstDifference;
+using zentrimo::test::readFile;
+using zentrimo::test::ProcessRun;
+using zentrimo::test::Scratch;
 
 struct PlateRun {
     const char* plate;      // reference name, e.g. "reps3"
@@ -42,8 +46,8 @@ class e2eGolden : public testing::TestWithParam<PlateRun> {};
 
 TEST_P(e2eGolden, resultConsoleAndStatusMatchReference) {
     const PlateRun& run = GetParam();
-    Workspace space;
-    const RunOutcome outcome = space.run({dataPath(run.plateFile).string(), "0", "result.tsv",
+    Scratch space;
+    const ProcessRun outcome = space.zentrimo({dataPath(run.plateFile).string(), "0", "result.tsv",
                                           std::to_string(run.oDirection)});
     const std::string base = goldenBase(run);
     expectSameText(readFile(space.file("result.tsv")), readFile(dataPath(base + ".tsv")), "result file");
@@ -78,14 +82,14 @@ class e2eInputByRow : public testing::TestWithParam<PlateRun> {};
 
 TEST_P(e2eInputByRow, transposedPlateGivesTheByColumnRun) {
     const PlateRun& run = GetParam();
-    Workspace space;
-    const e2e::Table plate = e2e::splitTable(readFile(dataPath(run.plateFile)));
-    const e2e::Table transposed = e2e::transpose(plate);
+    Scratch space;
+    const zentrimo::test::Table plate = zentrimo::test::splitTable(readFile(dataPath(run.plateFile)));
+    const zentrimo::test::Table transposed = zentrimo::test::transpose(plate);
     ASSERT_EQ(transposed.size(), plate.front().size());  // cycle line + one line per sample
-    e2e::writeFile(space.file("plate_byrow.tsv"), e2e::joinTable(transposed));
+    zentrimo::test::writeFile(space.file("plate_byrow.tsv"), zentrimo::test::joinTable(transposed));
 
-    const RunOutcome outcome =
-        space.run({"plate_byrow.tsv", "1", "result.tsv", std::to_string(run.oDirection)});
+    const ProcessRun outcome =
+        space.zentrimo({"plate_byrow.tsv", "1", "result.tsv", std::to_string(run.oDirection)});
 
     const std::string base = goldenBase(run);
     expectSameText(readFile(space.file("result.tsv")), readFile(dataPath(base + ".tsv")), "result file");
@@ -104,10 +108,10 @@ INSTANTIATE_TEST_SUITE_P(e2ePlates, e2eInputByRow, testing::ValuesIn(kTransposed
 // ---------------------------------------------------------------------------
 
 TEST(e2eDeterminism, twoRunsOfOnePlateWriteIdenticalFiles) {
-    Workspace space;
+    Scratch space;
     const std::string plate = dataPath("guescini1.tsv").string();
-    const RunOutcome first = space.run({plate, "0", "first.tsv", "1"});
-    const RunOutcome second = space.run({plate, "0", "second.tsv", "1"});
+    const ProcessRun first = space.zentrimo({plate, "0", "first.tsv", "1"});
+    const ProcessRun second = space.zentrimo({plate, "0", "second.tsv", "1"});
     const std::string firstResult = readFile(space.file("first.tsv"));
     ASSERT_FALSE(firstResult.empty());
     EXPECT_TRUE(firstResult == readFile(space.file("second.tsv")))
@@ -118,9 +122,9 @@ TEST(e2eDeterminism, twoRunsOfOnePlateWriteIdenticalFiles) {
 }
 
 TEST(e2eDeterminism, existingResultFileIsReplacedNotAppended) {
-    Workspace space;
-    e2e::writeFile(space.file("result.tsv"), std::string(100000, 'x'));
-    const RunOutcome outcome = space.run({dataPath("boggy.tsv").string(), "0", "result.tsv", "0"});
+    Scratch space;
+    zentrimo::test::writeFile(space.file("result.tsv"), std::string(100000, 'x'));
+    const ProcessRun outcome = space.zentrimo({dataPath("boggy.tsv").string(), "0", "result.tsv", "0"});
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_TRUE(readFile(space.file("result.tsv")) == readFile(dataPath("golden/boggy.bycolumn.tsv")));
 }

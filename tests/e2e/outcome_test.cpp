@@ -11,18 +11,22 @@
 #include <string>
 #include <vector>
 
-#include "e2eSupport.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/resultTable.h"
+#include "support/scratch.h"
+#include "support/tables.h"
 
 namespace {
 
-using e2e::ByRowResult;
-using e2e::cellValue;
-using e2e::dataPath;
-using e2e::Outcome;
-using e2e::readFile;
-using e2e::RunOutcome;
-using e2e::Table;
-using e2e::Workspace;
+using zentrimo::test::ByRowResult;
+using zentrimo::test::cellValue;
+using zentrimo::test::dataPath;
+using zentrimo::test::Outcome;
+using zentrimo::test::readFile;
+using zentrimo::test::ProcessRun;
+using zentrimo::test::Table;
+using zentrimo::test::Scratch;
 
 // Value positions in a result row (after the name).
 constexpr int kLowerCycle = 10;
@@ -117,10 +121,10 @@ void expectSummaryCells(const std::vector<std::string>& cells, std::size_t first
     expectClose(cellValue(cells[first + 2]), s.cv, 5e-3, 1e-3, what + " CV%");
 }
 
-ByRowResult runByRow(const Workspace& space, const std::vector<std::string>& values, RunOutcome& outcome) {
-    outcome = space.run(values);
+ByRowResult runByRow(const Scratch& space, const std::vector<std::string>& values, ProcessRun& outcome) {
+    outcome = space.zentrimo(values);
     ByRowResult result;
-    const std::string problem = e2e::parseByRow(readFile(space.file("result.tsv")), result);
+    const std::string problem = zentrimo::test::parseByRow(readFile(space.file("result.tsv")), result);
     EXPECT_EQ(problem, "") << "result file layout";
     return result;
 }
@@ -137,12 +141,12 @@ void PrintTo(const OutcomePlate& plate, std::ostream* os) { *os << plate.name; }
 class e2eOutcome : public testing::TestWithParam<OutcomePlate> {};
 
 TEST_P(e2eOutcome, everySampleEndsInARecordedOutcome) {
-    Workspace space;
-    const e2e::fs::path plate = dataPath(GetParam().file);
-    const std::vector<std::string> header = e2e::splitTable(readFile(plate)).front();
+    Scratch space;
+    const zentrimo::test::fs::path plate = dataPath(GetParam().file);
+    const std::vector<std::string> header = zentrimo::test::splitTable(readFile(plate)).front();
     const std::vector<std::string> names(header.begin() + 1, header.end());
 
-    RunOutcome run;
+    ProcessRun run;
     const ByRowResult result = runByRow(space, {plate.string(), "0", "result.tsv", "1"}, run);
     ASSERT_EQ(result.totalSamples, static_cast<long>(names.size()));
     ASSERT_EQ(result.samples.size(), names.size());
@@ -153,9 +157,9 @@ TEST_P(e2eOutcome, everySampleEndsInARecordedOutcome) {
         const std::vector<std::string>& row = result.samples[k];
         SCOPED_TRACE("sample " + std::to_string(k + 1) + " " + names[k]);
         EXPECT_EQ(row[0], names[k]);
-        const Outcome outcome = e2e::classifyRow(row);
+        const Outcome outcome = zentrimo::test::classifyRow(row);
         ++counts[outcome];
-        ASSERT_NE(outcome, Outcome::malformed) << e2e::joinTable({row});
+        ASSERT_NE(outcome, Outcome::malformed) << zentrimo::test::joinTable({row});
         if (outcome != Outcome::analysed) {
             expectedErrors.push_back(messageFor(outcome, k + 1, names[k]));
             continue;
@@ -184,12 +188,12 @@ TEST_P(e2eOutcome, everySampleEndsInARecordedOutcome) {
     EXPECT_EQ(countLines(run.err, "Error found! No Exponential window found!"), counts[Outcome::noWindow]);
     EXPECT_EQ(countLines(run.err, "Error found! No Exponential phase found!"), counts[Outcome::noPhase]);
     EXPECT_EQ(countLines(run.err, "Error found! Logistic curve fitting failed!"), counts[Outcome::logisticFailed]);
-    EXPECT_EQ(run.exitStatus, exitStatusFor(e2e::classifyRow(result.samples.back())));
+    EXPECT_EQ(run.exitStatus, exitStatusFor(zentrimo::test::classifyRow(result.samples.back())));
 }
 
 TEST_P(e2eOutcome, replicateStatisticsAgreeWithTheSampleRows) {
-    Workspace space;
-    RunOutcome run;
+    Scratch space;
+    ProcessRun run;
     const ByRowResult result = runByRow(space, {dataPath(GetParam().file).string(), "0", "result.tsv", "1"}, run);
 
     // Efficiencies come from analysed samples only; a CT also from samples
@@ -199,7 +203,7 @@ TEST_P(e2eOutcome, replicateStatisticsAgreeWithTheSampleRows) {
     for (const std::vector<std::string>& row : result.samples) {
         const std::string group = groupOf(row[0]);
         if (std::find(groups.begin(), groups.end(), group) == groups.end()) groups.push_back(group);
-        const Outcome outcome = e2e::classifyRow(row);
+        const Outcome outcome = zentrimo::test::classifyRow(row);
         if (outcome == Outcome::analysed) efficiencies[group].push_back(value(row, kWeightedEfficiency));
         if (outcome == Outcome::analysed || outcome == Outcome::noWindow) cts[group].push_back(value(row, kCT));
     }
@@ -231,22 +235,22 @@ INSTANTIATE_TEST_SUITE_P(e2ePlates, e2eOutcome, testing::ValuesIn(kOutcomePlates
 // past it, records it as failed, and its outcome decides the exit status.
 
 TEST(e2eFlatSample, neverAmplifyingLastWellIsRecordedAsFailed) {
-    Workspace space;
-    Table plate = e2e::splitTable(readFile(dataPath("boggy.tsv")));
+    Scratch space;
+    Table plate = zentrimo::test::splitTable(readFile(dataPath("boggy.tsv")));
     plate[0].push_back("flat_F0_1");
     for (std::size_t r = 1; r < plate.size(); ++r) {
         plate[r].push_back(r % 2 == 1 ? "99.5" : "100.5");  // noise of +-0.5 around 100, no rise
     }
-    e2e::writeFile(space.file("flat.tsv"), e2e::joinTable(plate));
+    zentrimo::test::writeFile(space.file("flat.tsv"), zentrimo::test::joinTable(plate));
 
-    RunOutcome run;
+    ProcessRun run;
     const ByRowResult result = runByRow(space, {"flat.tsv", "0", "result.tsv", "1"}, run);
     ASSERT_EQ(result.samples.size(), 13u);
     for (std::size_t k = 0; k < 12; ++k) {
-        EXPECT_EQ(e2e::classifyRow(result.samples[k]), Outcome::analysed) << result.samples[k][0];
+        EXPECT_EQ(zentrimo::test::classifyRow(result.samples[k]), Outcome::analysed) << result.samples[k][0];
     }
-    const Outcome last = e2e::classifyRow(result.samples.back());
-    ASSERT_TRUE(last == Outcome::noPhase || last == Outcome::noWindow) << e2e::outcomeName(last);
+    const Outcome last = zentrimo::test::classifyRow(result.samples.back());
+    ASSERT_TRUE(last == Outcome::noPhase || last == Outcome::noWindow) << zentrimo::test::outcomeName(last);
     EXPECT_EQ(run.exitStatus, last == Outcome::noPhase ? 3 : 2);
     EXPECT_EQ(result.errors, std::vector<std::string>{messageFor(last, 13, "flat_F0_1")});
     // Its group has no efficiency; its gene "flat" none either.
@@ -271,15 +275,15 @@ TEST(e2eFlatSample, neverAmplifyingLastWellIsRecordedAsFailed) {
 // must stay below 0.1.
 
 TEST(e2eScience, dilutionSeriesShowsTenFoldSteps) {
-    Workspace space;
-    RunOutcome run;
+    Scratch space;
+    ProcessRun run;
     const ByRowResult result = runByRow(space, {dataPath("dil4reps94.tsv").string(), "0", "result.tsv", "1"}, run);
     EXPECT_EQ(run.exitStatus, 0);
     ASSERT_EQ(result.totalSamples, 375);
 
     std::size_t analysed = 0, plausible = 0;
     for (const std::vector<std::string>& row : result.samples) {
-        if (e2e::classifyRow(row) != Outcome::analysed) continue;
+        if (zentrimo::test::classifyRow(row) != Outcome::analysed) continue;
         ++analysed;
         const double efficiency = value(row, kWeightedEfficiency);
         if (efficiency >= 0.7 && efficiency <= 1.0) ++plausible;
@@ -320,14 +324,14 @@ void PrintTo(const RejectingSettings& c, std::ostream* os) { *os << c.name; }
 class e2eSettings : public testing::TestWithParam<RejectingSettings> {};
 
 TEST_P(e2eSettings, limitsThatRejectEveryWindowLeaveNoEfficiency) {
-    Workspace space;
+    Scratch space;
     std::vector<std::string> values = {dataPath("reps3.tsv").string(), "0", "result.tsv", "1"};
     values.insert(values.end(), GetParam().settings.begin(), GetParam().settings.end());
-    RunOutcome run;
+    ProcessRun run;
     const ByRowResult result = runByRow(space, values, run);
     ASSERT_EQ(result.samples.size(), 21u);
     for (const std::vector<std::string>& row : result.samples) {
-        EXPECT_EQ(e2e::classifyRow(row), Outcome::noWindow) << row[0];
+        EXPECT_EQ(zentrimo::test::classifyRow(row), Outcome::noWindow) << row[0];
     }
     EXPECT_EQ(result.errors.size(), 21u);
     EXPECT_EQ(run.exitStatus, 2);
@@ -345,14 +349,14 @@ INSTANTIATE_TEST_SUITE_P(e2ePlates, e2eSettings, testing::ValuesIn(kRejectingSet
                          [](const testing::TestParamInfo<RejectingSettings>& info) { return info.param.name; });
 
 TEST(e2eSettingsPhaseSize, eighthValueCapsTheExponentialPhase) {
-    Workspace space;
-    RunOutcome run;
+    Scratch space;
+    ProcessRun run;
     const ByRowResult result = runByRow(
         space, {dataPath("reps3.tsv").string(), "0", "result.tsv", "1", "0.05", "1.5", "0.5", "5"}, run);
     EXPECT_EQ(run.exitStatus, 0);
     ASSERT_EQ(result.samples.size(), 21u);
     for (const std::vector<std::string>& row : result.samples) {
-        ASSERT_EQ(e2e::classifyRow(row), Outcome::analysed) << row[0];
+        ASSERT_EQ(zentrimo::test::classifyRow(row), Outcome::analysed) << row[0];
         EXPECT_LE(value(row, kPoints), 5) << row[0];
         EXPECT_LE(value(row, kWindows), windowsOfFourOrMore(5)) << row[0];
     }
@@ -371,18 +375,18 @@ void PrintTo(const FirstLineCase& c, std::ostream* os) { *os << c.name; }
 class e2eSettingsFirstLine : public testing::TestWithParam<FirstLineCase> {};
 
 TEST_P(e2eSettingsFirstLine, laterFirstDataLineEqualsPlateWithoutTheLeadingLines) {
-    Workspace space;
+    Scratch space;
     const std::string plate = dataPath("reps3.tsv").string();
-    const RunOutcome skipped =
-        space.run({plate, "0", "skipped.tsv", "1", "0.05", "1.5", "0.5", "8", GetParam().ninthValue});
-    e2e::writeFile(space.file("cut.tsv"),
-                   e2e::joinTable(e2e::dropLines(e2e::splitTable(readFile(plate)), GetParam().droppedLines)));
-    const RunOutcome cut = space.run({"cut.tsv", "0", "cut_result.tsv", "1"});
+    const ProcessRun skipped =
+        space.zentrimo({plate, "0", "skipped.tsv", "1", "0.05", "1.5", "0.5", "8", GetParam().ninthValue});
+    zentrimo::test::writeFile(space.file("cut.tsv"),
+                   zentrimo::test::joinTable(zentrimo::test::dropLines(zentrimo::test::splitTable(readFile(plate)), GetParam().droppedLines)));
+    const ProcessRun cut = space.zentrimo({"cut.tsv", "0", "cut_result.tsv", "1"});
 
     const std::string expected = readFile(space.file("cut_result.tsv"));
     ASSERT_FALSE(expected.empty());
     EXPECT_TRUE(readFile(space.file("skipped.tsv")) == expected)
-        << e2e::firstDifference(readFile(space.file("skipped.tsv")), expected);
+        << zentrimo::test::firstDifference(readFile(space.file("skipped.tsv")), expected);
     EXPECT_EQ(skipped.out, cut.out);
     EXPECT_EQ(skipped.exitStatus, cut.exitStatus);
     // It must have made a difference at all.

@@ -54,7 +54,7 @@ TEST(curvefit, constructedObjectsWaitForData) {
         const char* description;
     };
     lineCurve base;
-    fittest::polyModel fitter({0.0, 0.0});
+    zentrimo::test::polyModel fitter({0.0, 0.0});
     fit3exp exponential;
     fit4logistic logistic;
     const Case cases[] = {
@@ -425,7 +425,7 @@ TEST(curvefit, errorLinesFollowTheErrorStream) {
     m.errorStream = &collected;
     testing::internal::CaptureStderr();
     m.errReport("first line");
-    fittest::load(m, {1, 2, 3, 4}, {5, 5, 5, 5});
+    zentrimo::test::load(m, {1, 2, 3, 4}, {5, 5, 5, 5});
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     EXPECT_EQ(collected.str(), "first line\nError found when initial parameters for Exponent, 3 parameters fitting!\n");
     EXPECT_EQ(m.errorCode, -11);

@@ -1,6 +1,7 @@
 // The exponential-phase model y = A[0] + A[1] * A[2]^x: its starting
 // parameters and their screen, value, gradient, inverse and fits.
 #include "fit/fit3exp.h"
+#include "support/streams.h"
 #include "fitTestModels.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +13,7 @@
 
 namespace {
 
-using fittest::load;
+using zentrimo::test::load;
 
 const std::string kNoStart = "Error found when initial parameters for Exponent, 3 parameters fitting!\n";
 const std::string kDerivativeByZero =
@@ -29,9 +30,9 @@ std::vector<double> exponential(const std::vector<double>& X, double a0, double 
 
 TEST(fit3exp, initialParametersStartAtTheMinimumWithADoubling) {
     fit3exp m;
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     load(m, {1, 2, 3, 4}, {10, 12, 16, 24});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(errors.take(), "");
     EXPECT_EQ(m.paramCount, 3);
     EXPECT_EQ(m.fd1, 2.0);
     EXPECT_EQ(m.fd2, 1.0);
@@ -70,16 +71,16 @@ TEST(fit3exp, initialParametersScreenThePointsAboveTheMinimum) {
         fit3exp m;
         load(m, {1, 2, 3, 4, 5}, {3, 4, 6, 10, 18});
         ASSERT_EQ(m.fit(), 0);
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors errors(m);
         load(m, c.X, c.Y);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.expected == -11 ? kNoStart : "");
+        EXPECT_EQ(errors.take(), c.expected == -11 ? kNoStart : "");
         EXPECT_EQ(m.errorCode, c.expected);
         if (c.expected == -11) {
             EXPECT_EQ(m.A, (std::vector<double>{0.0, 0.0, 0.0}));
             // fit refuses without a word and changes nothing.
-            testing::internal::CaptureStderr();
+            zentrimo::test::ModelErrors refusal(m);
             EXPECT_EQ(m.fit(), -11);
-            EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+            EXPECT_EQ(refusal.take(), "");
             EXPECT_EQ(m.A, (std::vector<double>{0.0, 0.0, 0.0}));
             EXPECT_EQ(m.errorCode, -11);
         } else {
@@ -119,7 +120,7 @@ TEST(fit3exp, dfuncsMatchesCentralDifferences) {
         for (double x : {1.0, 4.5, 12.0, 20.0}) {
             SCOPED_TRACE("A = (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ", " +
                          std::to_string(a[2]) + ")");
-            fittest::expectGradientMatchesCentralDifferences(m, x, a);
+            zentrimo::test::expectGradientMatchesCentralDifferences(m, x, a);
         }
     }
     EXPECT_EQ(m.errorCode, 40);
@@ -128,9 +129,9 @@ TEST(fit3exp, dfuncsMatchesCentralDifferences) {
 TEST(fit3exp, dfuncsWithoutGrowthFactorReturnsZeros) {
     fit3exp m;
     load(m, {1, 2, 3, 4}, {10, 12, 16, 24});
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     const std::vector<double> d = m.dfuncs(3.0, {10, 1, 0});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kDerivativeByZero);
+    EXPECT_EQ(errors.take(), kDerivativeByZero);
     EXPECT_EQ(d, (std::vector<double>{0.0, 0.0, 0.0}));
     EXPECT_EQ(m.errorCode, -42);
 }
@@ -165,9 +166,9 @@ TEST(fit3exp, solveFuncsInvertsOrFailsWithItsCode) {
         fit3exp m;
         m.A = c.A;
         m.errorCode = c.startCode;
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors errors(m);
         const double x = m.solveFuncs(c.Y);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(errors.take(), c.message);
         EXPECT_DOUBLE_EQ(x, c.expected);
         EXPECT_EQ(m.errorCode, c.expectedCode);
         EXPECT_EQ(m.A, c.A);
@@ -204,9 +205,8 @@ TEST(fit3exp, fitRecoversGeneratingParameters) {
         fit3exp m;
         load(m, c.X, exponential(c.X, c.a0, c.a1, c.a2));
         ASSERT_EQ(m.errorCode, 40);
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors quiet(m);  // its error lines stay out of the test log
         const int code = m.fit();
-        testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 0);
         EXPECT_NEAR(m.A[0], c.a0, 1e-9 * std::fabs(c.a0));
         EXPECT_NEAR(m.A[1], c.a1, 1e-9 * std::fabs(c.a1));
@@ -261,10 +261,9 @@ TEST(fit3exp, badInputEndsWithAStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fit3exp m;
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors quiet(m);  // its error lines stay out of the test log
         load(m, c.X, c.Y);
         const int code = m.fit();
-        testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, m.errorCode);
         if (c.required == 1) {
             EXPECT_TRUE(code < 0 || code == 0 || code == 21) << code;

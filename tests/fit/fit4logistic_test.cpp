@@ -2,6 +2,7 @@
 // parameters, value and gradient, the inverse, the derivative maxima that
 // place the exponential phase, and fits.
 #include "fit/fit4logistic.h"
+#include "support/streams.h"
 #include "fitTestModels.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +14,7 @@
 
 namespace {
 
-using fittest::load;
+using zentrimo::test::load;
 
 const std::string kFuncsByZero = "Error found! Divided by Zero during solving for Logistic, 4 parameters euqation!\n";
 const std::string kDerivativeByZero =
@@ -50,9 +51,9 @@ fit4logistic fittedCurve(const std::vector<double>& a) {
 TEST(fit4logistic, initialParametersFromTheDataSummary) {
     // Y runs from 100 to 1100; half height 600 is nearest to the 590 at X = 25.
     fit4logistic m;
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     load(m, {10, 20, 25, 30, 40}, {100, 300, 590, 900, 1100});
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(errors.take(), "");
     EXPECT_EQ(m.A, (std::vector<double>{100.0, 1000.0, 25.0, -1.0}));
     EXPECT_EQ(m.errorCode, 40);
     EXPECT_EQ(m.paramCount, 4);
@@ -80,9 +81,9 @@ TEST(fit4logistic, funcsEvaluatesTheModel) {
 
 TEST(fit4logistic, funcsWithoutMidpointFails) {
     fit4logistic m;
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     EXPECT_EQ(m.funcs(10.0, {100, 1000, 0, -8}), -40.0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kFuncsByZero);
+    EXPECT_EQ(errors.take(), kFuncsByZero);
     EXPECT_EQ(m.errorCode, -40);
 }
 
@@ -95,7 +96,7 @@ TEST(fit4logistic, dfuncsMatchesCentralDifferences) {
         for (double x : {5.0, 18.0, 25.0, 33.0}) {
             SCOPED_TRACE("A = (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ", " +
                          std::to_string(a[2]) + ", " + std::to_string(a[3]) + ")");
-            fittest::expectGradientMatchesCentralDifferences(m, x, a);
+            zentrimo::test::expectGradientMatchesCentralDifferences(m, x, a);
         }
     }
     EXPECT_EQ(m.errorCode, 40);
@@ -116,9 +117,9 @@ TEST(fit4logistic, dfuncsWhereTheGradientCannotBeFormed) {
         SCOPED_TRACE(c.what);
         fit4logistic m;
         load(m, {10, 20, 25, 30, 40}, {100, 300, 590, 900, 1100});
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors errors(m);
         const std::vector<double> d = m.dfuncs(c.x, c.A);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), kDerivativeByZero);
+        EXPECT_EQ(errors.take(), kDerivativeByZero);
         EXPECT_EQ(d, (std::vector<double>{0.0, 0.0, 0.0, 0.0}));
         EXPECT_EQ(m.errorCode, -42);
     }
@@ -148,9 +149,9 @@ TEST(fit4logistic, solveFuncsUndoesFuncs) {
 TEST(fit4logistic, solveFuncsAtTheUpperAsymptoteIsInfinite) {
     // Y = A[0] + A[1]: 0^(-1/8) is +inf, a result and not a failure.
     fit4logistic m = fittedCurve({100, 1000, 25, -8});
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     const double x = m.solveFuncs(1100);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(errors.take(), "");
     EXPECT_TRUE(std::isinf(x));
     EXPECT_GT(x, 0.0);
     EXPECT_EQ(m.errorCode, 0);
@@ -201,9 +202,9 @@ TEST(fit4logistic, evaluationsFailWithTheirCodeAndMessage) {
         SCOPED_TRACE(c.what);
         fit4logistic m = fittedCurve({100, 1000, 25, c.b});
         double out = 12345.0;
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors errors(m);
         EXPECT_EQ(evaluate(m, c.e, c.Y, &out), static_cast<double>(c.expected));
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.message);
+        EXPECT_EQ(errors.take(), c.message);
         EXPECT_EQ(m.errorCode, c.expected);
         EXPECT_EQ(out, 12345.0);  // the out-parameter is left alone
     }
@@ -215,9 +216,9 @@ TEST(fit4logistic, FDMAtSlopeMinusOneReportsDivisionByZero) {
     fit4logistic m;
     load(m, {10, 20, 25, 30, 40}, {100, 300, 590, 900, 1100});
     double out = 12345.0;
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     EXPECT_EQ(m.getX_FDM(&out), -46.0);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = errors.take();
     EXPECT_EQ(err.rfind("Error found! ", 0), 0u) << err;
     EXPECT_EQ(err.find('\n'), err.size() - 1) << err;
     EXPECT_EQ(m.errorCode, -46);
@@ -229,15 +230,15 @@ TEST(fit4logistic, failedEvaluationSilencesTheLaterOnes) {
     // nothing and leaves its out-parameter alone.
     fit4logistic m = fittedCurve({100, 1000, 25, -0.3});
     double out = 0.0;
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     ASSERT_EQ(m.getX_FDM(&out), -47.0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kNoFdm);
+    EXPECT_EQ(errors.take(), kNoFdm);
     m.A[3] = -8.0;  // even a curve that now has both maxima
     for (Evaluation e : {Evaluation::sdm, Evaluation::solve, Evaluation::fdm}) {
         out = 12345.0;
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors evaluation(m);
         EXPECT_EQ(evaluate(m, e, 600, &out), -47.0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(evaluation.take(), "");
         EXPECT_EQ(out, 12345.0);
         EXPECT_EQ(m.errorCode, -47);
     }
@@ -257,9 +258,9 @@ TEST(fit4logistic, SDMWithoutMidpointStoresTheFuncsFailure) {
     // evaluated, so its -40 lands in the out-parameter and in errorCode.
     fit4logistic m = fittedCurve({100, 1000, 0, -8});
     double y = 12345.0;
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     EXPECT_EQ(m.getX_SDM(&y), 0.0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kFuncsByZero);
+    EXPECT_EQ(errors.take(), kFuncsByZero);
     EXPECT_EQ(y, -40.0);
     EXPECT_EQ(m.errorCode, -40);
 }
@@ -342,9 +343,8 @@ TEST(fit4logistic, fitRecoversGeneratingParameters) {
         fit4logistic m;
         load(m, c.X, logistic(c.X, c.a));
         ASSERT_EQ(m.errorCode, 40);
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors quiet(m);  // its error lines stay out of the test log
         const int code = m.fit();
-        testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, 0);
         for (int k = 0; k < 4; ++k) {
             EXPECT_NEAR(m.A[k], c.a[k], 1e-9 * std::fabs(c.a[k])) << "A[" << k << "]";
@@ -377,10 +377,9 @@ TEST(fit4logistic, badInputEndsWithAStatus) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fit4logistic m;
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors quiet(m);  // its error lines stay out of the test log
         load(m, c.X, c.Y);
         const int code = m.fit();
-        testing::internal::GetCapturedStderr();
         EXPECT_EQ(code, m.errorCode);
         EXPECT_TRUE(code < 0 || code == 0 || code == 21) << code;
         // A fit that ran has made its closing covariance pass.

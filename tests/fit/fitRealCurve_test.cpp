@@ -3,6 +3,8 @@
 // maximum, as the analysis chains them.
 #include "fit/fit3exp.h"
 #include "fit/fit4logistic.h"
+#include "support/files.h"
+#include "support/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -46,7 +48,7 @@ plateColumns readPlate(const std::string& path) {
 }
 
 TEST(fitRealCurve, logisticThenExponentialOnReps3) {
-    const plateColumns plate = readPlate(std::string(ZENTRIMO_TEST_DATA_DIR) + "/reps3.tsv");
+    const plateColumns plate = readPlate(zentrimo::test::dataPath("reps3.tsv").string());
     ASSERT_EQ(plate.names.size(), 21u);
     ASSERT_EQ(plate.cycles.size(), 45u);
 
@@ -65,9 +67,9 @@ TEST(fitRealCurve, logisticThenExponentialOnReps3) {
         curve.setData(X, Y);
         curve.initialParameters();
         ASSERT_EQ(curve.errorCode, 40);
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors errors(curve);
         const int code = curve.fit();
-        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string err = errors.take();
         ASSERT_TRUE(code == 0 || code == 21) << code;
         EXPECT_EQ(err, "");
 
@@ -99,9 +101,8 @@ TEST(fitRealCurve, logisticThenExponentialOnReps3) {
         window.setData(windowX, windowY);
         window.initialParameters();
         ASSERT_EQ(window.errorCode, 40);
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors quiet(window);  // its error lines stay out of the test log
         const int windowCode = window.fit();
-        testing::internal::GetCapturedStderr();
         ASSERT_TRUE(windowCode == 0 || windowCode == 21) << windowCode;
         EXPECT_GT(window.A[2], 1.5) << "window from cycle " << windowX.front();
         EXPECT_LT(window.A[2], 2.1) << "window from cycle " << windowX.front();

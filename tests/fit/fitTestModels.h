@@ -16,7 +16,7 @@
 #include <utility>
 #include <vector>
 
-namespace fittest {
+namespace zentrimo::test {
 
 class polyModel : public nonlinearML {
 public:
@@ -100,6 +100,6 @@ void expectGradientMatchesCentralDifferences(Model& model, double x, const std::
     }
 }
 
-}  // namespace fittest
+}  // namespace zentrimo::test
 
 #endif

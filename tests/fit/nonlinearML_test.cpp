@@ -1,6 +1,7 @@
 // The Levenberg-Marquardt fitter, driven through polynomial models whose
 // least-squares answers are known in closed form.
 #include "fit/nonlinearML.h"
+#include "support/streams.h"
 #include "fitTestModels.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,8 @@
 
 namespace {
 
-using fittest::load;
-using fittest::polyModel;
+using zentrimo::test::load;
+using zentrimo::test::polyModel;
 using Matrix = nonlinearML::Matrix;
 
 const std::string kSingular = "Error found! Singular Matrix found when nonlinearML fitting curve!";
@@ -60,9 +61,9 @@ TEST(nonlinearML, gaussjInvertsAndSolvesQuietly) {
         m.errorCode = 40;
         Matrix a = c.a;
         Matrix b = c.b;
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors errors(m);
         m.gaussj(a, b);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(errors.take(), "");
         expectMatrixNear(a, c.inverse, 1e-15);
         expectMatrixNear(b, c.solution, 1e-14);
         EXPECT_EQ(m.errorCode, 40);
@@ -87,9 +88,9 @@ TEST(nonlinearML, gaussjReportsASingularMatrixAndCarriesOn) {
     m.errorCode = 40;
     Matrix a = {{1, 2}, {2, 4}};
     Matrix b = {{1}, {2}};
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     m.gaussj(a, b);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), kSingular + "\n");
+    EXPECT_EQ(errors.take(), kSingular + "\n");
     EXPECT_EQ(m.errorCode, -21);
     // The elimination went on: the result is not finite.
     EXPECT_FALSE(std::isfinite(b[0][0]) && std::isfinite(b[1][0]));
@@ -116,9 +117,9 @@ TEST(nonlinearML, fitRefusesUntilStartingParametersAreSet) {
             m.setNPT(4);
             m.setData(c.X, c.Y);
         }
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors errors(m);
         EXPECT_EQ(m.fit(), c.expected);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(errors.take(), "");
         EXPECT_EQ(m.errorCode, c.expected);
         EXPECT_TRUE(m.A.empty());
         EXPECT_EQ(m.funcsCalls, 0);
@@ -185,9 +186,9 @@ TEST(nonlinearML, fitFindsTheWeightedLeastSquaresLine) {
         m.setNPT(static_cast<int>(n));
         m.setData(c.X, c.Y, c.Sig);
         m.initialParameters();
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors errors(m);
         EXPECT_EQ(m.fit(), 0);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+        EXPECT_EQ(errors.take(), "");
         EXPECT_EQ(m.errorCode, 0);
         EXPECT_NEAR(m.A[0], a, 1e-9 * std::fabs(a) + 1e-12);
         EXPECT_NEAR(m.A[1], b, 1e-9 * std::fabs(b) + 1e-12);
@@ -209,9 +210,9 @@ TEST(nonlinearML, exactStartIsRejectedFourTimesAndConverges) {
     // rejected steps, then the covariance pass, which evaluates no curvature.
     polyModel m({1.0, 2.0});
     load(m, {1, 2, 3, 4, 5}, {3, 5, 7, 9, 11});
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     EXPECT_EQ(m.fit(), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(errors.take(), "");
 
     const double expectedLambda[] = {2.0, 2.0, 2e3, 2e6, 2e9, 2e12};
     ASSERT_EQ(m.lambdaAtDfuncs.size(), 6u * 5u);
@@ -266,9 +267,9 @@ TEST(nonlinearML, parameterWithoutInfluenceLeavesEveryStepSingular) {
     // is +inf; the other entries meet inf * 0 and are NaN.
     polyModel m({0.5, 1.5, 7.0}, /*deadParam=*/2);
     load(m, {1, 2, 3, 4, 5, 6}, {3.1, 4.9, 7.2, 8.8, 11.1, 13.0});
-    testing::internal::CaptureStderr();
+    zentrimo::test::ModelErrors errors(m);
     EXPECT_EQ(m.fit(), 0);
-    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string err = errors.take();
     std::string expected;
     for (int i = 0; i < 6; ++i) expected += kSingular + "\n";
     EXPECT_EQ(err, expected);
@@ -374,9 +375,8 @@ TEST(nonlinearML, nonFiniteReadingsRunToTheStepLimitAndStop) {
         polyModel m({0.5, 1.0});
         load(m, {1, 2, 3, 4, 5}, c.Y);
         m.maxIteration = 50;
-        testing::internal::CaptureStderr();
+        zentrimo::test::ModelErrors quiet(m);  // its error lines stay out of the test log
         EXPECT_EQ(m.fit(), 21);
-        testing::internal::GetCapturedStderr();
         EXPECT_EQ(m.curvaturePasses(), 52u);
         EXPECT_EQ(m.A, (std::vector<double>{0.5, 1.0}));
         EXPECT_EQ(m.lambda, 0.0);

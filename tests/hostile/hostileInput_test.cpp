@@ -4,165 +4,36 @@
 // documented exit statuses, leave a result file that closes with the run's
 // message text, and leave nothing else behind in the output directory; where
 // a run cannot write its result, an earlier result must survive untouched.
-#include <gtest/gtest.h>
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scratch.h"
+#include "support/tables.h"
 
-#include <fcntl.h>
-#include <signal.h>
-#include <spawn.h>
-#include <stdlib.h>
-#include <sys/wait.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
-#include <cerrno>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
-
-extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 
 // ---------------------------------------------------------------------------
-// Files and processes
+// Files and processes: the test support library's
 
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-void writeFile(const fs::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    ASSERT_TRUE(out.good()) << "cannot write " << path;
-}
-
-// How one run of the program ended and what it said on its console.
-struct ProcessResult {
-    bool started = false;
-    bool exited = false;      // ended through exit(), not by a signal
-    int exitStatus = -1;
-    int signal = 0;           // the signal that ended it, when !exited
-    bool killedAsHung = false;
-    std::string out;
-    std::string err;
-};
-
-// A scratch directory of its own for one test, removed with its content at
-// the end. The program runs with work() as its working directory; its console
-// streams are captured in a sibling folder, so that work() holds only the
-// test's own files and what the program wrote there.
-class Scratch {
-public:
-    Scratch() {
-        std::string pattern = (fs::temp_directory_path() / "hostileInput.XXXXXX").string();
-        if (::mkdtemp(pattern.data()) != nullptr) {
-            root_ = pattern;
-            fs::create_directory(root_ / "work");
-            fs::create_directory(root_ / "console");
-        }
-    }
-    ~Scratch() {
-        std::error_code ignored;
-        if (!root_.empty()) fs::remove_all(root_, ignored);
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-
-    bool ready() const { return !root_.empty(); }
-    fs::path work() const { return root_ / "work"; }
-
-    // Runs the program with these values as argv[1..]: no shell, standard
-    // input from /dev/null, standard output and error into files.
-    ProcessResult run(const std::vector<std::string>& values) const;
-
-private:
-    fs::path root_;
-};
-
-// A run that has not ended after this long is taken for hung and killed, so
-// that a hang shows as a failed case instead of a stalled suite. It is far
-// beyond any run here, also in a sanitizer build.
-constexpr std::chrono::seconds kHangLimit{300};
-
-ProcessResult Scratch::run(const std::vector<std::string>& values) const {
-    ProcessResult result;
-    const std::string outPath = (root_ / "console" / "stdout.txt").string();
-    const std::string errPath = (root_ / "console" / "stderr.txt").string();
-    const std::string workPath = work().string();
-
-    std::vector<std::string> arguments{ZENTRIMO_BINARY};
-    arguments.insert(arguments.end(), values.begin(), values.end());
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&actions, workPath.c_str());
-    pid_t pid = -1;
-    const int spawnError = posix_spawn(&pid, ZENTRIMO_BINARY, &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    if (spawnError != 0) return result;
-    result.started = true;
-
-    const auto deadline = std::chrono::steady_clock::now() + kHangLimit;
-    int waitStatus = 0;
-    for (;;) {
-        const pid_t ended = ::waitpid(pid, &waitStatus, WNOHANG);
-        if (ended == pid) break;
-        if (ended < 0 && errno != EINTR) return result;
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &waitStatus, 0);
-            result.killedAsHung = true;
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    result.exited = WIFEXITED(waitStatus);
-    if (result.exited) result.exitStatus = WEXITSTATUS(waitStatus);
-    if (WIFSIGNALED(waitStatus)) result.signal = WTERMSIG(waitStatus);
-    result.out = readFile(outPath);
-    result.err = readFile(errPath);
-    return result;
-}
-
-// Every regular file below a directory, by relative path, with its bytes;
-// directories appear with a trailing "/" and no content.
-std::map<std::string, std::string> snapshot(const fs::path& directory) {
-    std::map<std::string, std::string> files;
-    for (const fs::directory_entry& entry : fs::recursive_directory_iterator(directory)) {
-        const std::string name = fs::relative(entry.path(), directory).string();
-        if (entry.is_directory()) {
-            files[name + "/"] = "";
-        } else {
-            files[name] = readFile(entry.path());
-        }
-    }
-    return files;
-}
-
-std::set<std::string> listing(const fs::path& directory) {
-    std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(directory)) {
-        names.insert(entry.path().filename().string());
-    }
-    return names;
-}
+using zentrimo::test::listing;
+using zentrimo::test::ProcessRun;
+using zentrimo::test::readFile;
+using zentrimo::test::Scratch;
+using zentrimo::test::snapshot;
+using zentrimo::test::Table;
+using zentrimo::test::writeFile;
 
 // ---------------------------------------------------------------------------
 // What every run must show
@@ -240,10 +111,10 @@ void expectNoSanitizerReport(const std::string& err) {
     EXPECT_EQ(err.find("LeakSanitizer"), std::string::npos) << shorten(err);
 }
 
-void expectEndedNormally(const ProcessResult& run) {
-    ASSERT_TRUE(run.started) << "the program could not be started: " << ZENTRIMO_BINARY;
-    ASSERT_FALSE(run.killedAsHung) << "the run did not end within " << kHangLimit.count() << " s";
-    ASSERT_TRUE(run.exited) << "the run was ended by signal " << run.signal << "; stderr: " << shorten(run.err);
+void expectEndedNormally(const ProcessRun& run) {
+    ASSERT_TRUE(run.started) << "the program could not be started: " << zentrimo::test::zentrimoBinary();
+    ASSERT_FALSE(run.timedOut) << "the run did not end within the time limit";
+    ASSERT_TRUE(run.exited()) << "the run was ended by signal " << run.signal() << "; stderr: " << shorten(run.err);
     EXPECT_EQ(kDocumentedStatuses.count(run.exitStatus), 1u) << "undocumented exit status " << run.exitStatus;
     expectNoSanitizerReport(run.err);
 }
@@ -253,38 +124,8 @@ void expectEndedNormally(const ProcessResult& run) {
 
 enum class Layout { byColumn, byRow };
 
-using Table = std::vector<std::vector<std::string>>;
-
-Table splitTable(const std::string& text) {
-    Table table;
-    std::string::size_type start = 0;
-    while (start < text.size()) {
-        std::string::size_type end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
-        const std::string line = text.substr(start, end - start);
-        std::vector<std::string> cells;
-        std::string::size_type cellStart = 0;
-        for (;;) {
-            const std::string::size_type tab = line.find('\t', cellStart);
-            cells.push_back(line.substr(cellStart, tab - cellStart));
-            if (tab == std::string::npos) break;
-            cellStart = tab + 1;
-        }
-        table.push_back(cells);
-        start = end + 1;
-    }
-    return table;
-}
-
-Table transpose(const Table& table) {
-    std::size_t width = 0;
-    for (const auto& row : table) width = std::max(width, row.size());
-    Table out(width, std::vector<std::string>(table.size()));
-    for (std::size_t r = 0; r < table.size(); ++r) {
-        for (std::size_t c = 0; c < table[r].size(); ++c) out[c][r] = table[r][c];
-    }
-    return out;
-}
+using zentrimo::test::splitTable;
+using zentrimo::test::transpose;
 
 // The plate as the program reads it: samples by column as the table stands,
 // or by row as its transpose; cells joined by tabs, every line ended by "\n".
@@ -305,7 +146,7 @@ std::string render(const Table& byColumn, Layout layout) {
 // program analyses without any warning or error; the header is line 0, cycle
 // k is line k, sample s is column s.
 const Table& boggy() {
-    static const Table table = splitTable(readFile(fs::path(ZENTRIMO_TEST_DATA_DIR) / "boggy.tsv"));
+    static const Table table = splitTable(readFile(zentrimo::test::dataPath("boggy.tsv")));
     return table;
 }
 
@@ -835,15 +676,14 @@ TEST_P(hostileInput, endsWithDocumentedStatusAndResult) {
     const HostileCase& hostile = *GetParam().hostile;
     const Layout layout = GetParam().layout;
     Scratch scratch;
-    ASSERT_TRUE(scratch.ready());
     writeFile(scratch.work() / "plate.tsv", hostile.input(layout));
 
-    const ProcessResult run = scratch.run(commandLine("plate.tsv", "result.tsv", layout, hostile.settings));
+    const ProcessRun run = scratch.zentrimo(commandLine("plate.tsv", "result.tsv", layout, hostile.settings));
     ASSERT_NO_FATAL_FAILURE(expectEndedNormally(run));
     EXPECT_EQ(run.exitStatus, hostile.exitStatus) << "stderr: " << shorten(run.err);
 
     // Nothing but the plate and the result: no temporary file stays behind.
-    EXPECT_EQ(listing(scratch.work()), (std::set<std::string>{"plate.tsv", "result.tsv"}));
+    EXPECT_EQ(listing(scratch.work()), (std::vector<std::string>{"plate.tsv", "result.tsv"}));
     const std::string result = readFile(scratch.work() / "result.tsv");
     EXPECT_EQ(closingTextProblem(result), "");
     if (hostile.closingOnly) {
@@ -855,8 +695,8 @@ TEST_P(hostileInput, endsWithDocumentedStatusAndResult) {
 
     if (hostile.reference != nullptr) {
         writeFile(scratch.work() / "reference.tsv", hostile.reference(layout));
-        const ProcessResult referenceRun =
-            scratch.run(commandLine("reference.tsv", "reference-result.tsv", layout, hostile.referenceSettings));
+        const ProcessRun referenceRun =
+            scratch.zentrimo(commandLine("reference.tsv", "reference-result.tsv", layout, hostile.referenceSettings));
         ASSERT_NO_FATAL_FAILURE(expectEndedNormally(referenceRun));
         EXPECT_EQ(referenceRun.exitStatus, run.exitStatus);
         const std::string expected = readFile(scratch.work() / "reference-result.tsv");
@@ -894,12 +734,11 @@ class hostileInputOutput : public testing::TestWithParam<UnwritableOutput> {};
 
 TEST_P(hostileInputOutput, unwritableOutputLeavesEverythingAsItWas) {
     Scratch scratch;
-    ASSERT_TRUE(scratch.ready());
     writeFile(scratch.work() / "plate.tsv", boggyPlate(Layout::byColumn));
     GetParam().prepare(scratch.work());
     const std::map<std::string, std::string> before = snapshot(scratch.work());
 
-    const ProcessResult run = scratch.run({"plate.tsv", "0", GetParam().output, "0"});
+    const ProcessRun run = scratch.zentrimo({"plate.tsv", "0", GetParam().output, "0"});
     ASSERT_NO_FATAL_FAILURE(expectEndedNormally(run));
     EXPECT_EQ(run.exitStatus, 13);
     EXPECT_TRUE(containsLine(run.err, "Error found! Open output file failed!")) << shorten(run.err);
@@ -918,16 +757,15 @@ INSTANTIATE_TEST_SUITE_P(
 // temporary file, also when the run itself ends with an error status.
 TEST(hostileInput, replacedResultLeavesNoTemporaryFile) {
     Scratch scratch;
-    ASSERT_TRUE(scratch.ready());
     writeFile(scratch.work() / "plate.tsv", boggyPlate(Layout::byColumn));
     writeFile(scratch.work() / "result.tsv", std::string(1 << 20, 'x'));
 
-    const ProcessResult run = scratch.run({"plate.tsv", "0", "result.tsv", "0", "0.05", "1.5", "0.5", "8", "0"});
+    const ProcessRun run = scratch.zentrimo({"plate.tsv", "0", "result.tsv", "0", "0.05", "1.5", "0.5", "8", "0"});
     ASSERT_NO_FATAL_FAILURE(expectEndedNormally(run));
     EXPECT_EQ(run.exitStatus, 17);
     EXPECT_EQ(readFile(scratch.work() / "result.tsv"),
               "\n" + kProblemLine + "\nError#1: First data index out of range!\n");
-    EXPECT_EQ(listing(scratch.work()), (std::set<std::string>{"plate.tsv", "result.tsv"}));
+    EXPECT_EQ(listing(scratch.work()), (std::vector<std::string>{"plate.tsv", "result.tsv"}));
 }
 
 // 100,000 samples with 100,000 different names: each name is its own
@@ -935,7 +773,6 @@ TEST(hostileInput, replacedResultLeavesNoTemporaryFile) {
 // each new one (that took half a minute); a name index keeps it near a second.
 TEST(hostileInput, hundredThousandDistinctSampleNames) {
     Scratch scratch;
-    ASSERT_TRUE(scratch.ready());
     std::string text = "Cycle";
     for (int s = 1; s <= kWideSamples; ++s) text += "\tD" + std::to_string(s) + "_S_1";
     text += "\n1";
@@ -945,7 +782,7 @@ TEST(hostileInput, hundredThousandDistinctSampleNames) {
     text += '\n';
     writeFile(scratch.work() / "plate.tsv", text);
 
-    const ProcessResult run = scratch.run({"plate.tsv", "0", "result.tsv", "0"});
+    const ProcessRun run = scratch.zentrimo({"plate.tsv", "0", "result.tsv", "0"});
     ASSERT_NO_FATAL_FAILURE(expectEndedNormally(run));
     EXPECT_EQ(run.exitStatus, 7);
     const std::string result = readFile(scratch.work() / "result.tsv");

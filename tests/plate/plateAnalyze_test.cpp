@@ -3,6 +3,9 @@
 // replicate and gene statistics.
 #include "analysis/Zentrimo.h"
 #include "syntheticPlate.h"
+#include "support/files.h"
+#include "support/scratch.h"
+#include "support/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +16,7 @@
 
 namespace {
 
-using namespace zentrimo_test;
+using namespace zentrimo::test;
 using Rows = std::vector<std::vector<std::string>>;
 
 struct PlateRun {
@@ -22,35 +25,32 @@ struct PlateRun {
     std::string err;
 };
 
-// Runs one plate text with stdout and stderr captured, so that the
-// diagnostic lines of every sample stay out of the test log.
+// Runs one plate text with the diagnostic and error lines collected, so that
+// the diagnostic lines of every sample stay out of the test log.
 PlateRun analyzeText(Zentrimo& z, const std::string& text, int direction) {
     PlateRun run;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    const AnalyzerStreams streams(z);
     run.status = z.plateAnalyze(std::string(text), direction);
-    run.err = testing::internal::GetCapturedStderr();
-    run.out = testing::internal::GetCapturedStdout();
+    run.err = streams.errors();
+    run.out = streams.diagnostics();
     return run;
 }
 
 PlateRun analyzeFile(Zentrimo& z, const std::filesystem::path& path, int direction) {
     PlateRun run;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    const AnalyzerStreams streams(z);
     run.status = z.plateAnalyze(path, direction);
-    run.err = testing::internal::GetCapturedStderr();
-    run.out = testing::internal::GetCapturedStdout();
+    run.err = streams.errors();
+    run.out = streams.diagnostics();
     return run;
 }
 
 PlateRun analyzeStream(Zentrimo& z, std::istream& in, int direction) {
     PlateRun run;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
+    const AnalyzerStreams streams(z);
     run.status = z.plateAnalyze(in, direction);
-    run.err = testing::internal::GetCapturedStderr();
-    run.out = testing::internal::GetCapturedStdout();
+    run.err = streams.errors();
+    run.out = streams.diagnostics();
     return run;
 }
 
@@ -87,7 +87,7 @@ const Zentrimo::Record kFailedRow(19, -100007.0);
 
 TEST(plateAnalyze, MissingFileIsReportedAndNothingIsAnalysed) {
     // A folder in place of the file cannot be read as a plate either.
-    TempDir dir;
+    Scratch dir;
     std::filesystem::create_directory(dir / "folder.tsv");
     for (const char* name : {"no-such-plate.tsv", "folder.tsv"}) {
         SCOPED_TRACE(name);
@@ -105,7 +105,7 @@ TEST(plateAnalyze, MissingFileIsReportedAndNothingIsAnalysed) {
 }
 
 TEST(plateAnalyze, EmptyFileIsReportedAndNothingIsAnalysed) {
-    TempDir dir;
+    Scratch dir;
     writeFile(dir / "empty.tsv", "");
     Zentrimo z;
     const PlateRun run = analyzeFile(z, dir / "empty.tsv", 0);
@@ -179,11 +179,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, "", ""},
         StopCase{"NoSampleRowByRow", "Name\t1\t2\n", 1, 1, -8, {"No Data found in input file!\n"}, {}, kNoDataErr,
                  ""},
-        StopCase{"FirstDataIndexZero", plateText(plateCells(threeCurves())), 0, 0, -10007,
+        StopCase{"FirstDataIndexZero", joinTable(plateCells(threeCurves())), 0, 0, -10007,
                  {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
-        StopCase{"FirstDataIndexNegative", plateText(plateCells(threeCurves())), 0, -1, -10007,
+        StopCase{"FirstDataIndexNegative", joinTable(plateCells(threeCurves())), 0, -1, -10007,
                  {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
-        StopCase{"FirstDataIndexZeroByRow", plateText(transpose(plateCells(threeCurves()))), 1, 0, -10007,
+        StopCase{"FirstDataIndexZeroByRow", joinTable(transpose(plateCells(threeCurves()))), 1, 0, -10007,
                  {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
@@ -196,7 +196,7 @@ TEST(plateAnalyze, EqualCycleNumbersStopTheRunAtTheSample) {
     Rows rows = plateCells(threeCurves());
     rows.push_back({"40", " ", "", reading(threeCurves()[2], 40, 2)});
     Zentrimo z;
-    const PlateRun run = analyzeText(z, plateText(rows), 0);
+    const PlateRun run = analyzeText(z, joinTable(rows), 0);
 
     EXPECT_EQ(run.status, -10006);
     EXPECT_EQ(z.errorCode, -10006);
@@ -231,7 +231,7 @@ TEST(plateAnalyze, FirstDataIndexBeyondTheTableFailsEverySample) {
         SCOPED_TRACE(index);
         Zentrimo z;
         z.firstDataIndex = index;
-        const PlateRun run = analyzeText(z, plateText(plateCells(threeCurves())), 0);
+        const PlateRun run = analyzeText(z, joinTable(plateCells(threeCurves())), 0);
 
         EXPECT_EQ(run.status, -100007);
         const std::string perSample =
@@ -256,22 +256,22 @@ TEST(plateAnalyze, FirstDataIndexSkipsTheLeadingDataRows) {
     junk.insert(junk.begin() + 1, {{"-1", "500", "500", "500"}, {"0", "500", "500", "500"}});
 
     Zentrimo reference;
-    analyzeText(reference, plateText(clean), 0);
+    analyzeText(reference, joinTable(clean), 0);
     Zentrimo skipped;
     skipped.firstDataIndex = 3;
-    const PlateRun run = analyzeText(skipped, plateText(junk), 0);
+    const PlateRun run = analyzeText(skipped, joinTable(junk), 0);
     EXPECT_EQ(run.status, 0);
     expectSameResults(skipped, reference);
 
     // By row the index counts data columns.
     Zentrimo skippedByRow;
     skippedByRow.firstDataIndex = 3;
-    analyzeText(skippedByRow, plateText(transpose(junk)), 1);
+    analyzeText(skippedByRow, joinTable(transpose(junk)), 1);
     expectSameResults(skippedByRow, reference);
 
     // The junk really matters when it is read.
     Zentrimo unskipped;
-    EXPECT_EQ(analyzeText(unskipped, plateText(junk), 0).status, -100007);
+    EXPECT_EQ(analyzeText(unskipped, joinTable(junk), 0).status, -100007);
 }
 
 // ---------------------------------------------------------------------------
@@ -279,7 +279,7 @@ TEST(plateAnalyze, FirstDataIndexSkipsTheLeadingDataRows) {
 
 TEST(plateAnalyze, PrintsOneLinePerSampleBeforeItsReport) {
     Zentrimo z;
-    const PlateRun run = analyzeText(z, plateText(plateCells(threeCurves())), 0);
+    const PlateRun run = analyzeText(z, joinTable(plateCells(threeCurves())), 0);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
     EXPECT_EQ(run.out.rfind("Sample 1\n", 0), 0u);
@@ -309,9 +309,9 @@ TEST(plateAnalyze, EmptyReadingGivesNoPoint) {
         else cut.push_back(full[line]);
     }
     Zentrimo withHoles;
-    const PlateRun run = analyzeText(withHoles, plateText(holes), 0);
+    const PlateRun run = analyzeText(withHoles, joinTable(holes), 0);
     Zentrimo without;
-    analyzeText(without, plateText(cut), 0);
+    analyzeText(without, joinTable(cut), 0);
 
     EXPECT_EQ(run.status, 0);
     EXPECT_TRUE(sameRecords(withHoles.sampleResults, without.sampleResults));
@@ -327,7 +327,7 @@ TEST(plateAnalyze, CurveFallingFromTheStartKeepsOnlyItsFirstPoint) {
     Rows rows{{"Cycle", "Drop_A_1"}};
     for (int cycle = 1; cycle <= 40; ++cycle) rows.push_back({std::to_string(cycle), std::to_string(50 - cycle)});
     Zentrimo z;
-    const PlateRun run = analyzeText(z, plateText(rows), 0);
+    const PlateRun run = analyzeText(z, joinTable(rows), 0);
     EXPECT_EQ(run.status, -100007);
     EXPECT_EQ(run.err,
               "Error found! Not enough data for Logistic curve fitting!\nError found! Logistic curve fitting failed!\n");
@@ -351,7 +351,7 @@ TEST(plateAnalyze, PlateauCutEndsAtTheLastOccurrenceOfTheMaximum) {
         rows.push_back({std::to_string(cycle), value});
     }
     Zentrimo z;
-    const PlateRun run = analyzeText(z, plateText(rows), 0);
+    const PlateRun run = analyzeText(z, joinTable(rows), 0);
     ASSERT_EQ(run.status, 0);
     ASSERT_GT(z.NPT, 4);
     EXPECT_EQ(z.X[z.NPT - 1], 26.0);
@@ -361,9 +361,9 @@ TEST(plateAnalyze, PlateauCutEndsAtTheLastOccurrenceOfTheMaximum) {
 TEST(plateAnalyze, SamplesByColumnAndTransposedByRowAgree) {
     const Rows rows = plateCells(threeCurves());
     Zentrimo byColumn;
-    const PlateRun columnRun = analyzeText(byColumn, plateText(rows), 0);
+    const PlateRun columnRun = analyzeText(byColumn, joinTable(rows), 0);
     Zentrimo byRow;
-    const PlateRun rowRun = analyzeText(byRow, plateText(transpose(rows)), 1);
+    const PlateRun rowRun = analyzeText(byRow, joinTable(transpose(rows)), 1);
     EXPECT_EQ(columnRun.status, 0);
     EXPECT_EQ(rowRun.status, 0);
     EXPECT_EQ(rowRun.out, columnRun.out);
@@ -375,9 +375,9 @@ TEST(plateAnalyze, CrLfFileReadsLikeLfFile) {
     // as empty whichever line end follows it.
     Rows rows = plateCells(threeCurves());
     rows[5].back() = "";
-    TempDir dir;
-    writeFile(dir / "lf.tsv", plateText(rows, "\n"));
-    writeFile(dir / "crlf.tsv", plateText(rows, "\r\n"));
+    Scratch dir;
+    writeFile(dir / "lf.tsv", joinTable(rows, "\n"));
+    writeFile(dir / "crlf.tsv", joinTable(rows, "\r\n"));
     Zentrimo lf;
     const PlateRun lfRun = analyzeFile(lf, dir / "lf.tsv", 0);
     Zentrimo crlf;
@@ -390,8 +390,8 @@ TEST(plateAnalyze, CrLfFileReadsLikeLfFile) {
 
 TEST(plateAnalyze, FileStreamAndTextGiveTheSameRun) {
     // The stream is read up to its first NUL character.
-    const std::string text = plateText(plateCells(threeCurves()));
-    TempDir dir;
+    const std::string text = joinTable(plateCells(threeCurves()));
+    Scratch dir;
     writeFile(dir / "plate.tsv", text);
     Zentrimo fromText;
     analyzeText(fromText, text, 0);
@@ -407,7 +407,7 @@ TEST(plateAnalyze, FileStreamAndTextGiveTheSameRun) {
 
 TEST(plateAnalyze, RealPlateReadsFromTheDataFolder) {
     Zentrimo z;
-    const PlateRun run = analyzeFile(z, std::filesystem::path(ZENTRIMO_TEST_DATA_DIR) / "boggy.tsv", 0);
+    const PlateRun run = analyzeFile(z, dataPath("boggy.tsv"), 0);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(z.sampleResults.size(), 12u);
     EXPECT_EQ(z.sampleNames.front(), "Cycle");
@@ -421,7 +421,7 @@ TEST(plateAnalyze, RealPlateReadsFromTheDataFolder) {
 
 TEST(plateAnalyze, StatisticsFollowTheSampleRows) {
     Zentrimo z;
-    analyzeText(z, plateText(plateCells(threeCurves())), 0);
+    analyzeText(z, joinTable(plateCells(threeCurves())), 0);
     ASSERT_EQ(z.sampleResults.size(), 3u);
     const double E1 = z.sampleResults[0][16], E2 = z.sampleResults[1][16], E3 = z.sampleResults[2][16];
     const double CT1 = z.sampleResults[0][18], CT2 = z.sampleResults[1][18], CT3 = z.sampleResults[2][18];
@@ -457,7 +457,7 @@ TEST(plateAnalyze, FailedSamplesLeaveMarkersInTheirGroupAndGene) {
         rows.push_back({std::to_string(cycle), reading(good, cycle, 0), few, few});
     }
     Zentrimo z;
-    const PlateRun run = analyzeText(z, plateText(rows), 0);
+    const PlateRun run = analyzeText(z, joinTable(rows), 0);
 
     EXPECT_EQ(run.status, -100007);  // the last sample's outcome
     EXPECT_EQ(z.errorMessages, (std::vector<std::string>{"Sample#2:G_A_2, Logistic regression failed!\n",
@@ -487,7 +487,7 @@ TEST(plateAnalyze, SamplesWithoutWindowKeepTheirCtInTheStatistics) {
     // keeps its CT, and adds a CT but no efficiency to its group.
     Zentrimo z;
     z.minEfficiency = 1.4;
-    const PlateRun run = analyzeText(z, plateText(plateCells(threeCurves())), 0);
+    const PlateRun run = analyzeText(z, joinTable(plateCells(threeCurves())), 0);
     EXPECT_EQ(run.status, 10002);
     EXPECT_EQ(z.errorMessages, (std::vector<std::string>{"Sample#1:G_A_1, No Exponential window found!\n",
                                                          "Sample#2:G_A_2, No Exponential window found!\n",
@@ -546,7 +546,7 @@ TEST(plateAnalyze, StatisticsFromCollectedGroups) {
     z.replicateStats = {record(sums({1.9, 2.0, 2.1}), sums({20, 21, 22})), record(none, none),
                         record(sums({1.8}), sums({25})), record(none, sums({30})),
                         record(sums({1.9, 2.1}), sums({20, 22}))};
-    const PlateRun run = analyzeText(z, plateText(plateCells({{"Zz_Q_1", 20.0, 10.0}})), 0);
+    const PlateRun run = analyzeText(z, joinTable(plateCells({{"Zz_Q_1", 20.0, 10.0}})), 0);
     EXPECT_EQ(run.status, 0);
     ASSERT_EQ(z.replicateNames.size(), 6u);
     EXPECT_EQ(z.replicateNames[5], "Zz_Q");
@@ -601,7 +601,7 @@ TEST(plateAnalyze, SecondRunAppendsToTheFirst) {
     for (int cycle = 1; cycle <= 40; ++cycle) {
         rows.push_back({std::to_string(cycle), reading(good, cycle, 0), cycle <= 3 ? "1" : ""});
     }
-    const std::string text = plateText(rows);
+    const std::string text = joinTable(rows);
     Zentrimo z;
     const PlateRun first = analyzeText(z, text, 0);
     const std::vector<Zentrimo::Record> firstRows = z.sampleResults;

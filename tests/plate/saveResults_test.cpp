@@ -2,6 +2,9 @@
 // numbers, the closing text, and writing the result file.
 #include "analysis/Zentrimo.h"
 #include "syntheticPlate.h"
+#include "support/files.h"
+#include "support/scratch.h"
+#include "support/streams.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +17,7 @@
 
 namespace {
 
-using namespace zentrimo_test;
+using namespace zentrimo::test;
 using Record = Zentrimo::Record;
 using Lines = std::vector<std::string>;
 
@@ -58,7 +61,7 @@ std::string textOf(Zentrimo& z, int direction) {
 
 // The 19 value cells of the only sample, from either layout.
 Lines sampleCells(Zentrimo& z, int direction) {
-    const Lines lines = splitLines(textOf(z, direction));
+    const Lines lines = allPieces(textOf(z, direction), '\n');
     Lines cells;
     if (direction == 1) {
         const Lines row = splitCells(lines.at(1));
@@ -99,7 +102,7 @@ TEST(saveResults, ByRowLayout) {
               "A\t0.7\t0\t0\t0\n"
               "\n"
               "Analysis completed without warnings or errors.");
-    EXPECT_EQ(splitLines(text).size(), 1u + 8u + 2u);
+    EXPECT_EQ(allPieces(text, '\n').size(), 1u + 8u + 2u);
 }
 
 TEST(saveResults, ByColumnLayout) {
@@ -143,7 +146,7 @@ TEST(saveResults, ByColumnLayout) {
               "MeanCV%_OfGenesCTs\t0\n"
               "\n"
               "Analysis completed without warnings or errors.");
-    EXPECT_EQ(splitLines(text).size(), 33u + 2u);
+    EXPECT_EQ(allPieces(text, '\n').size(), 33u + 2u);
 }
 
 TEST(saveResults, AnyDirectionOtherThanOneIsByColumn) {
@@ -192,14 +195,14 @@ TEST(saveResults, ByColumnWithoutReplicateGroupsEndsAfterTheSampleCount) {
     z.replicateStats.clear();
     z.geneNames.clear();
     z.geneStats.clear();
-    const Lines lines = splitLines(textOf(z, 0));
+    const Lines lines = allPieces(textOf(z, 0), '\n');
     ASSERT_EQ(lines.size(), 21u + 2u);
     EXPECT_EQ(lines[20], "TotalSampleNumber:\t1");
     EXPECT_EQ(lines[21], "");
     EXPECT_EQ(lines[22], kSuccess);
 
     // By row the headings of the empty parts stay.
-    const Lines rows = splitLines(textOf(z, 1));
+    const Lines rows = allPieces(textOf(z, 1), '\n');
     ASSERT_EQ(rows.size(), 5u + 2u);
     EXPECT_EQ(rows[2], "TotalSampleNumber:\t1");
     EXPECT_EQ(rows[3].rfind("ReplicateSampleNames:\t", 0), 0u);
@@ -221,7 +224,7 @@ TEST(saveResults, RunStoppedEarlyWritesGroupsWithoutGenes) {
 
     std::string byColumn;
     EXPECT_EQ(z.saveResults(byColumn, 0), -10006);
-    const Lines lines = splitLines(byColumn);
+    const Lines lines = allPieces(byColumn, '\n');
     ASSERT_EQ(lines.size(), 33u + 4u);
     EXPECT_EQ(lines[0], "SampleNames:\tA_x_1\tA_x_2");
     EXPECT_EQ(lines[21], "ReplicateSampleNames:\tA_x");
@@ -238,7 +241,7 @@ TEST(saveResults, RunStoppedEarlyWritesGroupsWithoutGenes) {
     EXPECT_EQ(lines[35], "Error#1: Equal Cycle number found!");
     EXPECT_EQ(lines[36], "");
 
-    const Lines rows = splitLines(textOf(z, 1));
+    const Lines rows = allPieces(textOf(z, 1), '\n');
     ASSERT_EQ(rows.size(), 7u + 4u);
     EXPECT_EQ(rows[5], "A_x\t1.4\t0.9802\t2\t29.5\t435.25\t2");
     EXPECT_EQ(rows[6], "GeneNames\tAverageEfficiency_OfGenes:\tStdev_OfGenesEfficiency:\tMeanCV%_OfGenesEfficiencies\t"
@@ -325,13 +328,13 @@ TEST(saveResults, ReplicateAndGeneMarkers) {
     z.geneNames = {"X", "Y"};
     z.geneStats = {{-10005, -10005, -10005, 0, -10005, -10005}, {1.5, -10004, 0, -10005, 0, 0}};
 
-    const Lines rows = splitLines(textOf(z, 1));
+    const Lines rows = allPieces(textOf(z, 1), '\n');
     EXPECT_EQ(rows.at(4), "X_a\tError!\tError!\tError!\t21\t0.5\t2.5");
     EXPECT_EQ(rows.at(5), "Y_b\t1.5\t-10005\t0\tError!\t0\t0");
     EXPECT_EQ(rows.at(7), "X\tError!\tError!\tError!\t0");
     EXPECT_EQ(rows.at(8), "Y\t1.5\t-10004\t0\tError!");
 
-    const Lines columns = splitLines(textOf(z, 0));
+    const Lines columns = allPieces(textOf(z, 0), '\n');
     EXPECT_EQ(columns.at(21), "ReplicateSampleNames:\tX_a\tY_b");
     EXPECT_EQ(columns.at(22), "AverageEfficiency_OfReplicateSamples\tError!\t1.5");
     EXPECT_EQ(columns.at(23), "StdErr_OfReplicateSamplesEfficiency:\tError!\t-10005");
@@ -381,7 +384,7 @@ TEST(saveResults, NumbersAreWrittenAsADefaultOutputStreamWritesThem) {
         Zentrimo z = oneSample(with(kAnalysed, {{0, c.value}}));
         EXPECT_EQ(sampleCells(z, 1).at(0), c.text);
         z.replicateStats[0][3] = c.value;
-        EXPECT_EQ(splitCells(splitLines(textOf(z, 0)).at(25)).at(1), c.text);
+        EXPECT_EQ(splitCells(allPieces(textOf(z, 0), '\n').at(25)).at(1), c.text);
     }
 }
 
@@ -391,8 +394,8 @@ TEST(saveResults, SampleCountIsAWholeNumber) {
         z.sampleNames.push_back("S_a_" + std::to_string(i));
         z.sampleResults.push_back(kAnalysed);
     }
-    EXPECT_EQ(splitLines(textOf(z, 1)).at(13), "TotalSampleNumber:\t12");
-    EXPECT_EQ(splitLines(textOf(z, 0)).at(20), "TotalSampleNumber:\t12");
+    EXPECT_EQ(allPieces(textOf(z, 1), '\n').at(13), "TotalSampleNumber:\t12");
+    EXPECT_EQ(allPieces(textOf(z, 0), '\n').at(20), "TotalSampleNumber:\t12");
 }
 
 // ---------------------------------------------------------------------------
@@ -404,10 +407,10 @@ struct Write {
 };
 
 Write saveFile(Zentrimo& z, const std::filesystem::path& path, int direction) {
-    testing::internal::CaptureStderr();
+    const AnalyzerStreams streams(z);
     Write w;
     w.status = z.saveResults(path, direction);
-    w.err = testing::internal::GetCapturedStderr();
+    w.err = streams.errors();
     return w;
 }
 
@@ -415,9 +418,9 @@ TEST(saveResults, StreamGetsTheWholeText) {
     Zentrimo z = analysedPair();
     const std::string expected = textOf(z, 1);
     std::ostringstream out;
-    testing::internal::CaptureStderr();
+    const AnalyzerStreams streams(z);
     EXPECT_EQ(z.saveResults(static_cast<std::ostream&>(out), 1), 0);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(streams.errors(), "");
     EXPECT_EQ(out.str(), expected);
     EXPECT_TRUE(z.errorMessages.empty());
 }
@@ -426,9 +429,9 @@ TEST(saveResults, FailedStreamIsAnOutputError) {
     Zentrimo z = analysedPair();
     std::ostringstream out;
     out.setstate(std::ios::failbit);
-    testing::internal::CaptureStderr();
+    const AnalyzerStreams streams(z);
     EXPECT_EQ(z.saveResults(static_cast<std::ostream&>(out), 1), -10003);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Error found! Open output file failed!\n");
+    EXPECT_EQ(streams.errors(), "Error found! Open output file failed!\n");
     EXPECT_EQ(z.errorCode, -10003);
     EXPECT_EQ(z.errorMessages, std::vector<std::string>{"Open output file failed!\n"});
     EXPECT_EQ(out.str(), "");
@@ -437,7 +440,7 @@ TEST(saveResults, FailedStreamIsAnOutputError) {
 TEST(saveResults, WritesTheFileAndReturnsTheRunStatus) {
     // The writer hands back the status the run left, here a last sample
     // without exponential phase.
-    TempDir dir;
+    Scratch dir;
     Zentrimo z = analysedPair();
     z.errorCode = 10003;
     const std::string expected = textOf(z, 0);
@@ -446,7 +449,7 @@ TEST(saveResults, WritesTheFileAndReturnsTheRunStatus) {
     EXPECT_EQ(z.errorCode, 10003);
     EXPECT_EQ(w.err, "");
     EXPECT_EQ(readFile(dir / "result.tsv"), expected);
-    EXPECT_EQ(dir.entries(), Lines{"result.tsv"});  // nothing else left behind
+    EXPECT_EQ(dir.listing(), Lines{"result.tsv"});  // nothing else left behind
 
     // A new file gets the permissions any new file of this process gets.
     const mode_t mask = ::umask(0);
@@ -456,18 +459,18 @@ TEST(saveResults, WritesTheFileAndReturnsTheRunStatus) {
 }
 
 TEST(saveResults, ExistingFileIsReplacedNotAppended) {
-    TempDir dir;
+    Scratch dir;
     writeFile(dir / "result.tsv", std::string(5000, 'x') + "\nold result\n");
     Zentrimo z = analysedPair();
     const std::string expected = textOf(z, 1);
     const Write w = saveFile(z, dir / "result.tsv", 1);
     EXPECT_EQ(w.status, 0);
     EXPECT_EQ(readFile(dir / "result.tsv"), expected);
-    EXPECT_EQ(dir.entries(), Lines{"result.tsv"});
+    EXPECT_EQ(dir.listing(), Lines{"result.tsv"});
 }
 
 TEST(saveResults, PathInAMissingDirectoryIsAnOutputError) {
-    TempDir dir;
+    Scratch dir;
     Zentrimo z = analysedPair();
     const Write w = saveFile(z, dir / "missing" / "result.tsv", 0);
     EXPECT_EQ(w.status, -10003);
@@ -475,14 +478,14 @@ TEST(saveResults, PathInAMissingDirectoryIsAnOutputError) {
     EXPECT_EQ(w.err, "Error found! Open output file failed!\n");
     EXPECT_EQ(z.errorMessages, std::vector<std::string>{"Open output file failed!\n"});
     EXPECT_FALSE(std::filesystem::exists(dir / "missing"));
-    EXPECT_TRUE(dir.entries().empty());
+    EXPECT_TRUE(dir.listing().empty());
 }
 
 TEST(saveResults, FailedWriteLeavesTheExistingTargetAlone) {
     // The target is a folder holding a file: the result cannot take its
     // place, the folder and its file stay as they were, and no partial
     // result is left in the directory.
-    TempDir dir;
+    Scratch dir;
     std::filesystem::create_directory(dir / "result.tsv");
     writeFile(dir / "result.tsv" / "inside.txt", "untouched\n");
     Zentrimo z = analysedPair();
@@ -492,11 +495,11 @@ TEST(saveResults, FailedWriteLeavesTheExistingTargetAlone) {
     EXPECT_EQ(z.errorMessages, std::vector<std::string>{"Open output file failed!\n"});
     EXPECT_TRUE(std::filesystem::is_directory(dir / "result.tsv"));
     EXPECT_EQ(readFile(dir / "result.tsv" / "inside.txt"), "untouched\n");
-    EXPECT_EQ(dir.entries(), Lines{"result.tsv"});
+    EXPECT_EQ(dir.listing(), Lines{"result.tsv"});
 }
 
 TEST(saveResults, LinkedTargetIsWrittenThroughTheLink) {
-    TempDir dir;
+    Scratch dir;
     writeFile(dir / "real.tsv", "old\n");
     std::filesystem::create_symlink(dir / "real.tsv", dir / "link.tsv");
     Zentrimo z = analysedPair();
@@ -504,21 +507,20 @@ TEST(saveResults, LinkedTargetIsWrittenThroughTheLink) {
     EXPECT_EQ(saveFile(z, dir / "link.tsv", 0).status, 0);
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "link.tsv"));
     EXPECT_EQ(readFile(dir / "real.tsv"), expected);
-    EXPECT_EQ(dir.entries(), (Lines{"link.tsv", "real.tsv"}));
+    EXPECT_EQ(dir.listing(), (Lines{"link.tsv", "real.tsv"}));
 }
 
 TEST(saveResults, PlateRunToFile) {
     // The whole way from a plate text to the result file.
-    TempDir dir;
+    Scratch dir;
     Zentrimo z;
-    testing::internal::CaptureStdout();
-    testing::internal::CaptureStderr();
-    z.plateAnalyze(plateText(plateCells(threeCurves())), 0);
-    testing::internal::GetCapturedStderr();
-    testing::internal::GetCapturedStdout();
+    {
+        const AnalyzerStreams quiet(z);  // its diagnostic lines stay out of the test log
+        z.plateAnalyze(joinTable(plateCells(threeCurves())), 0);
+    }
     const Write w = saveFile(z, dir / "result.tsv", 1);
     EXPECT_EQ(w.status, 0);
-    const Lines lines = splitLines(readFile(dir / "result.tsv"));
+    const Lines lines = allPieces(readFile(dir / "result.tsv"), '\n');
     ASSERT_EQ(lines.size(), 10u + 2u);  // 3 samples, 2 groups, 1 gene
     EXPECT_EQ(lines[1].rfind("G_A_1\t", 0), 0u);
     EXPECT_EQ(lines[4], "TotalSampleNumber:\t3");

@@ -1,4 +1,4 @@
-// Small plates and scratch folders for the plate tests.
+// Small plates for the plate tests.
 //
 // The synthetic curves follow y = 1 + amplitude / (1 + (cycle / x0)^-8) plus a
 // tiny deterministic wobble, over 40 cycles: a clean sigmoid that the analyzer
@@ -7,22 +7,14 @@
 #ifndef ZENTRIMO_TESTS_PLATE_SYNTHETICPLATE_H
 #define ZENTRIMO_TESTS_PLATE_SYNTHETICPLATE_H
 
-#include <algorithm>
-#include <atomic>
-#include <chrono>
+#include "support/tables.h"
+
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
-#include <system_error>
 #include <vector>
 
-#include <unistd.h>
-
-namespace zentrimo_test {
+namespace zentrimo::test {
 
 struct Curve {
     std::string name;
@@ -54,99 +46,10 @@ inline std::vector<std::vector<std::string>> plateCells(const std::vector<Curve>
     return rows;
 }
 
-inline std::vector<std::vector<std::string>> transpose(const std::vector<std::vector<std::string>>& rows) {
-    std::vector<std::vector<std::string>> out(rows.empty() ? 0 : rows[0].size());
-    for (const auto& row : rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) out[c].push_back(row[c]);
-    }
-    return out;
-}
-
-// Tab-separated text, one line feed after every line.
-inline std::string plateText(const std::vector<std::vector<std::string>>& rows, const char* lineEnd = "\n") {
-    std::string text;
-    for (const auto& row : rows) {
-        for (std::size_t c = 0; c < row.size(); ++c) {
-            if (c > 0) text += '\t';
-            text += row[c];
-        }
-        text += lineEnd;
-    }
-    return text;
-}
-
 // Two samples of one replicate group and one sample of another group, all of
 // gene G.
 inline std::vector<Curve> threeCurves() { return {{"G_A_1", 20.0, 10.0}, {"G_A_2", 21.0, 10.0}, {"G_B_1", 19.0, 9.0}}; }
 
-// A folder of its own under the system's temporary directory, removed with
-// everything in it when the test ends.
-class TempDir {
-public:
-    TempDir() {
-        static std::atomic<int> counter{0};
-        const auto tick = std::chrono::steady_clock::now().time_since_epoch().count();
-        path_ = std::filesystem::temp_directory_path() /
-                ("zentrimo-plate-" + std::to_string(::getpid()) + "-" + std::to_string(tick) + "-" +
-                 std::to_string(counter++));
-        std::filesystem::create_directories(path_);
-    }
-    ~TempDir() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::filesystem::path& path() const { return path_; }
-    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-
-    // Names of everything in the folder, sorted.
-    std::vector<std::string> entries() const {
-        std::vector<std::string> names;
-        for (const auto& entry : std::filesystem::directory_iterator(path_)) names.push_back(entry.path().filename().string());
-        std::sort(names.begin(), names.end());
-        return names;
-    }
-
-private:
-    std::filesystem::path path_;
-};
-
-inline void writeFile(const std::filesystem::path& path, const std::string& content) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-}
-
-inline std::string readFile(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
-// Cuts a text at its line feeds; the part after the last line feed is the
-// last element (empty when the text ends with a line feed).
-inline std::vector<std::string> splitLines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end = text.find('\n'); end != std::string::npos; end = text.find('\n', start)) {
-        lines.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
-    lines.push_back(text.substr(start));
-    return lines;
-}
-
-inline std::vector<std::string> splitCells(const std::string& line) {
-    std::vector<std::string> cells;
-    std::size_t start = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string::npos; tab = line.find('\t', start)) {
-        cells.push_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
-    cells.push_back(line.substr(start));
-    return cells;
-}
-
-}  // namespace zentrimo_test
+}  // namespace zentrimo::test
 
 #endif

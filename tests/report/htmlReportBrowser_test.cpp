@@ -3,7 +3,11 @@
 // builds has one panel per sample, and a screenshot is not blank. Skipped,
 // with a message, only where chromium is not installed; the install script
 // installs it, so CI runs these.
-#include "../cli/cliSupport.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/resultTable.h"
+#include "support/scratch.h"
+#include "support/tables.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -20,7 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-bool chromiumInstalled() { return std::system("command -v chromium > /dev/null 2>&1") == 0; }
+bool chromiumInstalled() { return zentrimo::test::runProgram("sh", {"-c", "command -v chromium"}).exitStatus == 0; }
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -30,13 +34,13 @@ std::size_t count(const std::string& text, const std::string& what) {
 
 // Headless, offline and without a profile of its own: nothing reaches the
 // network and nothing of an earlier run is reused.
-cli::ProcessRun chromium(const cli::Scratch& scratch, const std::string& profile, std::vector<std::string> extra) {
+zentrimo::test::ProcessRun chromium(const zentrimo::test::Scratch& scratch, const std::string& profile, std::vector<std::string> extra) {
     std::vector<std::string> arguments = {
         "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
         "--disable-background-networking", "--disable-component-update", "--disable-sync",
         "--user-data-dir=" + scratch.file(profile).string(), "--enable-logging=stderr", "--v=0"};
     arguments.insert(arguments.end(), extra.begin(), extra.end());
-    cli::RunOptions options;
+    zentrimo::test::RunOptions options;
     options.timeoutSeconds = 120;
     return scratch.run("chromium", arguments, options);
 }
@@ -142,13 +146,13 @@ TEST_P(htmlReportBrowser, rendersEveryPanelWithoutConsoleErrorsAndIsNotBlank) {
                         "opened in a browser";
     }
     const Plate& plate = GetParam();
-    cli::Scratch scratch;
-    cli::copyData(plate.file, scratch.file("plate.tsv"));
-    const cli::ProcessRun run = scratch.zentrimo({"-q", "--report", "report.html", "-o", "r.tsv", "plate.tsv"});
+    zentrimo::test::Scratch scratch;
+    zentrimo::test::copyData(plate.file, scratch.file("plate.tsv"));
+    const zentrimo::test::ProcessRun run = scratch.zentrimo({"-q", "--report", "report.html", "-o", "r.tsv", "plate.tsv"});
     ASSERT_EQ(run.exitStatus, plate.exitStatus) << run.err;
     const std::string url = "file://" + scratch.file("report.html").string();
 
-    const cli::ProcessRun dom = chromium(scratch, "profile-dom", {"--dump-dom", url});
+    const zentrimo::test::ProcessRun dom = chromium(scratch, "profile-dom", {"--dump-dom", url});
     ASSERT_EQ(dom.exitStatus, 0) << dom.err;
     ASSERT_FALSE(dom.timedOut);
     // The browser's own DOM, not the file: every panel survived parsing.
@@ -158,12 +162,12 @@ TEST_P(htmlReportBrowser, rendersEveryPanelWithoutConsoleErrorsAndIsNotBlank) {
     EXPECT_EQ(dom.err.find("Uncaught"), std::string::npos) << dom.err;
     EXPECT_EQ(dom.err.find("ERROR:CONSOLE"), std::string::npos) << dom.err;
 
-    const cli::ProcessRun shot = chromium(
+    const zentrimo::test::ProcessRun shot = chromium(
         scratch, "profile-shot", {"--screenshot=" + scratch.file("shot.png").string(), "--window-size=1200,900", url});
     ASSERT_EQ(shot.exitStatus, 0) << shot.err;
     EXPECT_EQ(shot.err.find("Uncaught"), std::string::npos) << shot.err;
     EXPECT_EQ(shot.err.find("ERROR:CONSOLE"), std::string::npos) << shot.err;
-    const Image image = decodePng(cli::readFile(scratch.file("shot.png")));
+    const Image image = decodePng(zentrimo::test::readFile(scratch.file("shot.png")));
     ASSERT_EQ(image.problem, "");
     EXPECT_EQ(image.width, 1200u);
     EXPECT_EQ(image.height, 900u);

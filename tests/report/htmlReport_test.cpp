@@ -3,7 +3,8 @@
 // the numbers of the result table, and collapsing on large plates.
 #include "report/htmlReport.h"
 
-#include "../formats/finishedAnalyzer.h"
+#include "../output/finishedAnalyzer.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -102,7 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     a.sampleNames = {"Cycle", "<script>alert(1)</script>_a_1", "g1_\"a'\"_2", "g1_b&c_1", "g\xFF_c_1", "<i>_c_2"};
     a.replicateNames = {"<script>alert(1)</script>_a", "g1_b&c", "g\xFF_c"};
     a.geneNames = {"<script>alert(1)</script>", "g\xFF"};
@@ -127,7 +128,7 @@ TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {
 
 TEST(htmlReport, onePanelPerSampleWithItsOutcome) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     const std::string page = zentrimo::htmlReport(a, kInfo);
     EXPECT_EQ(count(page, "data-sample=\""), 5u);
     // Outcomes as the tidy table gives them; sample 5 lacks only its window
@@ -167,7 +168,7 @@ TEST(htmlReport, onePanelPerSampleWithItsOutcome) {
 
 TEST(htmlReport, panelTitlesHoldTheNumbersOfTheResultTable) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     const std::string page = zentrimo::htmlReport(a, kInfo);
     // Efficiency 0.1, its standard error 1/3 (six significant digits as in the
     // table), CT 18; missing values are a dash.
@@ -188,7 +189,7 @@ TEST(htmlReport, panelTitlesHoldTheNumbersOfTheResultTable) {
 
 TEST(htmlReport, nanAndInfiniteValuesNeverLeaveThePlot) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     const double inf = std::numeric_limits<double>::infinity();
     const double nan = std::nan("");
     // Curves with holes and wild values, and result rows whose logistic,
@@ -223,7 +224,7 @@ TEST(htmlReport, exponentialPhaseReadingsAreHighlightedOnARealPlate) {
     std::ostringstream sink;
     a.setStreams(sink, sink);
     a.keepCurves = true;
-    a.plateAnalyze(std::filesystem::path(ZENTRIMO_TEST_DATA_DIR "/boggy.tsv"), 0);
+    a.plateAnalyze(zentrimo::test::dataPath("boggy.tsv"), 0);
     ASSERT_EQ(a.sampleResults.size(), 12u);
     const std::string page = zentrimo::htmlReport(a, kInfo);
     EXPECT_EQ(count(page, "data-sample=\""), 12u);
@@ -254,7 +255,7 @@ TEST(htmlReport, exponentialPhaseReadingsAreHighlightedOnARealPlate) {
 
 TEST(htmlReport, withoutKeptCurvesPanelsShowTheFitOnly) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     a.keepCurves = false;
     const std::string page = zentrimo::htmlReport(a, kInfo);
     EXPECT_EQ(count(page, "data-sample=\""), 5u);
@@ -271,7 +272,7 @@ TEST(htmlReport, largePlatesOpenWithGenesCollapsed) {
         a.sampleNames = {"Cycle"};
         for (std::size_t s = 0; s < samples; ++s) {
             a.sampleNames.push_back("g" + std::to_string(s % 3) + "_r_" + std::to_string(s));
-            a.sampleResults.push_back(formatsTest::analysedRow());
+            a.sampleResults.push_back(zentrimo::test::analysedRow());
         }
         const std::string page = zentrimo::htmlReport(a, kInfo);
         EXPECT_EQ(count(page, "data-sample=\""), samples);

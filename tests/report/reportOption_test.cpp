@@ -4,7 +4,11 @@
 #include "app/namedOptions.h"
 #include "app/namedRun.h"
 
-#include "../cli/cliSupport.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/resultTable.h"
+#include "support/scratch.h"
+#include "support/tables.h"
 
 #include <gtest/gtest.h>
 
@@ -47,8 +51,8 @@ TEST(reportOption, isTakenWithOneInputOnly) {
 }
 
 TEST(reportOption, planRefusesAReportThatCannotBeWrittenOrWouldReplaceAFile) {
-    cli::Scratch scratch;
-    cli::copyData("boggy.tsv", scratch.file("p.tsv"));
+    zentrimo::test::Scratch scratch;
+    zentrimo::test::copyData("boggy.tsv", scratch.file("p.tsv"));
     const std::string input = scratch.file("p.tsv").string();
     const std::string missing = scratch.file("none").string();
     const struct {
@@ -80,17 +84,17 @@ TEST(reportOption, planRefusesAReportThatCannotBeWrittenOrWouldReplaceAFile) {
 }
 
 TEST(reportOption, programWritesTheReportAndAnUnchangedResult) {
-    cli::Scratch scratch;
-    cli::copyData("golden/htPCR_60.tsv", scratch.file("p.tsv"));
-    const cli::ProcessRun plain = scratch.zentrimo({"-q", "-o", "r.tsv", "p.tsv"});
-    const std::string plainResult = cli::readFile(scratch.file("r.tsv"));
-    const cli::ProcessRun reported = scratch.zentrimo({"-q", "--report", "p.html", "-o", "r.tsv", "p.tsv"});
+    zentrimo::test::Scratch scratch;
+    zentrimo::test::copyData("golden/htPCR_60.tsv", scratch.file("p.tsv"));
+    const zentrimo::test::ProcessRun plain = scratch.zentrimo({"-q", "-o", "r.tsv", "p.tsv"});
+    const std::string plainResult = zentrimo::test::readFile(scratch.file("r.tsv"));
+    const zentrimo::test::ProcessRun reported = scratch.zentrimo({"-q", "--report", "p.html", "-o", "r.tsv", "p.tsv"});
     // The last sample of this plate has no accepted window: status 2.
     EXPECT_EQ(plain.exitStatus, 2) << plain.err;
     EXPECT_EQ(reported.exitStatus, 2) << reported.err;
     EXPECT_EQ(reported.err, plain.err);
-    EXPECT_EQ(cli::readFile(scratch.file("r.tsv")), plainResult);
-    const std::string page = cli::readFile(scratch.file("p.html"));
+    EXPECT_EQ(zentrimo::test::readFile(scratch.file("r.tsv")), plainResult);
+    const std::string page = zentrimo::test::readFile(scratch.file("p.html"));
     EXPECT_EQ(count(page, "data-sample=\""), 60u);
     // 34 samples failed, as the errors of this plate's golden result list.
     EXPECT_EQ(count(page, "<figure class=\"panel failed\""), 34u);
@@ -101,11 +105,11 @@ TEST(reportOption, programWritesTheReportAndAnUnchangedResult) {
 }
 
 TEST(reportOption, aReportThatCannotBeWrittenIsAnOutputFailure) {
-    cli::Scratch scratch;
-    cli::copyData("boggy.tsv", scratch.file("p.tsv"));
+    zentrimo::test::Scratch scratch;
+    zentrimo::test::copyData("boggy.tsv", scratch.file("p.tsv"));
     // A directory in the report's place: the result is written, the page not.
     std::filesystem::create_directory(scratch.file("r.html"));
-    const cli::ProcessRun run = scratch.zentrimo({"-q", "--report", "r.html", "-o", "r.tsv", "p.tsv"});
+    const zentrimo::test::ProcessRun run = scratch.zentrimo({"-q", "--report", "r.html", "-o", "r.tsv", "p.tsv"});
     EXPECT_EQ(run.exitStatus, 13);
     EXPECT_EQ(run.err, "zentrimo: report 'r.html' cannot be written\n"
                        "zentrimo: p.tsv: 12 samples, status -10003 -> r.tsv\n");

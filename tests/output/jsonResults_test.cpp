@@ -23,7 +23,7 @@ Json document(Zentrimo& a) {
 
 TEST(jsonResults, topLevelHoldsRunSettingsAndEveryList) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     a.maxPValue = 0.01;
     a.maxExpPhaseSize = 6.5;
     a.firstDataIndex = 3;
@@ -47,7 +47,7 @@ TEST(jsonResults, topLevelHoldsRunSettingsAndEveryList) {
 
 TEST(jsonResults, samplesCarryTheirValuesWithNullWhereTheTableSaysError) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     const Json samples = document(a)["samples"];
     ASSERT_EQ(samples.size(), 5u);
     EXPECT_EQ(samples[0], Json::parse(R"({"name": "g1_a_1", "replicate_group": "g1_a", "gene": "g1",
@@ -93,7 +93,7 @@ TEST(jsonResults, samplesCarryTheirValuesWithNullWhereTheTableSaysError) {
 
 TEST(jsonResults, replicateGroupsAndGenesWithNullForMissingValues) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     const Json j = document(a);
     EXPECT_EQ(j["replicate_groups"], Json::parse(R"([
         {"name": "g1_a", "efficiency_mean": 0.5, "efficiency_stderr": 0.01, "efficiency_cv_percent": 2,
@@ -126,7 +126,7 @@ TEST(jsonResults, namesThatAreNotUtf8KeepTheDocumentValid) {
     Zentrimo a;
     // A Latin-1 "é" (0xE9) in a name from an instrument export.
     a.sampleNames = {"Cycle", "caf\xe9_a_1", "ok\xc3\xa9_a_1"};
-    a.sampleResults = {formatsTest::analysedRow(), formatsTest::analysedRow()};
+    a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
     const Json samples = document(a)["samples"];
     EXPECT_EQ(samples[0]["name"], "caf\xef\xbf\xbd_a_1");  // U+FFFD in place of the bad byte
     EXPECT_EQ(samples[1]["name"], "ok\xc3\xa9_a_1");       // valid UTF-8 unchanged
@@ -145,7 +145,7 @@ namespace {
 
 TEST(jsonResults, samplesFromAnInstrumentExportNameWellAndSampleType) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     const zentrimo::JsonRunInfo info{"9.8.7", "export.rdml", false};
     const Json j = Json::parse(zentrimo::jsonResults(a, info, {{"A1", "std"}, {"B12", "ntc"}}));
     std::vector<std::string> keys;

@@ -2,7 +2,10 @@
 // and the RDES example give the samples the files hold, and the same results
 // as their curves given as a plate table (written by --dump-table); files
 // that cannot be used end with one line, exit status 65 and nothing written.
-#include "processRun.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scratch.h"
+#include "support/tables.h"
 #include "zipBuilder.h"
 
 #include <gtest/gtest.h>
@@ -17,53 +20,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-fs::path dataFile(const std::string& name) { return fs::path(ZENTRIMO_TEST_DATA_DIR) / "rdml" / name; }
+using zentrimo::test::ProcessRun;
+using zentrimo::test::Scratch;
 
-// A working directory of its own per test, and a place for the captured
-// streams outside it.
-class Workspace {
-public:
-    Workspace() {
-        const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = std::string(test->test_suite_name()) + "." + test->name();
-        for (char& c : name) c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
-        root_ = fs::path(testing::TempDir()) / ("zentrimo-rdml-" + name);
-        fs::remove_all(root_);
-        fs::create_directories(root_ / "work");
-        fs::create_directories(root_ / "capture");
-    }
-    ~Workspace() {
-        std::error_code ignored;
-        fs::remove_all(root_, ignored);
-    }
-    fs::path work() const { return root_ / "work"; }
-    rdmlTest::Finished zentrimo(const std::vector<std::string>& arguments) const {
-        return rdmlTest::runProgram(ZENTRIMO_BINARY, arguments, work(), root_ / "capture");
-    }
-    // Every file in work() with its bytes.
-    std::map<std::string, std::string> files() const {
-        std::map<std::string, std::string> all;
-        for (const auto& entry : fs::recursive_directory_iterator(work())) {
-            all[fs::relative(entry.path(), work()).string()] =
-                entry.is_regular_file() ? rdmlTest::readBytes(entry.path()) : "<dir>";
-        }
-        return all;
-    }
-
-private:
-    fs::path root_;
-};
+fs::path dataFile(const std::string& name) { return zentrimo::test::dataPath("rdml/" + name); }
 
 std::vector<std::string> headerCells(const std::string& table) {
-    std::vector<std::string> cells;
-    const std::string header = table.substr(0, table.find('\n'));
-    std::size_t start = 0;
-    for (std::size_t tab = header.find('\t'); tab != std::string::npos; tab = header.find('\t', start)) {
-        cells.push_back(header.substr(start, tab - start));
-        start = tab + 1;
-    }
-    cells.push_back(header.substr(start));
-    return cells;
+    return zentrimo::test::splitCells(table.substr(0, table.find('\n')));
 }
 
 struct ExportCase {
@@ -79,24 +42,24 @@ class rdmlEndToEnd : public testing::TestWithParam<ExportCase> {};
 
 TEST_P(rdmlEndToEnd, exportGivesTheResultsOfItsCurvesAsAPlateTable) {
     const ExportCase& c = GetParam();
-    Workspace space;
-    const rdmlTest::Finished fromExport = space.zentrimo(
+    Scratch space;
+    const ProcessRun fromExport = space.zentrimo(
             {"-q", "--dump-table", "plate.tsv", "-o", "export.results.tsv", dataFile(c.file).string()});
-    ASSERT_NE(fromExport.status, -1) << fromExport.err;
-    ASSERT_NE(fromExport.status, 65) << fromExport.err;
+    ASSERT_TRUE(fromExport.exited()) << fromExport.err;
+    ASSERT_NE(fromExport.exitStatus, 65) << fromExport.err;
 
-    const std::string plate = rdmlTest::readBytes(space.work() / "plate.tsv");
+    const std::string plate = zentrimo::test::readFile(space.work() / "plate.tsv");
     const std::vector<std::string> header = headerCells(plate);
     ASSERT_EQ(header.size(), c.samples + 1);
     EXPECT_EQ(header.front(), "Cycle");
     EXPECT_EQ(header[1], c.firstName);
     EXPECT_EQ(header.back(), c.lastName);
 
-    const rdmlTest::Finished fromTable = space.zentrimo({"-q", "-o", "table.results.tsv", "plate.tsv"});
-    EXPECT_EQ(fromTable.status, fromExport.status);
-    const std::string exportResults = rdmlTest::readBytes(space.work() / "export.results.tsv");
+    const ProcessRun fromTable = space.zentrimo({"-q", "-o", "table.results.tsv", "plate.tsv"});
+    EXPECT_EQ(fromTable.exitStatus, fromExport.exitStatus);
+    const std::string exportResults = zentrimo::test::readFile(space.work() / "export.results.tsv");
     ASSERT_FALSE(exportResults.empty());
-    EXPECT_TRUE(exportResults == rdmlTest::readBytes(space.work() / "table.results.tsv"));
+    EXPECT_TRUE(exportResults == zentrimo::test::readFile(space.work() / "table.results.tsv"));
 }
 
 // Sample counts from the files: BioRad 2 runs x 30 reactions, one data
@@ -119,25 +82,25 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(rdmlEndToEndSummary, whatTheFileHoldsIsListedAndTheSelectionApplies) {
-    Workspace space;
+    Scratch space;
     const std::string input = dataFile("stepone_std.rdml").string();
-    rdmlTest::Finished run = space.zentrimo({"--format", "tidy", "-o", "r.tidy.tsv", input});
-    ASSERT_EQ(run.status, 0) << run.err;
+    ProcessRun run = space.zentrimo({"--format", "tidy", "-o", "r.tidy.tsv", input});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.err.find("zentrimo: " + input +
                            ": RDML 1.0: 1 experiment (Standard Curve Example), 1 run (Run001), 24 reactions, 1 target "
                            "(RNase P); 24 curves selected\n"),
               std::string::npos)
         << run.err;
     // The tidy table names each sample's well and sample type.
-    const std::string tidy = rdmlTest::readBytes(space.work() / "r.tidy.tsv");
+    const std::string tidy = zentrimo::test::readFile(space.work() / "r.tidy.tsv");
     EXPECT_EQ(tidy.substr(0, 24), "sample\twell\tsample_type\t");
     EXPECT_NE(tidy.find("\nRNase-P_NTC-RNase-P_1\tA1\tntc\t"), std::string::npos);
     EXPECT_NE(tidy.find("\nRNase-P_STD-RNase-P-625.0_3\tC8\tstd\t"), std::string::npos) << tidy.substr(0, 2000);
 
     run = space.zentrimo({"-q", "--run", "Amp Step 3_Cy5", "--target", "Cy5-2_rr", "--dump-table", "cy5.tsv", "-o",
                           "cy5.results.tsv", dataFile("BioRad_qPCR_melt.rdml").string()});
-    ASSERT_NE(run.status, 65) << run.err;
-    const std::vector<std::string> header = headerCells(rdmlTest::readBytes(space.work() / "cy5.tsv"));
+    ASSERT_NE(run.exitStatus, 65) << run.err;
+    const std::vector<std::string> header = headerCells(zentrimo::test::readFile(space.work() / "cy5.tsv"));
     ASSERT_EQ(header.size(), 11u);
     EXPECT_EQ(header[1], "Cy5-2-rr_Alm12_1");
     EXPECT_EQ(header[10], "Cy5-2-rr_H2O_2");
@@ -162,36 +125,36 @@ class rdmlEndToEndBad : public testing::TestWithParam<BadFile> {};
 
 TEST_P(rdmlEndToEndBad, refusedWithOneLineStatus65AndNothingWritten) {
     const BadFile& b = GetParam();
-    Workspace space;
-    rdmlTest::writeBytes(space.work() / b.name, b.bytes);
-    const auto before = space.files();
+    Scratch space;
+    zentrimo::test::writeFile(space.work() / b.name, b.bytes);
+    const auto before = space.snapshot();
     std::vector<std::string> arguments = b.options;
     for (const char* more : {"--dump-table", "plate.tsv", "--format", "json"}) arguments.push_back(more);
     arguments.push_back(b.name);
-    const rdmlTest::Finished run = space.zentrimo(arguments);
-    EXPECT_EQ(run.status, 65);
+    const ProcessRun run = space.zentrimo(arguments);
+    EXPECT_EQ(run.exitStatus, 65);
     EXPECT_EQ(run.err, std::string("zentrimo: ") + b.name + ": " + b.message + "\n");
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(space.files(), before);
+    EXPECT_EQ(space.snapshot(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     files, rdmlEndToEndBad,
     testing::Values(
-        BadFile{"zipWithoutXml", "export.rdml", rdmlTest::zipOf({{"data/readme.txt", "x"}}), {},
+        BadFile{"zipWithoutXml", "export.rdml", zentrimo::test::zipOf({{"data/readme.txt", "x"}}), {},
                 "zip archive holds no XML document"},
         BadFile{"truncatedArchive", "export.rdml",
-                rdmlTest::zipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 40), {},
+                zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 40), {},
                 "zip archive is truncated or damaged"},
         BadFile{"xmlNotRdml", "export.xml", "<plate><well/></plate>", {},
                 "XML document is not RDML (root element 'plate')"},
         // A member name that climbs out of the directory is only compared.
-        BadFile{"memberPathOutside", "export.rdml", rdmlTest::zipOf({{"../../escape.xml", "<x/>"}}), {},
+        BadFile{"memberPathOutside", "export.rdml", zentrimo::test::zipOf({{"../../escape.xml", "<x/>"}}), {},
                 "XML document is not RDML (root element 'x')"},
-        BadFile{"reactionWithoutPoints", "export.rdml", rdmlTest::zipOf({{"rdml_data.xml", kRun + kEnd}}), {},
+        BadFile{"reactionWithoutPoints", "export.rdml", zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}), {},
                 "run 'r', reaction '1', target 't' has no amplification data"},
         BadFile{"cyclesOutOfOrder", "export.rdml",
-                rdmlTest::zipOf({{"rdml_data.xml", kRun +
+                zentrimo::test::zipOf({{"rdml_data.xml", kRun +
                                                        "<adp><cyc>2</cyc><fluor>1</fluor></adp>"
                                                        "<adp><cyc>1</cyc><fluor>2</fluor></adp>" +
                                                        kEnd}}),
@@ -206,22 +169,22 @@ INSTANTIATE_TEST_SUITE_P(
 // The dumped table must not take the place of the export it came from, nor
 // of the result of the same run.
 TEST(rdmlEndToEndOptions, theDumpedTableReplacesNeitherTheInputNorTheResult) {
-    Workspace space;
+    Scratch space;
     fs::copy_file(dataFile("stepone_std.rdml"), space.work() / "run.rdml");
-    const std::map<std::string, std::string> before = space.files();
-    const rdmlTest::Finished onInput = space.zentrimo({"-q", "--dump-table", "run.rdml", "-o", "out.tsv", "run.rdml"});
-    EXPECT_EQ(onInput.status, 64);
+    const std::map<std::string, std::string> before = space.snapshot();
+    const ProcessRun onInput = space.zentrimo({"-q", "--dump-table", "run.rdml", "-o", "out.tsv", "run.rdml"});
+    EXPECT_EQ(onInput.exitStatus, 64);
     EXPECT_EQ(onInput.err, "zentrimo: the plate table 'run.rdml' would replace the input 'run.rdml'\n");
-    const rdmlTest::Finished onResult = space.zentrimo({"-q", "--dump-table", "out.tsv", "-o", "out.tsv", "run.rdml"});
-    EXPECT_EQ(onResult.status, 64);
+    const ProcessRun onResult = space.zentrimo({"-q", "--dump-table", "out.tsv", "-o", "out.tsv", "run.rdml"});
+    EXPECT_EQ(onResult.exitStatus, 64);
     EXPECT_EQ(onResult.err, "zentrimo: the plate table 'out.tsv' would replace the result 'out.tsv'\n");
-    EXPECT_EQ(space.files(), before);
+    EXPECT_EQ(space.snapshot(), before);
 }
 
 TEST(rdmlEndToEndOptions, anUnknownInputFormatIsAUsageError) {
-    Workspace space;
-    const rdmlTest::Finished run = space.zentrimo({"--input-format", "csv", "x.rdml"});
-    EXPECT_EQ(run.status, 64);
+    Scratch space;
+    const ProcessRun run = space.zentrimo({"--input-format", "csv", "x.rdml"});
+    EXPECT_EQ(run.exitStatus, 64);
     EXPECT_EQ(run.err, "zentrimo: --input-format: 'csv' is not one of tsv, rdml, rdes\n");
 }
 

@@ -113,7 +113,7 @@ TEST(rdmlReader, theArchiveGivesWhatTheBareDocumentGives) {
     const std::string plate = zentrimo::plateText(bare.plate.samples);
     struct Case {
         const char* what;
-        rdmlTest::Members members;
+        zentrimo::test::Members members;
     };
     // rdml_data.xml wins over other XML members; without it the only XML
     // member is read, whatever its name.
@@ -123,7 +123,7 @@ TEST(rdmlReader, theArchiveGivesWhatTheBareDocumentGives) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const Read zipped = read(rdmlTest::zipOf(c.members));
+        const Read zipped = read(zentrimo::test::zipOf(c.members));
         ASSERT_EQ(zipped.status, 0) << zipped.problem;
         EXPECT_EQ(zentrimo::plateText(zipped.plate.samples), plate);
     }
@@ -178,10 +178,10 @@ const std::string kGood = document(react("1", "s1", curve("GAPDH")));
 INSTANTIATE_TEST_SUITE_P(
     rdmlReader, rdmlReaderBad,
     testing::Values(
-        BadCase{"zip without XML", rdmlTest::zipOf({{"readme.txt", "hello"}}), "zip archive holds no XML document"},
-        BadCase{"two XML members, neither rdml_data.xml", rdmlTest::zipOf({{"a.xml", kGood}, {"b.xml", kGood}}),
+        BadCase{"zip without XML", zentrimo::test::zipOf({{"readme.txt", "hello"}}), "zip archive holds no XML document"},
+        BadCase{"two XML members, neither rdml_data.xml", zentrimo::test::zipOf({{"a.xml", kGood}, {"b.xml", kGood}}),
                 "zip archive holds several XML documents and none is named rdml_data.xml"},
-        BadCase{"truncated archive", truncated(rdmlTest::zipOf({{"rdml_data.xml", kGood}})),
+        BadCase{"truncated archive", truncated(zentrimo::test::zipOf({{"rdml_data.xml", kGood}})),
                 "zip archive is truncated or damaged"},
         BadCase{"archive header only", std::string("PK\x03\x04", 4), "zip archive is truncated or damaged"},
         BadCase{"XML that is not RDML", "<?xml version=\"1.0\"?><html><body/></html>",
@@ -215,7 +215,7 @@ TEST(rdmlReader, aMemberThatExpandsBeyondTheLimitIsStopped) {
     // Two MiB of spaces deflate to a few kilobytes; with a one-MiB limit the
     // reader must stop while decompressing, whatever the archive states.
     const std::string doc = kGood + std::string(2 * 1024 * 1024, ' ');
-    const std::string bytes = rdmlTest::zipOf({{"rdml_data.xml", doc}});
+    const std::string bytes = zentrimo::test::zipOf({{"rdml_data.xml", doc}});
     ASSERT_LT(bytes.size(), 64u * 1024);
     InstrumentPlate plate;
     std::string problem;

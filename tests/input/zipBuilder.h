@@ -1,7 +1,7 @@
 // Builds small zip archives in memory for the reader tests, through libzip:
 // named members with their contents, each stored or deflated.
-#ifndef ZENTRIMO_TESTS_RDML_ZIPBUILDER_H
-#define ZENTRIMO_TESTS_RDML_ZIPBUILDER_H
+#ifndef ZENTRIMO_TESTS_INPUT_ZIPBUILDER_H
+#define ZENTRIMO_TESTS_INPUT_ZIPBUILDER_H
 
 #include <zip.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace rdmlTest {
+namespace zentrimo::test {
 
 using Members = std::vector<std::pair<std::string, std::string>>;
 
@@ -44,6 +44,6 @@ inline std::string zipOf(const Members& members) {
     return bytes;
 }
 
-}  // namespace rdmlTest
+}  // namespace zentrimo::test
 
 #endif

@@ -34,7 +34,7 @@ TEST(tidyResults, headerNamesTheTwentyFourColumns) {
 
 TEST(tidyResults, oneLinePerSampleWithEmptyCellsWhereTheTableSaysError) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     const std::string firstSix = "1.5\t-6.5\t20.25\t0.125\t1e-30\t0.1";
     const std::string expected =
         kHeader +
@@ -57,7 +57,7 @@ TEST(tidyResults, oneLinePerSampleWithEmptyCellsWhereTheTableSaysError) {
 TEST(tidyResults, groupAndGeneFollowTheSampleName) {
     Zentrimo a;
     a.sampleNames = {"Cycle", "plain", "gene_only", "a_b_c_d"};
-    a.sampleResults = {formatsTest::analysedRow(), formatsTest::analysedRow(), formatsTest::analysedRow()};
+    a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
     const std::string tidy = zentrimo::tidyResults(a);
     // The group is the name up to its second "_", the gene the group up to its first.
     EXPECT_NE(tidy.find("\nplain\t"), std::string::npos);
@@ -105,7 +105,7 @@ namespace {
 TEST(tidyResults, anInstrumentExportAddsWellAndSampleTypeAfterTheName) {
     Zentrimo a;
     a.sampleNames = {"Cycle", "g_a_1", "g_a_2"};
-    a.sampleResults = {formatsTest::analysedRow(), formatsTest::analysedRow()};
+    a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
     const std::string plain = zentrimo::tidyResults(a);
     const std::string text = zentrimo::tidyResults(a, {{"A1", "std"}});
     // The header gains two columns after "sample"; the rest of each line is

@@ -1,22 +1,15 @@
 // A plate analysed on several threads must give the same result text, the
 // same diagnostic lines and the same error lines, byte for byte, as on one.
 #include "analysis/Zentrimo.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
-
-std::string readFixture(const std::string& name) {
-    std::ifstream in(std::string(ZENTRIMO_TEST_DATA_DIR) + "/" + name, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 struct RunOutput {
     int status = 0;
@@ -56,7 +49,7 @@ struct PlateCase {
 class parallelSamples : public ::testing::TestWithParam<PlateCase> {};
 
 TEST_P(parallelSamples, sameOutputForEveryThreadCount) {
-    const std::string plate = readFixture(GetParam().file);
+    const std::string plate = zentrimo::test::readFile(zentrimo::test::dataPath(GetParam().file));
     const RunOutput single = analyse(plate, GetParam().iDirection, 1);
     for (int jobs : {2, 3, 4, 7}) {
         SCOPED_TRACE("jobs " + std::to_string(jobs));
@@ -81,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(plates, parallelSamples,
                                            PlateCase{"laterEqualCycle.tsv", 0}));
 
 TEST(parallelSamplesStop, equalCycleStopsAtTheSameSample) {
-    const RunOutput parallel = analyse(readFixture("laterEqualCycle.tsv"), 0, 3);
+    const RunOutput parallel = analyse(zentrimo::test::readFile(zentrimo::test::dataPath("laterEqualCycle.tsv")), 0, 3);
     EXPECT_EQ(parallel.status, -10006);
     EXPECT_NE(parallel.result.find("Error#1: Equal Cycle number found!\n"), std::string::npos);
     // Four samples were recorded before the fifth stopped the run.
@@ -96,15 +89,13 @@ namespace {
 // The kept curve of a sample is what its last fit took: the phase's lower and
 // upper cycle numbers are positions in it.
 TEST(sampleCurves, holdTheReadingsOfTheLastFit) {
-    std::ifstream in(std::string(ZENTRIMO_TEST_DATA_DIR) + "/boggy.tsv", std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
+    const std::string text = zentrimo::test::readFile(zentrimo::test::dataPath("boggy.tsv"));
     Zentrimo analyzer;
     analyzer.maxExpPhaseSize = 8;
     analyzer.keepCurves = true;
     std::ostringstream sink;
     analyzer.setStreams(sink, sink);
-    analyzer.plateAnalyze(text.str(), 0);
+    analyzer.plateAnalyze(text, 0);
     ASSERT_EQ(analyzer.sampleCurves.size(), analyzer.sampleResults.size());
     // boggy_F1_1: 40 cycles, plateau after cycle 21; its phase runs from the
     // 5th to the 10th of the kept readings, cycles 5 to 10.

@@ -1,8 +1,8 @@
 // A finished analyzer whose results the formats tests set by hand: one sample
 // of every outcome the result table tells apart, replicate groups and genes
 // with and without values, and one message of each kind.
-#ifndef ZENTRIMO_TESTS_FORMATS_FINISHEDANALYZER_H
-#define ZENTRIMO_TESTS_FORMATS_FINISHEDANALYZER_H
+#ifndef ZENTRIMO_TESTS_OUTPUT_FINISHEDANALYZER_H
+#define ZENTRIMO_TESTS_OUTPUT_FINISHEDANALYZER_H
 
 #include "analysis/Zentrimo.h"
 
@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-namespace formatsTest {
+namespace zentrimo::test {
 
 // Row values 10 to 17 describe the exponential windows; 6 and 8 to 18 need
 // an exponential phase (the layout of the sample's result row).
@@ -71,6 +71,6 @@ inline void fill(Zentrimo& a) {
     a.errorCode = 0;
 }
 
-}  // namespace formatsTest
+}  // namespace zentrimo::test
 
 #endif

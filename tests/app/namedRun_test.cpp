@@ -2,7 +2,11 @@
 // positional form on real plates, several inputs in one call, standard input
 // and output, --quiet, the tidy and JSON files read back with Python's csv
 // and json modules, the refused command lines, help and version.
-#include "cliSupport.h"
+#include "support/files.h"
+#include "support/process.h"
+#include "support/resultTable.h"
+#include "support/scratch.h"
+#include "support/tables.h"
 
 #include "analysis/numberText.h"
 #include "analysis/sampleNaming.h"
@@ -19,9 +23,9 @@
 
 namespace {
 
-using cli::ProcessRun;
-using cli::RunOptions;
-using cli::Scratch;
+using zentrimo::test::ProcessRun;
+using zentrimo::test::RunOptions;
+using zentrimo::test::Scratch;
 using Values = std::vector<std::string>;
 
 // The six plates with expected outputs, in this order; htPCR_60 is the only
@@ -30,11 +34,11 @@ const char* const kGoldenPlates[] = {"reps3", "boggy", "guescini1", "dil4reps94_
 
 std::string platePath(const std::string& plate) {
     const std::string inData = plate + ".tsv";
-    return cli::readFile(cli::dataPath(inData)).empty() ? "golden/" + inData : inData;
+    return zentrimo::test::readFile(zentrimo::test::dataPath(inData)).empty() ? "golden/" + inData : inData;
 }
-std::string plateText(const std::string& plate) { return cli::readFile(cli::dataPath(platePath(plate))); }
+std::string plateText(const std::string& plate) { return zentrimo::test::readFile(zentrimo::test::dataPath(platePath(plate))); }
 std::string golden(const std::string& plate, const std::string& suffix) {
-    return cli::readFile(cli::dataPath("golden/" + plate + "." + suffix));
+    return zentrimo::test::readFile(zentrimo::test::dataPath("golden/" + plate + "." + suffix));
 }
 
 Values replaced(Values values, const std::map<std::string, std::string>& names) {
@@ -65,8 +69,8 @@ TEST_P(cliNamedVsPositional, sameResultFileConsoleAndExitStatus) {
     Scratch scratch;
     std::string plate = plateText(c.plate);
     ASSERT_FALSE(plate.empty()) << c.plate;
-    if (c.samplesByRow) plate = cli::joinTable(cli::transpose(cli::splitTable(plate)));
-    cli::writeFile(scratch.file("plate.tsv"), plate);
+    if (c.samplesByRow) plate = zentrimo::test::joinTable(zentrimo::test::transpose(zentrimo::test::splitTable(plate)));
+    zentrimo::test::writeFile(scratch.file("plate.tsv"), plate);
 
     const ProcessRun positional =
         scratch.zentrimo(replaced(c.positional, {{"IN", "plate.tsv"}, {"OUT", "positional.tsv"}}));
@@ -74,10 +78,10 @@ TEST_P(cliNamedVsPositional, sameResultFileConsoleAndExitStatus) {
 
     EXPECT_EQ(positional.exitStatus, c.exitStatus);
     EXPECT_EQ(named.exitStatus, c.exitStatus);
-    const std::string expected = cli::readFile(scratch.file("positional.tsv"));
+    const std::string expected = zentrimo::test::readFile(scratch.file("positional.tsv"));
     ASSERT_FALSE(expected.empty());
-    EXPECT_EQ(cli::firstDifference(cli::readFile(scratch.file("named.tsv")), expected), "");
-    EXPECT_EQ(cli::firstDifference(named.out, positional.out), "");
+    EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file("named.tsv")), expected), "");
+    EXPECT_EQ(zentrimo::test::firstDifference(named.out, positional.out), "");
     EXPECT_EQ(named.err, positional.err + c.summary + "\n");
 }
 
@@ -118,7 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
 void copyGoldenPlates(const Scratch& scratch, Values& inputs) {
     for (const char* plate : kGoldenPlates) {
         const std::string input = std::string("plates/") + plate + ".tsv";
-        cli::copyData(platePath(plate), scratch.file(input));
+        zentrimo::test::copyData(platePath(plate), scratch.file(input));
         inputs.push_back(input);
     }
 }
@@ -143,27 +147,27 @@ TEST(cliBatch, everyPlateGetsItsOwnResultInTheOutputDirectory) {
         for (const char* plate : kGoldenPlates) {
             SCOPED_TRACE(plate);
             const std::string result = std::string("out/") + plate + ".results.tsv";
-            EXPECT_EQ(cli::firstDifference(cli::readFile(scratch.file(result)), golden(plate, layout + ".tsv")), "");
+            EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file(result)), golden(plate, layout + ".tsv")), "");
             expectedFiles[result] = golden(plate, layout + ".tsv");
             out += golden(plate, layout + ".stdout");
             err += golden(plate, layout + ".stderr");
             const std::string status = std::string(plate) == "htPCR_60" ? "10002" : "0";
-            const cli::Table table = cli::splitTable(golden(plate, "bycolumn.tsv"));
+            const zentrimo::test::Table table = zentrimo::test::splitTable(golden(plate, "bycolumn.tsv"));
             const std::size_t count = table.empty() ? 0 : table[0].size() - 1;
             err += "zentrimo: plates/" + std::string(plate) + ".tsv: " + std::to_string(count) + " samples, status " +
                    status + " -> out/" + plate + ".results.tsv\n";
         }
-        EXPECT_EQ(cli::firstDifference(run.out, out), "");
+        EXPECT_EQ(zentrimo::test::firstDifference(run.out, out), "");
         // Not a terminal: no progress line, only these lines.
-        EXPECT_EQ(cli::firstDifference(run.err, err), "");
+        EXPECT_EQ(zentrimo::test::firstDifference(run.err, err), "");
         EXPECT_EQ(scratch.snapshot(), expectedFiles);
     }
 }
 
 TEST(cliBatch, withoutOutputDirectoryEachResultGoesNextToItsInput) {
     Scratch scratch;
-    cli::copyData(platePath("reps3"), scratch.file("a/reps3.tsv"));
-    cli::copyData(platePath("boggy"), scratch.file("b/c/boggy.plate.txt"));
+    zentrimo::test::copyData(platePath("reps3"), scratch.file("a/reps3.tsv"));
+    zentrimo::test::copyData(platePath("boggy"), scratch.file("b/c/boggy.plate.txt"));
 
     const ProcessRun run = scratch.zentrimo({"-q", "a/reps3.tsv", "b/c/boggy.plate.txt"});
 
@@ -172,9 +176,9 @@ TEST(cliBatch, withoutOutputDirectoryEachResultGoesNextToItsInput) {
     EXPECT_EQ(run.err, "");  // quiet, and both files ended with status 0
     const auto files = scratch.snapshot();
     EXPECT_EQ(files.size(), 7u);  // a, a/2 files, b, b/c, b/c/2 files
-    EXPECT_EQ(cli::firstDifference(cli::readFile(scratch.file("a/reps3.results.tsv")), golden("reps3", "bycolumn.tsv")),
+    EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file("a/reps3.results.tsv")), golden("reps3", "bycolumn.tsv")),
               "");
-    EXPECT_EQ(cli::firstDifference(cli::readFile(scratch.file("b/c/boggy.plate.results.tsv")),
+    EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file("b/c/boggy.plate.results.tsv")),
                                    golden("boggy", "bycolumn.tsv")),
               "");
 }
@@ -205,9 +209,9 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
         SCOPED_TRACE(c.inputs.front());
         Scratch scratch;
         std::filesystem::create_directory(scratch.file("out"));
-        cli::writeFile(scratch.file("empty.tsv"), "");
-        cli::copyData(platePath("htPCR_60"), scratch.file("htPCR_60.tsv"));
-        cli::copyData(platePath("reps3"), scratch.file("reps3.tsv"));
+        zentrimo::test::writeFile(scratch.file("empty.tsv"), "");
+        zentrimo::test::copyData(platePath("htPCR_60"), scratch.file("htPCR_60.tsv"));
+        zentrimo::test::copyData(platePath("reps3"), scratch.file("reps3.tsv"));
         Values values = {"--quiet", "--output-dir", "out"};
         values.insert(values.end(), c.inputs.begin(), c.inputs.end());
 
@@ -215,13 +219,13 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
 
         EXPECT_EQ(run.exitStatus, c.exitStatus);
         EXPECT_EQ(run.out, "");
-        EXPECT_EQ(cli::firstDifference(run.err, c.err), "");
+        EXPECT_EQ(zentrimo::test::firstDifference(run.err, c.err), "");
         // Every input got its result file, the failed ones included.
         for (const std::string& input : c.inputs) {
             const std::string result = "out/" + zentrimo::outputFileName(input, zentrimo::ResultFormat::table);
-            EXPECT_FALSE(cli::readFile(scratch.file(result)).empty()) << result;
+            EXPECT_FALSE(zentrimo::test::readFile(scratch.file(result)).empty()) << result;
         }
-        EXPECT_EQ(cli::readFile(scratch.file("out/reps3.results.tsv")), golden("reps3", "bycolumn.tsv"));
+        EXPECT_EQ(zentrimo::test::readFile(scratch.file("out/reps3.results.tsv")), golden("reps3", "bycolumn.tsv"));
     }
 }
 
@@ -230,22 +234,22 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
 
 // Lines of `text` that begin with "Error found!" and those that do not.
 void splitErrorLines(const std::string& text, std::string& errors, std::string& others) {
-    for (const std::string& line : cli::splitLines(text)) {
+    for (const std::string& line : zentrimo::test::splitLines(text)) {
         (line.rfind("Error found!", 0) == 0 ? errors : others) += line + "\n";
     }
 }
 
 TEST(cliStreams, resultToStandardOutputMovesTheDiagnosticLinesToStandardError) {
     Scratch scratch;
-    cli::copyData(platePath("htPCR_60"), scratch.file("plate.tsv"));
+    zentrimo::test::copyData(platePath("htPCR_60"), scratch.file("plate.tsv"));
     RunOptions fromPlate;
-    fromPlate.input = cli::Input::file;
+    fromPlate.input = zentrimo::test::Input::file;
     fromPlate.inputFile = scratch.file("plate.tsv");
 
     const ProcessRun run = scratch.zentrimo({"-o", "-", "-"}, fromPlate);
 
     EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(cli::firstDifference(run.out, golden("htPCR_60", "bycolumn.tsv")), "");
+    EXPECT_EQ(zentrimo::test::firstDifference(run.out, golden("htPCR_60", "bycolumn.tsv")), "");
     // Standard error: the diagnostic lines and the error lines, each in the
     // order the positional run writes them to its two streams, then the summary.
     const std::string summary = "zentrimo: standard input: 60 samples, status 10002 -> standard output\n";
@@ -253,8 +257,8 @@ TEST(cliStreams, resultToStandardOutputMovesTheDiagnosticLinesToStandardError) {
     EXPECT_EQ(run.err.substr(run.err.size() - summary.size()), summary);
     std::string errors, others;
     splitErrorLines(run.err.substr(0, run.err.size() - summary.size()), errors, others);
-    EXPECT_EQ(cli::firstDifference(others, golden("htPCR_60", "bycolumn.stdout")), "");
-    EXPECT_EQ(cli::firstDifference(errors, golden("htPCR_60", "bycolumn.stderr")), "");
+    EXPECT_EQ(zentrimo::test::firstDifference(others, golden("htPCR_60", "bycolumn.stdout")), "");
+    EXPECT_EQ(zentrimo::test::firstDifference(errors, golden("htPCR_60", "bycolumn.stderr")), "");
     EXPECT_EQ(scratch.snapshot().size(), 1u);  // no file written
 }
 
@@ -277,36 +281,36 @@ TEST(cliStreams, quietLeavesTheResultAloneOnStandardOutput) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.plate) + " " + c.values.back());
         Scratch scratch;
-        cli::copyData(platePath(c.plate), scratch.file("plate.tsv"));
+        zentrimo::test::copyData(platePath(c.plate), scratch.file("plate.tsv"));
         RunOptions options;
         if (c.fromStandardInput) {
-            options.input = cli::Input::file;
+            options.input = zentrimo::test::Input::file;
             options.inputFile = scratch.file("plate.tsv");
         }
         const ProcessRun run = scratch.zentrimo(c.values, options);
-        EXPECT_EQ(cli::firstDifference(run.out, golden(c.plate, "bycolumn.tsv")), "");
-        EXPECT_EQ(cli::firstDifference(run.err, c.err), "");
+        EXPECT_EQ(zentrimo::test::firstDifference(run.out, golden(c.plate, "bycolumn.tsv")), "");
+        EXPECT_EQ(zentrimo::test::firstDifference(run.err, c.err), "");
         EXPECT_EQ(scratch.snapshot().size(), 1u);
     }
 }
 
 TEST(cliStreams, quietWithResultFilesKeepsOnlyTheErrorLines) {
     Scratch scratch;
-    cli::copyData(platePath("htPCR_60"), scratch.file("htPCR_60.tsv"));
-    cli::copyData(platePath("reps3"), scratch.file("reps3.tsv"));
+    zentrimo::test::copyData(platePath("htPCR_60"), scratch.file("htPCR_60.tsv"));
+    zentrimo::test::copyData(platePath("reps3"), scratch.file("reps3.tsv"));
     const ProcessRun run = scratch.zentrimo({"-q", "reps3.tsv", "htPCR_60.tsv"});
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, golden("htPCR_60", "bycolumn.stderr") +
                            "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> htPCR_60.results.tsv\n");
-    EXPECT_EQ(cli::readFile(scratch.file("htPCR_60.results.tsv")), golden("htPCR_60", "bycolumn.tsv"));
+    EXPECT_EQ(zentrimo::test::readFile(scratch.file("htPCR_60.results.tsv")), golden("htPCR_60", "bycolumn.tsv"));
 }
 
 TEST(cliStreams, machineFormatsOnStandardOutputEqualTheirFiles) {
     Scratch scratch;
-    cli::copyData(platePath("competimer_30"), scratch.file("plate.tsv"));
+    zentrimo::test::copyData(platePath("competimer_30"), scratch.file("plate.tsv"));
     RunOptions fromPlate;
-    fromPlate.input = cli::Input::file;
+    fromPlate.input = zentrimo::test::Input::file;
     fromPlate.inputFile = scratch.file("plate.tsv");
 
     const ProcessRun tidy = scratch.zentrimo({"--format", "tidy", "-q", "-"}, fromPlate);
@@ -318,18 +322,18 @@ TEST(cliStreams, machineFormatsOnStandardOutputEqualTheirFiles) {
     EXPECT_EQ(json.exitStatus, 0);
     EXPECT_EQ(files.exitStatus, 0);
     EXPECT_EQ(jsonFile.exitStatus, 0);
-    EXPECT_EQ(cli::firstDifference(tidy.out, cli::readFile(scratch.file("plate.tidy.tsv"))), "");
+    EXPECT_EQ(zentrimo::test::firstDifference(tidy.out, zentrimo::test::readFile(scratch.file("plate.tidy.tsv"))), "");
     // The documents differ only in the input's name.
-    std::string fromFile = cli::readFile(scratch.file("plate.json"));
+    std::string fromFile = zentrimo::test::readFile(scratch.file("plate.json"));
     const std::string named = "\"input\": \"plate.tsv\"";
     ASSERT_NE(fromFile.find(named), std::string::npos);
     fromFile.replace(fromFile.find(named), named.size(), "\"input\": \"-\"");
-    EXPECT_EQ(cli::firstDifference(json.out, fromFile), "");
+    EXPECT_EQ(zentrimo::test::firstDifference(json.out, fromFile), "");
 }
 
 TEST(cliStreams, aResultThatCannotReachStandardOutputIsAnOutputFailure) {
     Scratch scratch;
-    cli::copyData(platePath("reps3"), scratch.file("plate.tsv"));
+    zentrimo::test::copyData(platePath("reps3"), scratch.file("plate.tsv"));
     for (const char* format : {"table", "tidy", "json"}) {
         SCOPED_TRACE(format);
         RunOptions full;
@@ -344,7 +348,7 @@ TEST(cliStreams, aResultThatCannotReachStandardOutputIsAnOutputFailure) {
 
 TEST(cliStreams, anUnwritableResultFileIsAnOutputFailure) {
     Scratch scratch;
-    cli::copyData(platePath("reps3"), scratch.file("plate.tsv"));
+    zentrimo::test::copyData(platePath("reps3"), scratch.file("plate.tsv"));
     // A directory stands where the result file would go.
     std::filesystem::create_directory(scratch.file("plate.tidy.tsv"));
     const auto before = scratch.snapshot();
@@ -370,8 +374,8 @@ class cliBadInput : public testing::TestWithParam<BadCase> {};
 TEST_P(cliBadInput, exitStatus64OneLineAndNoFileTouched) {
     const BadCase& c = GetParam();
     Scratch scratch;
-    cli::copyData(platePath("reps3"), scratch.file("plate.tsv"));
-    cli::copyData(platePath("boggy"), scratch.file("sub/plate.tsv"));
+    zentrimo::test::copyData(platePath("reps3"), scratch.file("plate.tsv"));
+    zentrimo::test::copyData(platePath("boggy"), scratch.file("sub/plate.tsv"));
     std::filesystem::create_directory(scratch.file("out"));
     const auto before = scratch.snapshot();
 
@@ -419,10 +423,10 @@ TEST(cliHelpVersion, helpAnswersAtOnceWithoutReadingStandardInput) {
                                  Values{"--max-p", "abc", "-h", "plate.tsv"}}) {
         SCOPED_TRACE(values.front());
         Scratch scratch;
-        cli::copyData(platePath("reps3"), scratch.file("plate.tsv"));
+        zentrimo::test::copyData(platePath("reps3"), scratch.file("plate.tsv"));
         const auto before = scratch.snapshot();
         RunOptions openInput;
-        openInput.input = cli::Input::openPipe;  // never written to, never closed while it runs
+        openInput.input = zentrimo::test::Input::openPipe;  // never written to, never closed while it runs
         openInput.timeoutSeconds = 20;
 
         const ProcessRun run = scratch.zentrimo(values, openInput);
@@ -439,10 +443,10 @@ TEST(cliHelpVersion, versionNamesTheBuildVersion) {
     for (const Values& values : {Values{"-V"}, Values{"--version"}, Values{"--version", "plate.tsv"}}) {
         SCOPED_TRACE(values.front());
         Scratch scratch;
-        cli::copyData(platePath("reps3"), scratch.file("plate.tsv"));
+        zentrimo::test::copyData(platePath("reps3"), scratch.file("plate.tsv"));
         const auto before = scratch.snapshot();
         RunOptions openInput;
-        openInput.input = cli::Input::openPipe;
+        openInput.input = zentrimo::test::Input::openPipe;
         openInput.timeoutSeconds = 20;
 
         const ProcessRun run = scratch.zentrimo(values, openInput);
@@ -471,7 +475,7 @@ int tableStatus(const std::vector<std::string>& row) {
     return 10002;
 }
 
-std::string tableMessage(const cli::ByRowResult& table, std::size_t sample) {
+std::string tableMessage(const zentrimo::test::ByRowResult& table, std::size_t sample) {
     const std::string prefix = "Sample#" + std::to_string(sample) + ":";
     for (const std::string& error : table.errors) {
         if (error.rfind(prefix, 0) == 0) return error;
@@ -495,8 +499,8 @@ class cliMachineFormats : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         plate_ = GetParam();
-        cli::copyData(platePath(plate_), scratch_.file(plate_ + ".tsv"));
-        ASSERT_EQ(cli::parseByRow(golden(plate_, "byrow.tsv"), table_), "");
+        zentrimo::test::copyData(platePath(plate_), scratch_.file(plate_ + ".tsv"));
+        ASSERT_EQ(zentrimo::test::parseByRow(golden(plate_, "byrow.tsv"), table_), "");
         ASSERT_FALSE(table_.samples.empty());
     }
     // Runs python3 -c script with these arguments; skips the test when
@@ -508,7 +512,7 @@ protected:
     }
     std::string plate_;
     Scratch scratch_;
-    cli::ByRowResult table_;
+    zentrimo::test::ByRowResult table_;
 };
 
 TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
@@ -530,9 +534,9 @@ TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
     }
     ASSERT_EQ(py.exitStatus, 0) << py.err;
 
-    const cli::Table rows = cli::splitTable(py.out);
+    const zentrimo::test::Table rows = zentrimo::test::splitTable(py.out);
     ASSERT_EQ(rows.size(), table_.samples.size() + 1);
-    EXPECT_EQ(cli::joinTable({rows[0]}), cli::joinTable({zentrimo::tidyColumns()}));
+    EXPECT_EQ(zentrimo::test::joinTable({rows[0]}), zentrimo::test::joinTable({zentrimo::tidyColumns()}));
     for (std::size_t s = 0; s < table_.samples.size(); ++s) {
         const std::vector<std::string>& row = rows[s + 1];
         const std::vector<std::string>& tableRow = table_.samples[s];
@@ -562,7 +566,7 @@ TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
         "    print('\\t'.join([x['name']] + ['' if x[k] is None else repr(x[k]) for k in sys.argv[2:]]))\n",
         arguments);
     ASSERT_EQ(fromJson.exitStatus, 0) << fromJson.err;
-    const cli::Table jsonRows = cli::splitTable(fromJson.out);
+    const zentrimo::test::Table jsonRows = zentrimo::test::splitTable(fromJson.out);
     ASSERT_EQ(jsonRows.size(), table_.samples.size());
     std::size_t fullPrecision = 0;
     for (std::size_t s = 0; s < jsonRows.size(); ++s) {
@@ -620,7 +624,7 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
     }
     ASSERT_EQ(py.exitStatus, 0) << py.err;
 
-    const std::vector<std::string> lines = cli::splitLines(py.out);
+    const std::vector<std::string> lines = zentrimo::test::splitLines(py.out);
     const std::size_t S = table_.samples.size(), R = table_.replicates.size(), G = table_.genes.size();
     ASSERT_EQ(lines.size(), 4 + S + 1 + R + 1 + G + 1 + table_.errors.size() + 1);
     EXPECT_EQ(lines[0], ZENTRIMO_EXPECTED_VERSION);
@@ -630,7 +634,7 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
     EXPECT_EQ(lines[3], "False 0.05 1.5 0.5 8.0 1");
     std::size_t i = 4;
     for (std::size_t s = 0; s < S; ++s, ++i) {
-        const std::vector<std::string> row = cli::splitTable(lines[i]).front();
+        const std::vector<std::string> row = zentrimo::test::splitTable(lines[i]).front();
         const std::vector<std::string>& tableRow = table_.samples[s];
         SCOPED_TRACE(tableRow[0]);
         ASSERT_EQ(row.size(), 24u);
@@ -641,7 +645,7 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
     }
     EXPECT_EQ(lines[i++], "groups");
     for (std::size_t g = 0; g < R; ++g, ++i) {
-        const std::vector<std::string> row = cli::splitTable(lines[i]).front();
+        const std::vector<std::string> row = zentrimo::test::splitTable(lines[i]).front();
         SCOPED_TRACE(table_.replicates[g][0]);
         ASSERT_EQ(row.size(), 7u);
         EXPECT_EQ(row[0], table_.replicates[g][0]);
@@ -649,7 +653,7 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
     }
     EXPECT_EQ(lines[i++], "genes");
     for (std::size_t g = 0; g < G; ++g, ++i) {
-        const std::vector<std::string> row = cli::splitTable(lines[i]).front();
+        const std::vector<std::string> row = zentrimo::test::splitTable(lines[i]).front();
         SCOPED_TRACE(table_.genes[g][0]);
         ASSERT_EQ(row.size(), 5u);
         EXPECT_EQ(row[0], table_.genes[g][0]);

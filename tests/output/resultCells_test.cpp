@@ -39,7 +39,7 @@ std::vector<std::string> cells(const std::string& line) {
 
 TEST(resultCells, samplesAreMarkedWhereTheTableWritesError) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     const zentrimo::MissingCells missing = zentrimo::missingCells(a);
     ASSERT_EQ(missing.samples.size(), 5u);
     EXPECT_EQ(missing.samples[0], Marks{});
@@ -61,7 +61,7 @@ TEST(resultCells, samplesAreMarkedWhereTheTableWritesError) {
 // quantity per line must mark the same cells.
 TEST(resultCells, marksAgreeWithTheTableWrittenByColumn) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     const zentrimo::MissingCells missing = zentrimo::missingCells(a);
     std::string table;
     a.saveResults(table, 0);
@@ -100,7 +100,7 @@ TEST(resultCells, aRunWithoutSamplesHasNoMarks) {
 TEST(resultCells, aRunThatStoppedEarlyHasMarksForItsRecordsOnly) {
     Zentrimo a;
     a.sampleNames = {"Cycle", "g_a_1", "g_a_2"};
-    a.sampleResults = {formatsTest::logisticFailedRow()};
+    a.sampleResults = {zentrimo::test::logisticFailedRow()};
     a.replicateNames = {"g_a", "g_a"};
     a.replicateStats = {{-10004, -10004, -10004, -10004, -10004, -10004}};
     a.errorCode = -10006;
@@ -119,11 +119,11 @@ TEST(resultCells, statusIsTheMarkerOfTheFirstMissingValue) {
         int status;
         const char* why;
     } cases[] = {
-        {formatsTest::analysedRow(), Marks{}, 0, "analysed"},
-        {formatsTest::noWindowRow(), markedRange(10, 17), 10002, "no exponential window"},
-        {formatsTest::noPhaseRow(), markedRange(8, 18, {6}), 10003, "no exponential phase"},
-        {formatsTest::logisticFailedRow(), markedRange(0, 18), -100007, "logistic fit failed"},
-        {formatsTest::negativeStderrRow(), markedRange(10, 17), 0, "window values left out, sample analysed"},
+        {zentrimo::test::analysedRow(), Marks{}, 0, "analysed"},
+        {zentrimo::test::noWindowRow(), markedRange(10, 17), 10002, "no exponential window"},
+        {zentrimo::test::noPhaseRow(), markedRange(8, 18, {6}), 10003, "no exponential phase"},
+        {zentrimo::test::logisticFailedRow(), markedRange(0, 18), -100007, "logistic fit failed"},
+        {zentrimo::test::negativeStderrRow(), markedRange(10, 17), 0, "window values left out, sample analysed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.why);
@@ -133,7 +133,7 @@ TEST(resultCells, statusIsTheMarkerOfTheFirstMissingValue) {
 
 TEST(resultCells, messageIsTheSamplesOwnWithoutItsLineEnd) {
     Zentrimo a;
-    formatsTest::fill(a);
+    zentrimo::test::fill(a);
     a.errorMessages.push_back("Sample#4:g2_c_1, Exponential phase fit failed!\n");
     EXPECT_EQ(zentrimo::sampleMessage(a, 1), "");  // "Sample#12:" is not sample 1
     EXPECT_EQ(zentrimo::sampleMessage(a, 2), "Sample#2:g1_a_2, No Exponential window found!");

@@ -1,0 +1,32 @@
+// Files for the tests: where the built program and the data folders are, and
+// whole files read and written as bytes.
+#ifndef ZENTRIMO_TESTS_SUPPORT_FILES_H
+#define ZENTRIMO_TESTS_SUPPORT_FILES_H
+
+#include <filesystem>
+#include <string>
+
+namespace zentrimo::test {
+
+namespace fs = std::filesystem;
+
+// The zentrimo program of this build.
+fs::path zentrimoBinary();
+// A file of the repository's test data folder (tests/data), e.g. "reps3.tsv"
+// or "golden/htPCR_60.tsv".
+fs::path dataPath(const std::string& relative);
+// A file of the shared data folder beside the repository (../shared), which
+// holds the full real plates and their reference outputs.
+fs::path sharedPath(const std::string& relative);
+
+// The whole file, bytes as they are; empty when it cannot be read.
+std::string readFile(const fs::path& path);
+// Replaces the file with these bytes, creating missing parent folders;
+// throws std::runtime_error when it cannot be written.
+void writeFile(const fs::path& path, const std::string& bytes);
+// Copies a file of the test data folder to `target`.
+void copyData(const std::string& relative, const fs::path& target);
+
+}  // namespace zentrimo::test
+
+#endif

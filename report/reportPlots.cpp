@@ -128,8 +128,10 @@ std::string groupOverlay(const ReportResults& results, const GroupView& group) {
 }
 
 std::string ctSpread(const ReportResults& results) {
-    // One row per group, the names right-aligned left of the plot.
+    // One row per group, the names right-aligned left of the plot; the tick
+    // labels and the axis title below it.
     constexpr double kRow = 14, kLabelWidth = 170, kWidth = 760, kTop = 6, kRightMargin = 10, kBelow = 18;
+    constexpr double kCtMargin = 0.03;
     const std::size_t groups = results.groups.size();
     const double bottom = kTop + kRow * static_cast<double>(groups);
     const Canvas canvas{kWidth, bottom + kBelow, kLabelWidth, kTop, kWidth - kRightMargin, bottom};
@@ -138,7 +140,7 @@ std::string ctSpread(const ReportResults& results) {
         for (std::size_t s : group.members) f.x.add(results.samples[s].value(kCt));
         if (!group.missing[kGroupCtMean]) f.x.add((*group.values)[kGroupCtMean]);
     }
-    f.x.finish(0.03);
+    f.x.finish(kCtMargin);
     std::string out;
     appendSvgOpen(out, canvas, "ctplot");
     for (std::size_t g = 0; g < groups; ++g) {

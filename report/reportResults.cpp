@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <map>
+#include <utility>
 
 namespace zentrimo::report {
 
@@ -24,14 +25,13 @@ double SampleView::logistic(double x) const {
 
 namespace {
 
+// Record r of a table, its name when the analyzer has one.
 template <std::size_t N>
-TableRecord<N> tableRecord(const std::vector<std::string>& names, const std::vector<std::vector<double>>& records,
-                           const std::array<bool, N>& missing, std::size_t r) {
-    TableRecord<N> record;
+void readRecord(TableRecord<N>& record, const std::vector<std::string>& names,
+                const std::vector<std::vector<double>>& records, const std::array<bool, N>& missing, std::size_t r) {
     record.name = r < names.size() ? names[r] : std::string();
     record.values = &records[r];
     record.missing = missing;
-    return record;
 }
 
 }  // namespace
@@ -68,8 +68,9 @@ ReportResults gatherResults(const Zentrimo& analyzer) {
     // the table keeps its first record.
     std::map<std::string, std::size_t> groupOfName;
     for (std::size_t g = 0; g < missing.replicates.size(); ++g) {
-        results.groups.push_back({tableRecord(analyzer.replicateNames, analyzer.replicateStats, missing.replicates[g], g),
-                                  {}});
+        GroupView group;
+        readRecord(group, analyzer.replicateNames, analyzer.replicateStats, missing.replicates[g], g);
+        results.groups.push_back(std::move(group));
         if (g < analyzer.replicateNames.size()) groupOfName.emplace(analyzer.replicateNames[g], g);
     }
     for (std::size_t s = 0; s < results.samples.size(); ++s) {
@@ -78,7 +79,9 @@ ReportResults gatherResults(const Zentrimo& analyzer) {
     }
 
     for (std::size_t k = 0; k < missing.genes.size(); ++k) {
-        results.genes.push_back(tableRecord(analyzer.geneNames, analyzer.geneStats, missing.genes[k], k));
+        TableRecord<kGeneValues> gene;
+        readRecord(gene, analyzer.geneNames, analyzer.geneStats, missing.genes[k], k);
+        results.genes.push_back(std::move(gene));
     }
     return results;
 }

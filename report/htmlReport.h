@@ -19,7 +19,7 @@
 // panels still open quickly. Each sample panel carries data-sample (its
 // 1-based number) and data-status (its outcome code).
 //
-// The parts, each in its own file of report/:
+// The writer, one job per file of report/:
 //   reportResults   what the page reads of the analyzer, gathered in one place
 //   reportSections  the summary, overview, sample and table sections
 //   reportPlots     the sample plot, the group overlay and the CT plot

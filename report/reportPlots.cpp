@@ -14,7 +14,7 @@ namespace {
 // a panel a few hundred pixels wide, few enough to keep large pages small.
 constexpr int kCurvePoints = 48;
 
-// Margins of the axes, as parts of their width: a little room on the cycle
+// Margins of the axes, as fractions of their width: a little room on the cycle
 // axis, more above and below the readings so the plateau does not touch the box.
 constexpr double kCycleMargin = 0.02, kReadingMargin = 0.06;
 

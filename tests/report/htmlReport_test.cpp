@@ -68,7 +68,7 @@ std::vector<double> coordinates(const std::string& page) {
     return values;
 }
 
-// Bytes that stand for a name part that was not valid UTF-8 (U+FFFD).
+// What the page shows for a byte of a name that is not valid UTF-8 (U+FFFD).
 const std::string kReplacement = "\xEF\xBF\xBD";
 
 TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {

@@ -18,10 +18,6 @@
 
 namespace zentrimo {
 
-constexpr int kSampleNoWindow = kNoExponentialWindow;
-constexpr int kSampleNoPhase = kNoExponentialPhase;
-constexpr int kSampleNoLogistic = kLogisticFitFailed;
-
 // true where the result table writes "Error!", for every record it writes.
 struct MissingCells {
     std::vector<std::array<bool, kSampleValues>> samples;        // one per sampleResults row

@@ -3,7 +3,11 @@
 #include "analysis/sampleNaming.h"
 #include "output/resultCells.h"
 
+#include <cmath>
+
 namespace zentrimo {
+
+double SampleView::value(std::size_t v) const { return v < row->size() && !missing[v] ? (*row)[v] : std::nan(""); }
 
 namespace {
 

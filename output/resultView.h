@@ -33,7 +33,8 @@ struct SampleView {
     const SampleOrigin* origin = nullptr;             // from an instrument export, else null
     const Zentrimo::SampleCurve* curve = nullptr;     // when the run kept curves, else null
 
-    double value(SampleValue v) const { return (*row)[v]; }
+    // The value at position v, or NaN where the table has none.
+    double value(std::size_t v) const;
 };
 
 // A replicate group or a gene as the table writes it.
@@ -43,16 +44,16 @@ struct RecordView {
     const std::vector<double>* values = nullptr;
     std::array<bool, N> missing{};
 
-    double value(std::size_t j) const { return (*values)[j]; }
+    double value(std::size_t j) const { return (*values)[j]; }  // as recorded, marker included
 };
-using GroupView = RecordView<kReplicateValues>;
+using GroupRecord = RecordView<kReplicateValues>;
 using GeneView = RecordView<kGeneValues>;
 
 struct ResultView {
     const Zentrimo* analyzer = nullptr;  // settings and status of the run
     bool fromInstrument = false;         // origins were given: the plate came from an export
     std::vector<SampleView> samples;
-    std::vector<GroupView> groups;
+    std::vector<GroupRecord> groups;
     std::vector<GeneView> genes;
     const std::vector<std::string>* warnings = nullptr;  // each ends in a line feed
     const std::vector<std::string>* errors = nullptr;

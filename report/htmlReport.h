@@ -18,14 +18,22 @@
 // by gene in <details> elements, collapsed on large plates, so thousands of
 // panels still open quickly. Each sample panel carries data-sample (its
 // 1-based number) and data-status (its outcome code).
+//
+// The writer, one job per file of report/:
+//   reportResults   what the page reads of the analyzer, gathered in one place
+//   reportSections  the summary, overview, sample and table sections
+//   reportPlots     the sample plot, the group overlay and the CT plot
+//   svgPlot         scales and SVG marks safe against NaN and infinities
+//   reportStyle     the style sheet, the colours, the palette and the key
+//   htmlText        escaping of any text the page shows
 #ifndef ZENTRIMO_REPORT_HTMLREPORT_H
 #define ZENTRIMO_REPORT_HTMLREPORT_H
 
 #include "analysis/Zentrimo.h"
+#include "output/resultView.h"
 
 #include <cstddef>
 #include <string>
-#include <string_view>
 
 namespace zentrimo {
 
@@ -40,16 +48,12 @@ struct ReportRunInfo {
 // Plates with more samples than this open with every gene group collapsed.
 constexpr std::size_t kCollapseAboveSamples = 200;
 
-// The whole page. Reads the analyzer (its results and, when keepCurves was
-// set before plateAnalyze, sampleCurves); runs no fit. Without kept curves
-// the panels show the fitted logistic and the markers only.
+// The whole page of a finished run's results (with the curves, when the run
+// kept them); runs no fit. Without kept curves the panels show the fitted
+// logistic and the markers only.
+std::string htmlReport(const ResultView& results, const ReportRunInfo& info);
+// The same for a finished analyzer.
 std::string htmlReport(const Zentrimo& analyzer, const ReportRunInfo& info);
-
-// Text as HTML character data or attribute value: & < > " ' escaped, bytes
-// that are not valid UTF-8 and control characters (other than tab, line feed
-// and carriage return) replaced by U+FFFD, so names never become markup and
-// the page stays valid UTF-8.
-std::string htmlText(std::string_view text);
 
 }  // namespace zentrimo
 

@@ -1,6 +1,7 @@
-// The HTML report writer without a browser: escaping of hostile names, plots
-// that survive NaN and infinite values, one panel per sample with its outcome,
-// the numbers of the result table, and collapsing on large plates.
+// The HTML report writer without a browser: hostile names kept out of the
+// markup, plots that survive NaN and infinite values, one panel per sample
+// with its outcome, the numbers of the result table, and collapsing on large
+// plates. The escaping itself is tested in htmlText_test.
 #include "report/htmlReport.h"
 
 #include "../output/finishedAnalyzer.h"
@@ -68,38 +69,8 @@ std::vector<double> coordinates(const std::string& page) {
     return values;
 }
 
-struct TextCase {
-    const char* label;
-    std::string in;
-    std::string out;
-};
-
-class htmlTextCases : public testing::TestWithParam<TextCase> {};
-
-TEST_P(htmlTextCases, escapesMarkupAndReplacesBadBytes) {
-    EXPECT_EQ(zentrimo::htmlText(GetParam().in), GetParam().out);
-}
-
+// What the page shows for a byte of a name that is not valid UTF-8 (U+FFFD).
 const std::string kReplacement = "\xEF\xBF\xBD";
-
-INSTANTIATE_TEST_SUITE_P(
-    htmlReport, htmlTextCases,
-    testing::Values(TextCase{"plain", "boggy_F1_1", "boggy_F1_1"},
-                    TextCase{"markup", "<b>a&b</b>", "&lt;b&gt;a&amp;b&lt;/b&gt;"},
-                    TextCase{"quotes", "\"x\"'y'", "&quot;x&quot;&#39;y&#39;"},
-                    TextCase{"twoByteKept", "\xC2\xB5g", "\xC2\xB5g"},           // U+00B5
-                    TextCase{"fourByteKept", "\xF0\x9F\xA7\xAA", "\xF0\x9F\xA7\xAA"},  // U+1F9EA
-                    TextCase{"strayByte", "a\xFF" "b", "a" + kReplacement + "b"},
-                    TextCase{"latin1", "Gr\xFC" "n", "Gr" + kReplacement + "n"},
-                    // Overlong "/" and a surrogate: each byte is replaced.
-                    TextCase{"overlong", "\xC0\xAF", kReplacement + kReplacement},
-                    TextCase{"surrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
-                    TextCase{"beyondUnicode", "\xF4\x90\x80\x80",
-                             kReplacement + kReplacement + kReplacement + kReplacement},
-                    TextCase{"cutShort", "x\xE2\x82", "x" + kReplacement + kReplacement},
-                    TextCase{"control", std::string("a\x01z\x7F", 4), "a" + kReplacement + "z" + kReplacement},
-                    TextCase{"nul", std::string("a\0b", 3), "a" + kReplacement + "b"}),
-    [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
 
 TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {
     Zentrimo a;

@@ -1,0 +1,172 @@
+#include "report/reportSections.h"
+
+#include "output/resultCells.h"
+
+#include "analysis/numberText.h"
+#include "report/htmlText.h"
+#include "report/reportPlots.h"
+#include "report/reportStyle.h"
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace zentrimo::report {
+
+namespace {
+
+// Missing values are shown as a dash; the summary says what it stands for.
+const char* const kMissing = "\xE2\x80\x93";
+const char* const kPlusMinus = " \xC2\xB1 ";
+
+std::string valueText(double value, bool missing) { return missing ? kMissing : formatNumber(value); }
+
+std::string detailsOpen(bool open) { return open ? "<details open>" : "<details>"; }
+
+const char* outcomeText(int status) {
+    switch (status) {
+        case kNoExponentialWindow: return "No exponential window accepted";
+        case kNoExponentialPhase: return "No exponential phase";
+        case kLogisticFitFailed: return "Logistic fit failed";
+        default: return "Analysed";
+    }
+}
+
+void appendMessages(std::string& out, const char* title, const std::vector<std::string>& messages) {
+    out += detailsOpen(messages.size() <= 20) + "<summary>" + title + " (" + std::to_string(messages.size()) +
+           ")</summary>";
+    if (!messages.empty()) {
+        out += "<ul>";
+        for (const std::string& m : messages) out += "<li>" + htmlText(withoutLineEnd(m)) + "</li>";
+        out += "</ul>";
+    }
+    out += "</details>\n";
+}
+
+std::string panelTitle(const SampleView& v) {
+    std::string title = "E " + valueText(v.value(kEfficiency), v.missing[kEfficiency]);
+    if (!v.missing[kEfficiency] || !v.missing[kEfficiencyStderr]) {
+        title += kPlusMinus + valueText(v.value(kEfficiencyStderr), v.missing[kEfficiencyStderr]);
+    }
+    return title + " \xC2\xB7 CT " + valueText(v.value(kCt), v.missing[kCt]);
+}
+
+void appendSamplePanel(std::string& out, const SampleView& v) {
+    out += "<figure class=\"panel";
+    if (v.status != 0) out += " failed";
+    out += "\" data-sample=\"" + std::to_string(v.number) + "\" data-status=\"" + std::to_string(v.status) + "\">";
+    out += "<figcaption><span class=\"name\" title=\"" + htmlText(v.name) + "\">" + htmlText(v.name) +
+           "</span><br>" + htmlText(panelTitle(v)) + "</figcaption>";
+    out += samplePlot(v);
+    if (v.status != 0) {
+        out += "<p class=\"outcome\" title=\"" + htmlText(v.message) + "\">" + outcomeText(v.status) + "</p>";
+    }
+    out += "</figure>\n";
+}
+
+// Genes in order of first appearance, each with its samples in plate order.
+std::vector<std::pair<std::string, std::vector<const SampleView*>>> byGene(const std::vector<SampleView>& samples) {
+    std::vector<std::pair<std::string, std::vector<const SampleView*>>> genes;
+    std::map<std::string, std::size_t> index;
+    for (const SampleView& v : samples) {
+        const auto found = index.emplace(v.gene, genes.size());
+        if (found.second) genes.push_back({v.gene, {}});
+        genes[found.first->second].second.push_back(&v);
+    }
+    return genes;
+}
+
+// One table row per record (a TableRecord or a GroupView): its name, then
+// its values, a missing value shown as the result table's marks say.
+template <typename Record>
+void appendRecordRows(std::string& out, const std::vector<Record>& records) {
+    for (const Record& record : records) {
+        out += "<tr><td>" + htmlText(record.name) + "</td>";
+        for (std::size_t j = 0; j < record.missing.size(); ++j) {
+            out += "<td>" + valueText((*record.values)[j], record.missing[j]) + "</td>";
+        }
+        out += "</tr>\n";
+    }
+}
+
+}  // namespace
+
+void appendSummary(std::string& out, const ReportResults& results, const ReportRunInfo& info) {
+    std::map<int, std::size_t> outcomes;
+    for (const SampleView& v : results.samples) ++outcomes[v.status];
+    const std::size_t failed = results.samples.size() - outcomes[0];
+
+    out += "<h2 id=\"summary\">Summary</h2><div class=\"cols\"><table class=\"kv\">";
+    auto row = [&out](const std::string& key, const std::string& value) {
+        out += "<tr><td>" + key + "</td><td>" + value + "</td></tr>";
+    };
+    row("Input", htmlText(info.input));
+    if (!info.result.empty()) row("Result", htmlText(info.result));
+    row("Run status", std::to_string(results.runStatus));
+    row("Samples", std::to_string(results.samples.size()));
+    row("Analysed", std::to_string(outcomes[0]));
+    row("Failed", failed == 0 ? "0" : "<span class=\"bad\">" + std::to_string(failed) + "</span>");
+    for (int status : {kNoExponentialWindow, kNoExponentialPhase, kLogisticFitFailed}) {
+        if (outcomes[status] > 0) {
+            row(std::string("&nbsp;&nbsp;") + outcomeText(status), std::to_string(outcomes[status]));
+        }
+    }
+    out += "</table><table class=\"kv\">";
+    row("Samples read", info.inputByRow ? "by row" : "by column");
+    row("Largest window p-value (MAX_FP)", formatNumber(results.maxPValue));
+    row("Window efficiency (MIN_EFF .. MAX_EFF)",
+        formatNumber(results.minEfficiency) + " .. " + formatNumber(results.maxEfficiency));
+    row("Largest exponential phase (MAX_EP_Size)", formatNumber(results.maxExpPhaseSize));
+    row("First data index", std::to_string(results.firstDataIndex));
+    if (!info.version.empty()) row("Program", "zentrimo " + htmlText(info.version));
+    out += "</table></div>\n<p>Numbers are those of the result table; " + std::string(kMissing) +
+           " marks a value it writes as <code>Error!</code>.</p>\n";
+    appendMessages(out, "Warnings", results.warnings);
+    appendMessages(out, "Errors", results.errors);
+}
+
+void appendOverview(std::string& out, const ReportResults& results, bool large) {
+    out += "<h2 id=\"overview\">Replicate groups</h2>\n";
+    if (results.groups.empty()) {
+        out += "<p>No replicate groups.</p>\n";
+        return;
+    }
+    out += detailsOpen(!large) + "<summary>CT per replicate group: each replicate (dot), mean (bar)" + kPlusMinus +
+           "standard error</summary>" + ctSpread(results) + "</details>\n";
+    out += detailsOpen(!large) + "<summary>Curves of each group overlaid (ticks: CT)</summary>";
+    for (std::size_t g = 0; g < results.groups.size(); ++g) {
+        const GroupView& group = results.groups[g];
+        out += "<div class=\"group\" data-group=\"" + std::to_string(g + 1) + "\"><b>" + htmlText(group.name) +
+               "</b> CT " + valueText((*group.values)[kGroupCtMean], group.missing[kGroupCtMean]) + kPlusMinus +
+               valueText((*group.values)[kGroupCtStderr], group.missing[kGroupCtStderr]) +
+               groupOverlay(results, group) + "</div>\n";
+    }
+    out += "</details>\n";
+}
+
+void appendSamples(std::string& out, const ReportResults& results, bool large) {
+    out += "<h2 id=\"samples\">Samples</h2>\n" + markKey() + "\n";
+    if (results.samples.empty()) out += "<p>No samples.</p>\n";
+    for (const auto& gene : byGene(results.samples)) {
+        std::size_t failed = 0;
+        for (const SampleView* v : gene.second) failed += v->status != 0 ? 1 : 0;
+        out += detailsOpen(!large) + "<summary>" + htmlText(gene.first) + " (" + std::to_string(gene.second.size()) +
+               (gene.second.size() == 1 ? " sample" : " samples");
+        if (failed > 0) out += ", <span class=\"bad\">" + std::to_string(failed) + " failed</span>";
+        out += ")</summary>\n";
+        for (const SampleView* v : gene.second) appendSamplePanel(out, *v);
+        out += "</details>\n";
+    }
+}
+
+void appendTables(std::string& out, const ReportResults& results) {
+    out += "<h2 id=\"tables\">Replicate group table</h2>\n<table><tr><th>Group</th><th>Efficiency mean</th>"
+           "<th>Efficiency SE</th><th>Efficiency CV%</th><th>CT mean</th><th>CT SE</th><th>CT CV%</th></tr>\n";
+    appendRecordRows(out, results.groups);
+    out += "</table>\n<h2>Gene table</h2>\n<table><tr><th>Gene</th><th>Efficiency mean</th><th>Efficiency SE</th>"
+           "<th>Mean CV% of efficiency</th><th>Mean CV% of CT</th></tr>\n";
+    appendRecordRows(out, results.genes);
+    out += "</table>\n";
+}
+
+}  // namespace zentrimo::report

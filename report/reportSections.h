@@ -1,0 +1,35 @@
+// The sections of the report page, in page order; each appends its HTML,
+// headed by an <h2> whose id the page's table of contents links to.
+//
+//   appendSummary    #summary   input, result, run status, samples analysed
+//                               and failed (by outcome), the settings, the
+//                               warnings and errors
+//   appendOverview   #overview  the CT plot of all replicate groups and one
+//                               overlay of curves per group (data-group: its
+//                               1-based number)
+//   appendSamples    #samples   the key, then per gene a <details> of sample
+//                               panels (data-sample: 1-based number,
+//                               data-status: outcome code); a failed panel
+//                               names its outcome, its messages as tooltip
+//   appendTables     #tables    the replicate group and gene tables
+//
+// Numbers are written as the result table writes them; a value it writes as
+// "Error!" is an en dash. `large` starts the groups of <details> collapsed.
+#ifndef ZENTRIMO_REPORT_REPORTSECTIONS_H
+#define ZENTRIMO_REPORT_REPORTSECTIONS_H
+
+#include "report/htmlReport.h"
+#include "report/reportResults.h"
+
+#include <string>
+
+namespace zentrimo::report {
+
+void appendSummary(std::string& out, const ReportResults& results, const ReportRunInfo& info);
+void appendOverview(std::string& out, const ReportResults& results, bool large);
+void appendSamples(std::string& out, const ReportResults& results, bool large);
+void appendTables(std::string& out, const ReportResults& results);
+
+}  // namespace zentrimo::report
+
+#endif

@@ -1,0 +1,119 @@
+#include "report/reportStyle.h"
+
+#include "report/reportPlots.h"
+
+#include <iterator>
+
+namespace zentrimo::report {
+
+namespace {
+
+// Every colour of the page, each typed here once.
+// The page itself.
+constexpr const char* kInk = "#222";         // text, group names
+constexpr const char* kPaper = "#fff";       // background
+constexpr const char* kQuiet = "#555";       // labels: settings names, axis numbers
+constexpr const char* kRule = "#ddd";        // table cells, section lines, group boxes
+constexpr const char* kHeaderFill = "#f3f3f3";
+constexpr const char* kAlarm = "#b00";       // failed counts and outcomes
+constexpr const char* kPanelEdge = "#ccc";
+constexpr const char* kFailedEdge = "#c33";
+constexpr const char* kFailedFill = "#fff5f5";
+// The plots.
+constexpr const char* kBoxEdge = "#bbb";
+constexpr const char* kGrid = "#eee";
+constexpr const char* kReadings = "#666";
+constexpr const char* kNoiseSpe = "#888";
+constexpr const char* kFit = "#1f5fbf";        // blue: the fitted logistic, a group's mean CT
+constexpr const char* kPhase = "#e8710a";      // orange: the exponential phase, each sample's CT
+constexpr const char* kDynamicThreshold = "#1e8e3e";  // green: the dynamic threshold and CT
+constexpr const char* kSdm = "#d01884";        // magenta: CP(SDM)
+constexpr const char* kSpe = "#9334e6";        // purple: CP(SPE)
+constexpr const char* kBrown = "#795548";      // only in the palette
+
+// Replicates of a group overlay take these in turn: the hues of the marks,
+// so a group of up to six keeps them apart, and brown for a sixth.
+constexpr const char* kPalette[] = {kFit, kPhase, kDynamicThreshold, kSdm, kSpe, kBrown};
+constexpr std::size_t kPaletteSize = std::size(kPalette);
+
+// One entry of the key: the mark's colour, the line style that imitates its
+// dash or width, and its name.
+struct KeyEntry {
+    const char* colour;
+    const char* line;
+    const char* name;
+};
+constexpr KeyEntry kKey[] = {
+    {kReadings, ";border-top-style:dotted;border-top-width:3px", "readings"},
+    {kPhase, ";border-top-width:4px", "exponential phase"},
+    {kFit, "", "fitted logistic"},
+    {kNoiseSpe, ";border-top-style:dashed", "noise level"},
+    {kDynamicThreshold, ";border-top-style:dashed", "dynamic threshold, CT"},
+    {kSpe, "", "CP(SPE)"},
+    {kSdm, "", "CP(SDM)"},
+};
+
+std::string buildCss() {
+    const std::string s = "stroke:";
+    std::string css =
+        std::string("body{font:14px/1.4 system-ui,sans-serif;margin:16px;color:") + kInk + ";background:" + kPaper +
+        "}"
+        "h1{font-size:22px;margin:0 0 8px}h2{font-size:18px;margin:20px 0 6px;border-bottom:1px solid " + kRule + "}"
+        "table{border-collapse:collapse;font-size:13px}td,th{border:1px solid " + kRule +
+        ";padding:2px 6px;text-align:right}"
+        "td:first-child,th:first-child{text-align:left}th{background:" + kHeaderFill + "}"
+        ".kv td:first-child{color:" + kQuiet + "}.kv td{text-align:left}.bad{color:" + kAlarm + "}"
+        ".cols{display:flex;flex-wrap:wrap;gap:8px 24px;align-items:flex-start}"
+        "details{margin:4px 0}summary{cursor:pointer;font-weight:600}"
+        // A panel is as wide as its sample plot and a pixel on each side.
+        ".panel{display:inline-block;vertical-align:top;width:" +
+        std::to_string(static_cast<int>(kSamplePlot.width) + 2) + "px;margin:3px;padding:2px;border:1px solid " +
+        kPanelEdge + ";font-size:11px}"
+        ".panel figcaption{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
+        ".panel .name{font-weight:600}.failed{border-color:" + kFailedEdge + ";background:" + kFailedFill + "}"
+        ".outcome{margin:0;color:" + kAlarm + ";font-weight:600}"
+        ".group{display:inline-block;vertical-align:top;margin:3px;border:1px solid " + kRule +
+        ";padding:2px;font-size:11px;}"
+        "svg{display:block}svg text{font-size:9px;fill:" + kQuiet +
+        "}svg .end{text-anchor:end}svg .mid{text-anchor:middle}"
+        "svg .lbl{text-anchor:end;font-size:10px;fill:" + kInk + "}"
+        ".box{fill:none;" + s + kBoxEdge + ";stroke-width:.8}.grid{" + s + kGrid + "}"
+        ".fit{fill:none;" + s + kFit + ";stroke-width:1.3}"
+        ".pts{" + s + kReadings + ";stroke-width:3.2;stroke-linecap:round}"
+        ".exp{" + s + kPhase + ";stroke-width:4.6;stroke-linecap:round}"
+        ".noise{" + s + kNoiseSpe + ";stroke-dasharray:3 2}.thr{" + s + kDynamicThreshold + ";stroke-dasharray:5 2}"
+        ".spe{" + s + kSpe + ";stroke-width:.9}.sdm{" + s + kSdm + ";stroke-width:.9}.ct{" + s + kDynamicThreshold +
+        ";stroke-width:.9}"
+        "circle.ct{fill:" + kDynamicThreshold + ";stroke:none}"
+        ".rep{fill:none;stroke-width:1.2}.tick{stroke-width:1.5}";
+    for (std::size_t c = 0; c < kPaletteSize; ++c) css += "." + replicateColourClass(c) + "{" + s + kPalette[c] + "}";
+    css += ".se{" + s + kFit + ";stroke-width:2}.mean{" + s + kFit + ";stroke-width:2}"
+           ".ctdot{" + s + kPhase + ";stroke-width:5;stroke-linecap:round;stroke-opacity:.8}"
+           ".key span{display:inline-block;margin-right:14px}.key i{display:inline-block;width:18px;height:0;"
+           "vertical-align:middle;margin-right:4px;border-top:2px solid}";
+    return css;
+}
+
+}  // namespace
+
+const std::string& reportCss() {
+    static const std::string css = buildCss();
+    return css;
+}
+
+std::string replicateColourClass(std::size_t index) { return "c" + std::to_string(index % kPaletteSize); }
+
+std::string markKey() {
+    std::string key = "<p class=\"key\">";
+    for (const KeyEntry& entry : kKey) {
+        key += "<span><i style=\"border-color:";
+        key += entry.colour;
+        key += entry.line;
+        key += "\"></i>";
+        key += entry.name;
+        key += "</span>";
+    }
+    return key + "</p>";
+}
+
+}  // namespace zentrimo::report

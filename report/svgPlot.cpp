@@ -1,0 +1,198 @@
+#include "report/svgPlot.h"
+
+#include "analysis/numberText.h"
+#include "report/htmlText.h"
+
+#include <algorithm>
+
+namespace zentrimo::report {
+
+void Range::add(double v) {
+    if (!std::isfinite(v)) return;
+    lo = std::min(lo, v);
+    hi = std::max(hi, v);
+}
+
+void Range::finish(double margin) {
+    if (empty()) {
+        lo = 0;
+        hi = 1;
+    }
+    if (!(hi - lo > 0) || !std::isfinite(hi - lo)) {
+        // Also an interval too wide for a double: clamp it.
+        const double mid = std::isfinite(lo + (hi - lo) / 2) ? lo + (hi - lo) / 2 : 0;
+        lo = mid - 0.5;
+        hi = mid + 0.5;
+    }
+    dataLo = lo;
+    dataHi = hi;
+    const double pad = (hi - lo) * margin;
+    lo -= pad;
+    hi += pad;
+}
+
+double Frame::px(double v) const {
+    const double t = (v - x.lo) / (x.hi - x.lo);
+    return left + std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0) * (right - left);
+}
+
+double Frame::py(double v) const {
+    const double t = (v - y.lo) / (y.hi - y.lo);
+    return bottom - std::clamp(std::isfinite(t) ? t : 0.0, 0.0, 1.0) * (bottom - top);
+}
+
+Frame frameOf(const Canvas& canvas) { return Frame{{}, {}, canvas.left, canvas.top, canvas.right, canvas.bottom}; }
+
+void appendSvgOpen(std::string& out, const Canvas& canvas, const char* cssClass) {
+    out += "<svg ";
+    if (cssClass) {
+        out += "class=\"";
+        out += cssClass;
+        out += "\" ";
+    }
+    out += "viewBox=\"0 0 ";
+    appendCoordinate(out, canvas.width);
+    out += ' ';
+    appendCoordinate(out, canvas.height);
+    out += "\" width=\"";
+    appendCoordinate(out, canvas.width);
+    out += "\" height=\"";
+    appendCoordinate(out, canvas.height);
+    out += "\">";
+}
+
+void appendPlotBox(std::string& out, const Canvas& canvas) {
+    out += "<rect class=\"box\" x=\"";
+    appendCoordinate(out, canvas.left);
+    out += "\" y=\"";
+    appendCoordinate(out, canvas.top);
+    out += "\" width=\"";
+    appendCoordinate(out, canvas.right - canvas.left);
+    out += "\" height=\"";
+    appendCoordinate(out, canvas.bottom - canvas.top);
+    out += "\"/>";
+}
+
+// A tenth of a pixel is finer than any screen shows, and short numbers keep
+// pages of thousands of panels small.
+void appendCoordinate(std::string& out, double v) {
+    long tenths = std::lround(v * 10.0);
+    if (tenths < 0) {
+        out += '-';
+        tenths = -tenths;
+    }
+    out += std::to_string(tenths / 10);
+    if (tenths % 10 != 0) {
+        out += '.';
+        out += static_cast<char>('0' + tenths % 10);
+    }
+}
+
+void appendPoint(std::string& out, double x, double y) {
+    appendCoordinate(out, x);
+    out += ',';
+    appendCoordinate(out, y);
+}
+
+void appendLine(std::string& out, const char* cssClass, double x1, double y1, double x2, double y2) {
+    out += "<line class=\"";
+    out += cssClass;
+    out += "\" x1=\"";
+    appendCoordinate(out, x1);
+    out += "\" y1=\"";
+    appendCoordinate(out, y1);
+    out += "\" x2=\"";
+    appendCoordinate(out, x2);
+    out += "\" y2=\"";
+    appendCoordinate(out, y2);
+    out += "\"/>";
+}
+
+void appendCircle(std::string& out, const char* cssClass, double radius, double cx, double cy) {
+    out += "<circle class=\"";
+    out += cssClass;
+    out += "\" r=\"";
+    appendCoordinate(out, radius);
+    out += "\" cx=\"";
+    appendCoordinate(out, cx);
+    out += "\" cy=\"";
+    appendCoordinate(out, cy);
+    out += "\"/>";
+}
+
+void appendText(std::string& out, const char* cssClass, double x, double y, const std::string& text) {
+    out += "<text class=\"";
+    out += cssClass;
+    out += "\" x=\"";
+    appendCoordinate(out, x);
+    out += "\" y=\"";
+    appendCoordinate(out, y);
+    out += "\">";
+    out += htmlText(text);
+    out += "</text>";
+}
+
+void DotPath::add(double x, double y) {
+    d_ += 'M';
+    appendPoint(d_, x, y);
+    d_ += "h0";
+}
+
+void DotPath::appendTo(std::string& out, const char* cssClass) const {
+    if (!d_.empty()) out += "<path class=\"" + std::string(cssClass) + "\" d=\"" + d_ + "\"/>";
+}
+
+void appendPolylines(std::string& out, const char* cssClass, const std::vector<double>& xs,
+                     const std::vector<double>& ys, const Frame& f) {
+    std::string points;
+    int count = 0;
+    auto flush = [&] {
+        if (count >= 2) out += "<polyline class=\"" + std::string(cssClass) + "\" points=\"" + points + "\"/>";
+        points.clear();
+        count = 0;
+    };
+    for (std::size_t i = 0; i < xs.size() && i < ys.size(); ++i) {
+        if (!std::isfinite(xs[i]) || !std::isfinite(ys[i])) {
+            flush();
+            continue;
+        }
+        if (count > 0) points += ' ';
+        appendPoint(points, f.px(xs[i]), f.py(ys[i]));
+        ++count;
+    }
+    flush();
+}
+
+void appendDots(std::string& out, const char* cssClass, const std::vector<double>& xs,
+                const std::vector<double>& ys, std::size_t first, std::size_t last, const Frame& f) {
+    DotPath dots;
+    for (std::size_t i = first; i <= last && i < xs.size() && i < ys.size(); ++i) {
+        if (f.x.contains(xs[i]) && f.y.contains(ys[i])) dots.add(f.px(xs[i]), f.py(ys[i]));
+    }
+    dots.appendTo(out, cssClass);
+}
+
+void appendLevel(std::string& out, const char* cssClass, double level, const Frame& f) {
+    if (f.y.contains(level)) appendLine(out, cssClass, f.left, f.py(level), f.right, f.py(level));
+}
+
+void appendCycleMark(std::string& out, const char* cssClass, double cycle, const Frame& f) {
+    if (f.x.contains(cycle)) appendLine(out, cssClass, f.px(cycle), f.top, f.px(cycle), f.bottom);
+}
+
+void appendRangeLabels(std::string& out, const Frame& f, const Canvas& canvas) {
+    appendText(out, "ax", f.left, canvas.height - 3, formatNumber(f.x.dataLo));
+    appendText(out, "ax end", f.right, canvas.height - 3, formatNumber(f.x.dataHi));
+}
+
+void appendCycleTicks(std::string& out, const Frame& f) {
+    constexpr double kMantissas[] = {1, 2, 5};
+    double step = 1;
+    for (int k = 1; (f.x.hi - f.x.lo) / step > 8; ++k) step = kMantissas[k % 3] * std::pow(10.0, k / 3);
+    for (double tick = std::ceil(f.x.lo / step) * step; tick <= f.x.hi; tick += step) {
+        appendLine(out, "grid", f.px(tick), f.top, f.px(tick), f.bottom);
+        appendText(out, "ax mid", f.px(tick), f.bottom + kTickLabelBelow, formatNumber(tick));
+    }
+}
+
+}  // namespace zentrimo::report

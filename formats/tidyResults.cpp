@@ -1,10 +1,8 @@
 #include "formats/tidyResults.h"
 
+#include "analysis/numberText.h"
 #include "formats/resultCells.h"
 #include "plate/plateTable.h"
-
-#include <charconv>
-#include <cmath>
 
 namespace zentrimo {
 
@@ -16,14 +14,6 @@ const std::vector<std::string>& tidyColumns() {
         return names;
     }();
     return columns;
-}
-
-std::string shortestNumber(double value) {
-    // The sign bit of a NaN carries no meaning for a reader.
-    if (std::isnan(value)) return "nan";
-    char text[64];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
 }
 
 std::string tidyResults(Zentrimo& analyzer, const SampleOrigins& origins) {

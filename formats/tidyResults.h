@@ -34,11 +34,6 @@ const std::vector<std::string>& tidyColumns();
 // empty cells there. Reads the analyzer; runs no fit.
 std::string tidyResults(Zentrimo& analyzer, const SampleOrigins& origins = {});
 
-// A double as the shortest decimal text that reads back as the same value:
-// 0.1 is "0.1", 1/3 is "0.3333333333333333"; every NaN is "nan", the
-// infinities "inf" and "-inf".
-std::string shortestNumber(double value);
-
 }  // namespace zentrimo
 
 #endif

@@ -1,5 +1,5 @@
-// Numbers to and from text: the reading of plate cells and command-line
-// values, and the writing of result and diagnostic numbers.
+// Numbers to and from text: the reading of plate cells, command-line values
+// and instrument files, and the writing of result and diagnostic numbers.
 #include "analysis/numberText.h"
 
 #include "app/namedOptions.h"
@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
+#include <cfloat>
 #include <climits>
+#include <clocale>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <cfloat>
-#include <cmath>
 #include <limits>
 #include <string>
 
@@ -67,6 +67,30 @@ TEST(numberText, AppendNumberAppendsTheFormattedText) {
     zentrimo::appendNumber(out, 17.25);
     zentrimo::appendNumber(out, -kNaN);
     EXPECT_EQ(out, "CT:17.25nan");
+}
+
+TEST(numberText, WritesTheShorterOfThePlainAndScientificForms) {
+    // The plain form on a tie; an integer beyond 2^53 with its exact digits.
+    const FormatCase cases[] = {
+        {0.001, "0.001"},
+        {0.0001, "1e-04"},
+        {0.00012, "0.00012"},
+        {10000.0, "10000"},
+        {100000.0, "1e+05"},
+        {120000.0, "120000"},
+        {1e15, "1e+15"},
+        {9007199254740992.0, "9007199254740992"},
+        {1.2345678901234567e20, "123456789012345667584"},
+        {0x1p70, "1180591620717411303424"},
+        {1.5e17, "1.5e+17"},
+        {-0.0, "-0"},
+        {-1.25e-7, "-1.25e-07"},
+        {5e-324, "5e-324"},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(zentrimo::shortestNumber(c.value), c.text);
+    }
 }
 
 // --- Reading ------------------------------------------------------------------
@@ -262,11 +286,17 @@ TEST(numberText, StrictReadingTakesAWholeDecimalNumberAndNothingElse) {
     };
     for (const StrictCase& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
+        // The option reading is readDecimal; the in-range reading takes what
+        // options and files both take.
+        const Verdict inRange = Verdict(c.optionArgument && c.file);
         Reading readings[] = {{"option argument", c.optionArgument}, {"option after =", c.optionAfterEquals},
-                              {"file", c.file}};
+                              {"file", c.file}, {"readDecimal", c.optionArgument},
+                              {"readDecimalInRange", inRange}};
         readings[0].taken = readAsOption(c.text, false, readings[0].value);
         readings[1].taken = readAsOption(c.text, true, readings[1].value);
         readings[2].taken = zentrimo::readFileNumber(c.text, readings[2].value);
+        readings[3].taken = zentrimo::readDecimal(c.text, readings[3].value);
+        readings[4].taken = zentrimo::readDecimalInRange(c.text, readings[4].value);
         for (const Reading& r : readings) {
             SCOPED_TRACE(r.form);
             EXPECT_EQ(r.taken, r.expected);
@@ -275,6 +305,9 @@ TEST(numberText, StrictReadingTakesAWholeDecimalNumberAndNothingElse) {
                 EXPECT_EQ(std::signbit(r.value), std::signbit(c.value));
             }
         }
+        // A refused text leaves the target as it was.
+        EXPECT_EQ(readings[3].taken ? -7.0 : readings[3].value, -7.0);
+        EXPECT_EQ(readings[4].taken ? -7.0 : readings[4].value, -7.0);
     }
 }
 

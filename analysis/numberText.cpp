@@ -108,7 +108,8 @@ ShortestDigits shortestDigits(double magnitude) {
             ++leadingZeros;
             continue;
         }
-        shortest.digits[shortest.count++] = *c;
+        // At most 17 digits and the zeros of a plain integer below 10^16.
+        if (shortest.count < static_cast<int>(sizeof shortest.digits)) shortest.digits[shortest.count++] = *c;
     }
     // Digits are shortest, so zeros at the end only pad a plain integer.
     while (shortest.count > 1 && shortest.digits[shortest.count - 1] == '0') --shortest.count;

@@ -31,31 +31,6 @@ std::size_t skipDigits(const std::string& text, std::size_t i) {
     return i;
 }
 
-// A plain decimal number and nothing else: optional sign, digits with an
-// optional decimal point, optional exponent. The positional form reads the
-// same numbers with the same conversion, so both forms set equal values.
-bool isDecimalNumber(const std::string& text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    const std::size_t integerStart = i;
-    i = skipDigits(text, i);
-    bool digits = i > integerStart;
-    if (i < text.size() && text[i] == '.') {
-        const std::size_t fractionStart = ++i;
-        i = skipDigits(text, i);
-        digits = digits || i > fractionStart;
-    }
-    if (!digits) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        const std::size_t exponentStart = i;
-        i = skipDigits(text, i);
-        if (i == exponentStart) return false;
-    }
-    return i == text.size();
-}
-
 bool isWholeNumber(const std::string& text) {
     std::size_t i = 0;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
@@ -126,8 +101,9 @@ std::string convert(const RawValues& raw, const std::vector<ValueOption>& given,
     };
     for (const DecimalSetting& d : decimals) {
         if (!isGiven(d.name)) continue;
-        if (!isDecimalNumber(d.text)) return numberProblem(d.name, d.text);
-        d.target = readNumber(d.text);
+        // The positional form reads the same numbers with the same
+        // conversion, so both forms set equal values.
+        if (!readDecimal(d.text, d.target)) return numberProblem(d.name, d.text);
     }
     if (isGiven("--first-data-index")) {
         if (!isWholeNumber(raw.firstIndex)) {

@@ -1,7 +1,7 @@
 #include "input/instrumentPlate.h"
 
-#include <charconv>
-#include <cmath>
+#include "analysis/numberText.h"
+
 #include <map>
 #include <set>
 #include <utility>
@@ -14,12 +14,6 @@ namespace {
 // removed by the plate reader, tabs and line ends cut cells and lines, and a
 // comma is read as a decimal point.
 bool breaksName(unsigned char c) { return c == '_' || c == ' ' || c == ',' || c < 0x20 || c == 0x7f; }
-
-std::string shortest(double value) {
-    char text[64];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
-}
 
 bool isXmlSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -67,12 +61,12 @@ std::string plateText(const std::vector<InstrumentSample>& samples) {
     // Each sample's cycles increase, so one cursor per sample walks them.
     std::vector<std::size_t> next(samples.size(), 0);
     for (double cycle : cycles) {
-        text += shortest(cycle);
+        text += shortestNumber(cycle);
         for (std::size_t k = 0; k < samples.size(); ++k) {
             text += '\t';
             const InstrumentSample& s = samples[k];
             if (next[k] < s.cycles.size() && s.cycles[next[k]] == cycle) {
-                text += shortest(s.readings[next[k]]);
+                text += shortestNumber(s.readings[next[k]]);
                 ++next[k];
             }
         }
@@ -108,20 +102,7 @@ std::string shownId(std::string_view id) {
 bool readFileNumber(std::string_view text, double& value) {
     while (!text.empty() && isXmlSpace(text.front())) text.remove_prefix(1);
     while (!text.empty() && isXmlSpace(text.back())) text.remove_suffix(1);
-    // from_chars takes a leading "-" but not "+"; both are valid in the files.
-    if (text.size() > 1 && text[0] == '+' && text[1] != '-') text.remove_prefix(1);
-    if (text.empty()) return false;
-    // Only digits, signs, a point and an exponent: from_chars would also take
-    // "nan", "inf" and hexadecimal forms.
-    for (char c : text) {
-        const bool allowed = (c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E';
-        if (!allowed) return false;
-    }
-    double read = 0;
-    const std::from_chars_result result = std::from_chars(text.data(), text.data() + text.size(), read);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size() || !std::isfinite(read)) return false;
-    value = read;
-    return true;
+    return readDecimalInRange(text, value);
 }
 
 }  // namespace zentrimo

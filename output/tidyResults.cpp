@@ -1,9 +1,7 @@
 #include "output/tidyResults.h"
 
+#include "analysis/numberText.h"
 #include "output/resultCells.h"
-
-#include <charconv>
-#include <cmath>
 
 namespace zentrimo {
 
@@ -15,14 +13,6 @@ const std::vector<std::string>& tidyColumns() {
         return names;
     }();
     return columns;
-}
-
-std::string shortestNumber(double value) {
-    // The sign bit of a NaN carries no meaning for a reader.
-    if (std::isnan(value)) return "nan";
-    char text[64];
-    const std::to_chars_result written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
 }
 
 std::string tidyResults(const ResultView& results) {

@@ -34,11 +34,6 @@ std::string tidyResults(const ResultView& results);
 // The same for a finished analyzer and the origins of its samples.
 std::string tidyResults(const Zentrimo& analyzer, const SampleOrigins& origins = {});
 
-// A double as the shortest decimal text that reads back as the same value:
-// 0.1 is "0.1", 1/3 is "0.3333333333333333"; every NaN is "nan", the
-// infinities "inf" and "-inf".
-std::string shortestNumber(double value);
-
 }  // namespace zentrimo
 
 #endif

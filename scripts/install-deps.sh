@@ -3,10 +3,11 @@
 # Safe to run again: packages already present are left as they are.
 set -euo pipefail
 
-# zlib1g-dev and chromium: the report test opens an HTML report in headless
-# chromium and decodes its screenshot with zlib.
+# libfast-float-dev and libfmt-dev: number text converts and writes through
+# them, header-only. zlib1g-dev and chromium: the report test opens an HTML
+# report in headless chromium and decodes its screenshot with zlib.
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev
-  zlib1g-dev chromium)
+  libfast-float-dev libfmt-dev zlib1g-dev chromium)
 
 missing=()
 for p in "${packages[@]}"; do

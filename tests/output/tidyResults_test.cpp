@@ -3,6 +3,7 @@
 // code and the message.
 #include "output/tidyResults.h"
 
+#include "analysis/numberText.h"
 #include "finishedAnalyzer.h"
 
 #include <gtest/gtest.h>

@@ -4,9 +4,10 @@
 set -euo pipefail
 
 # zlib1g-dev and chromium: the report test opens an HTML report in headless
-# chromium and decodes its screenshot with zlib.
+# chromium and decodes its screenshot with zlib. man-db: the package check
+# formats the installed man page with man -l.
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev
-  zlib1g-dev chromium)
+  zlib1g-dev chromium man-db)
 
 missing=()
 for p in "${packages[@]}"; do

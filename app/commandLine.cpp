@@ -38,6 +38,10 @@ CommandLine parseCommandLine(const std::vector<std::string>& values) {
     return line;
 }
 
+// The positional help is kept word for word as users have always seen it,
+// defaults included: it names "inputFile.txt" and an exponential phase of 11,
+// while RunSettings holds "inputfile.txt" and 8, so unlike the named help its
+// defaults cannot be printed from RunSettings without changing its bytes.
 const std::string& helpText() {
     static const std::string text = [] {
         static const char* const lines[] = {

@@ -8,10 +8,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <thread>
-
-#ifndef ZENTRIMO_VERSION
-#error "ZENTRIMO_VERSION must name the version of this build"
-#endif
+#include <variant>
 
 namespace zentrimo {
 
@@ -42,30 +39,265 @@ int defaultJobs() {
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-// The values as the parser hands them over: each option's text, checked and
-// converted once parsing is done.
-struct RawValues {
-    std::string output, outputDirectory, format, maxP, maxEff, minEff, phaseSize, firstIndex, jobs;
-};
+// ---------------------------------------------------------------------------
+// Readers: each turns an option's text into its typed value, or refuses the
+// text by returning false. CLI11's own conversions are not used for numbers:
+// they read through long double and take "010" as octal, while both command-
+// line forms must hand the analyzer the value the positional form reads.
 
-struct ValueOption {
-    const char* name;
-    CLI::Option* option;
-    const std::string* text;
-};
+// The whole text a decimal number, read as the positional form reads it, so
+// both forms set equal values.
+bool readDecimalValue(const std::string& text, double& value) { return readDecimal(text, value); }
 
-// Checks one given option value; an empty result means it is fine.
-std::string checkValue(const ValueOption& value) {
-    if (looksLikeOption(*value.text)) {
-        return std::string("option ") + value.name + " needs a value (found '" + *value.text + "')";
+// A whole number of any size; one beyond the int range is clamped to it, as
+// the positional form clamps it.
+bool readWholeNumberValue(const std::string& text, int& value) {
+    if (!isWholeNumber(text)) return false;
+    value = readWholeNumber(text);
+    return true;
+}
+
+// Digits only, at least 1, within the int range.
+bool readThreadCount(const std::string& text, int& value) {
+    int count = 0;
+    const char* first = text.data();
+    const char* last = first + text.size();
+    const std::from_chars_result read = std::from_chars(first, last, count);
+    if (text.empty() || !isDigit(text[0]) || read.ec != std::errc() || read.ptr != last || count < 1) return false;
+    value = count;
+    return true;
+}
+
+bool readResultFormat(const std::string& text, ResultFormat& value) {
+    if (text == "table") {
+        value = ResultFormat::table;
+    } else if (text == "tidy") {
+        value = ResultFormat::tidy;
+    } else if (text == "json") {
+        value = ResultFormat::json;
+    } else {
+        return false;
     }
-    if (value.text->empty()) return std::string("option ") + value.name + " needs a value";
-    return "";
+    return true;
 }
 
-std::string numberProblem(const char* name, const std::string& text) {
-    return std::string(name) + ": '" + text + "' is not a number";
+bool readInputFormat(const std::string& text, InputFormat& value) { return parseInputFormat(text, value); }
+
+// Free text: an id, or a file name (whose problems show when it is used).
+template <typename T>
+bool readText(const std::string& text, T& value) {
+    value = text;
+    return true;
 }
+
+// ---------------------------------------------------------------------------
+// The table of options.
+
+// Where the options are stored: the named options, and the two direction
+// switches that the settings keep as the numbers 1 and 0.
+struct Parsed {
+    NamedOptions& options;
+    bool inputByRow = false;
+    bool outputByRow = false;
+};
+
+// The kinds of refused value. When several values on a line are wrong, the
+// plainest kind is named: a missing value before a malformed number before an
+// unknown choice, and within a kind the option that comes first in the table.
+enum class Refusal { none, missingValue, notANumber, notAChoice };
+
+// An option that takes a value of type T.
+template <typename T>
+struct Value {
+    T& (*field)(Parsed&);
+    bool (*read)(const std::string& text, T& value);
+    Refusal refusal;     // what a text that read() refuses is
+    const char* reason;  // ending "--max-p: 'abc' ", e.g. "is not a number"
+};
+
+// An option without a value.
+struct Flag {
+    bool& (*field)(Parsed&);
+};
+
+using Target = std::variant<Flag, Value<double>, Value<int>, Value<ResultFormat>, Value<InputFormat>,
+                            Value<std::string>, Value<std::optional<std::string>>>;
+
+struct OptionRow {
+    const char* names;     // CLI11's list: "-o,--output"
+    const char* typeName;  // "FILE"; empty for a flag
+    const char* description;
+    Target target;
+};
+
+Target decimal(double& (*field)(Parsed&)) {
+    return Value<double>{field, readDecimalValue, Refusal::notANumber, "is not a number"};
+}
+Target wholeNumber(int& (*field)(Parsed&)) {
+    return Value<int>{field, readWholeNumberValue, Refusal::notANumber, "is not a whole number"};
+}
+Target threadCount(int& (*field)(Parsed&)) {
+    return Value<int>{field, readThreadCount, Refusal::notANumber, "is not a whole number of at least 1"};
+}
+Target resultFormat(ResultFormat& (*field)(Parsed&)) {
+    return Value<ResultFormat>{field, readResultFormat, Refusal::notAChoice, "is not one of table, tidy, json"};
+}
+Target inputFormat(InputFormat& (*field)(Parsed&)) {
+    return Value<InputFormat>{field, readInputFormat, Refusal::notAChoice, "is not one of tsv, rdml, rdes"};
+}
+Target text(std::string& (*field)(Parsed&)) { return Value<std::string>{field, readText, Refusal::none, ""}; }
+Target fileName(std::optional<std::string>& (*field)(Parsed&)) {
+    return Value<std::optional<std::string>>{field, readText, Refusal::none, ""};
+}
+Target flag(bool& (*field)(Parsed&)) { return Flag{field}; }
+
+// Every option but -h, -V and the inputs. The order of the value options is
+// the order their refusals are ranked in (see Refusal).
+const OptionRow kOptions[] = {
+    {"-o,--output", "FILE", "write the result of the single INPUT to FILE (\"-\": standard output)",
+     fileName([](Parsed& p) -> auto& { return p.options.output; })},
+    {"--output-dir", "DIR", "write each result into DIR, which must exist",
+     fileName([](Parsed& p) -> auto& { return p.options.outputDirectory; })},
+    {"--format", "FORMAT", "table, tidy or json", resultFormat([](Parsed& p) -> auto& { return p.options.format; })},
+    {"--max-p", "NUMBER", "largest accepted p-value of an exponential-window fit",
+     decimal([](Parsed& p) -> auto& { return p.options.settings.maxPValue; })},
+    {"--max-eff", "NUMBER", "largest accepted window efficiency",
+     decimal([](Parsed& p) -> auto& { return p.options.settings.maxEfficiency; })},
+    {"--min-eff", "NUMBER", "smallest accepted window efficiency",
+     decimal([](Parsed& p) -> auto& { return p.options.settings.minEfficiency; })},
+    {"--max-phase-size", "NUMBER", "largest exponential phase, in readings",
+     decimal([](Parsed& p) -> auto& { return p.options.settings.maxExpPhaseSize; })},
+    {"--first-data-index", "N", "table line taken as the first cycle, counted from 1 below the header",
+     wholeNumber([](Parsed& p) -> auto& { return p.options.settings.firstDataIndex; })},
+    {"-j,--jobs", "N", "threads for the sample loop", threadCount([](Parsed& p) -> auto& { return p.options.jobs; })},
+    {"--input-format", "FORMAT", "tsv, rdml or rdes, whatever name or content say",
+     inputFormat([](Parsed& p) -> auto& { return p.options.inputFormat; })},
+    {"--dump-table", "FILE", "also write the plate table that was analysed",
+     fileName([](Parsed& p) -> auto& { return p.options.dumpTable; })},
+    {"--experiment", "ID", "analyse only the curves of this experiment",
+     text([](Parsed& p) -> auto& { return p.options.selection.experiment; })},
+    {"--run", "ID", "analyse only the curves of this run",
+     text([](Parsed& p) -> auto& { return p.options.selection.run; })},
+    {"--target", "ID", "analyse only the curves of this target",
+     text([](Parsed& p) -> auto& { return p.options.selection.target; })},
+    {"--dye", "ID", "analyse only the curves of this dye",
+     text([](Parsed& p) -> auto& { return p.options.selection.dye; })},
+    {"--report", "FILE", "also write an HTML page with every curve",
+     fileName([](Parsed& p) -> auto& { return p.options.report; })},
+    {"--input-by-row", "", "samples by row", flag([](Parsed& p) -> auto& { return p.inputByRow; })},
+    {"--output-by-row", "", "result table with one sample per line",
+     flag([](Parsed& p) -> auto& { return p.outputByRow; })},
+    {"-q,--quiet", "", "no per-sample diagnostic lines", flag([](Parsed& p) -> auto& { return p.options.quiet; })},
+};
+
+// "--output" for "-o,--output".
+std::string longName(const OptionRow& row) {
+    const std::string names = row.names;
+    return names.substr(names.rfind(',') + 1);
+}
+
+struct Problem {
+    Refusal refusal = Refusal::none;
+    std::string text;  // as the usage error names it
+};
+
+// Why an option's value is refused; no problem for a good one. An option
+// cannot take a value that looks like another option.
+template <typename T>
+Problem problemOf(const OptionRow& row, const Value<T>& value, const std::string& text) {
+    const std::string name = longName(row);
+    if (looksLikeOption(text)) {
+        return {Refusal::missingValue, "option " + name + " needs a value (found '" + text + "')"};
+    }
+    if (text.empty()) return {Refusal::missingValue, "option " + name + " needs a value"};
+    T scratch{};
+    if (!value.read(text, scratch)) return {value.refusal, name + ": '" + text + "' " + value.reason};
+    return {};
+}
+
+Problem problemOf(const OptionRow&, const Flag&, const std::string&) { return {}; }
+
+CLI::Option* addOption(CLI::App& app, const OptionRow& row, const Flag& flag, Parsed& parsed) {
+    return app.add_flag(row.names, flag.field(parsed), row.description);
+}
+
+// The option stores the last of its values; a repeated option's earlier
+// values are neither checked nor read.
+template <typename T>
+CLI::Option* addOption(CLI::App& app, const OptionRow& row, const Value<T>& value, Parsed& parsed) {
+    CLI::Option* option = app.add_option_function<std::string>(
+        row.names, [value, &parsed](const std::string& text) { value.read(text, value.field(parsed)); },
+        row.description);
+    option->type_name(row.typeName);
+    const CLI::Validator check([&row, value](std::string& text) { return problemOf(row, value, text).text; }, "",
+                               "");
+    option->check(check.application_index(0));
+    return option;
+}
+
+// The options of the line and their CLI11 counterparts, row by row.
+struct OptionSet {
+    CLI::App app{"", "zentrimo"};
+    std::vector<CLI::Option*> options;  // one per row of kOptions
+
+    explicit OptionSet(Parsed& parsed) {
+        app.set_help_flag("-h,--help");
+        // A repeated option takes its last value, so a script can append
+        // overrides to a fixed option list.
+        app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+        options.resize(std::size(kOptions));
+        // CLI11 runs the options' callbacks, and so checks their values, in
+        // the order they were added: flags first (a flag's malformed value has
+        // always been reported before anything else), then the version, which
+        // is answered before any value is checked, then the inputs, so that no
+        // input is reported before conflicting options, then the values.
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            if (std::holds_alternative<Flag>(kOptions[i].target)) options[i] = add(i, parsed);
+        }
+        app.set_version_flag("-V,--version", versionText());
+        app.add_option("INPUT", parsed.options.inputs)
+            ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+            ->required();
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            if (!options[i]) options[i] = add(i, parsed);
+        }
+        option("--output")->excludes(option("--output-dir"));
+    }
+
+    CLI::Option* add(std::size_t i, Parsed& parsed) {
+        return std::visit([&](const auto& target) { return addOption(app, kOptions[i], target, parsed); },
+                          kOptions[i].target);
+    }
+
+    CLI::Option* option(const std::string& name) const {
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            if (longName(kOptions[i]) == name) return options[i];
+        }
+        return nullptr;
+    }
+
+    // The plainest refusal among the values given (see Refusal).
+    std::string firstValueProblem() const {
+        Problem first;
+        for (std::size_t i = 0; i < options.size(); ++i) {
+            if (options[i]->count() == 0) continue;
+            const std::string& text = options[i]->results().back();
+            const Problem problem = std::visit(
+                [&](const auto& target) { return problemOf(kOptions[i], target, text); }, kOptions[i].target);
+            if (problem.refusal == Refusal::none) continue;
+            if (first.refusal == Refusal::none || problem.refusal < first.refusal) first = problem;
+        }
+        return first.text;
+    }
+
+    // "unknown option '--bogus'" for the first argument no option took, or
+    // empty. CLI11 keeps the end-of-options marker "--" among them but does
+    // not count it; it is always the last.
+    std::string unknownOption() const {
+        if (app.remaining_size() == 0) return "";
+        return "unknown option '" + app.remaining().front() + "'";
+    }
+};
 
 // The option name at the start of a parser message ("--output: 1 required
 // FILE missing"), or empty.
@@ -75,88 +307,27 @@ std::string leadingOptionName(const std::string& message) {
     return message.substr(0, colon);
 }
 
-// Converts the raw values into the options; an empty result means all fine.
-std::string convert(const RawValues& raw, const std::vector<ValueOption>& given, NamedOptions& o) {
-    for (const ValueOption& value : given) {
-        if (value.option->count() == 0) continue;
-        const std::string problem = checkValue(value);
-        if (!problem.empty()) return problem;
-    }
-    auto isGiven = [&](const char* name) {
-        for (const ValueOption& value : given) {
-            if (std::string(value.name) == name) return value.option->count() > 0;
-        }
-        return false;
-    };
-    struct DecimalSetting {
-        const char* name;
-        const std::string& text;
-        double& target;
-    };
-    const DecimalSetting decimals[] = {
-        {"--max-p", raw.maxP, o.settings.maxPValue},
-        {"--max-eff", raw.maxEff, o.settings.maxEfficiency},
-        {"--min-eff", raw.minEff, o.settings.minEfficiency},
-        {"--max-phase-size", raw.phaseSize, o.settings.maxExpPhaseSize},
-    };
-    for (const DecimalSetting& d : decimals) {
-        if (!isGiven(d.name)) continue;
-        // The positional form reads the same numbers with the same
-        // conversion, so both forms set equal values.
-        if (!readDecimal(d.text, d.target)) return numberProblem(d.name, d.text);
-    }
-    if (isGiven("--first-data-index")) {
-        if (!isWholeNumber(raw.firstIndex)) {
-            return "--first-data-index: '" + raw.firstIndex + "' is not a whole number";
-        }
-        o.settings.firstDataIndex = readWholeNumber(raw.firstIndex);
-    }
-    if (isGiven("--jobs")) {
-        int jobs = 0;
-        const char* first = raw.jobs.data();
-        const char* last = first + raw.jobs.size();
-        const std::from_chars_result read = std::from_chars(first, last, jobs);
-        if (raw.jobs.empty() || !isDigit(raw.jobs[0]) || read.ec != std::errc() || read.ptr != last || jobs < 1) {
-            return "--jobs: '" + raw.jobs + "' is not a whole number of at least 1";
-        }
-        o.jobs = jobs;
-    }
-    if (isGiven("--format")) {
-        if (raw.format == "table") {
-            o.format = ResultFormat::table;
-        } else if (raw.format == "tidy") {
-            o.format = ResultFormat::tidy;
-        } else if (raw.format == "json") {
-            o.format = ResultFormat::json;
-        } else {
-            return "--format: '" + raw.format + "' is not one of table, tidy, json";
+// "--max-p=" with nothing after the "=" would make CLI11 take the next
+// argument as the value; it is refused before parsing, ahead of everything
+// else on the line. Empty when there is none.
+std::string emptyValueAfterEquals(const std::vector<std::string>& values) {
+    for (const std::string& value : values) {
+        if (value == "--") break;
+        if (value.size() < 4 || value.compare(0, 2, "--") != 0 || value.back() != '=') continue;
+        const std::string name = value.substr(0, value.size() - 1);
+        for (const OptionRow& row : kOptions) {
+            if (!std::holds_alternative<Flag>(row.target) && longName(row) == name) {
+                return "option " + name + " needs a value";
+            }
         }
     }
-    if (isGiven("--output")) o.output = raw.output;
-    if (isGiven("--output-dir")) o.outputDirectory = raw.outputDirectory;
     return "";
 }
 
-// The instrument-input options given on the line, read after parsing.
-struct InstrumentValues {
-    std::string inputFormat, experiment, run, target, dye, dumpTable;
-    CLI::Option* inputFormatOption = nullptr;
-    CLI::Option* dumpTableOption = nullptr;
-};
-
-std::string convertInstrumentValues(const InstrumentValues& raw, NamedOptions& o) {
-    if (raw.inputFormatOption->count() > 0 && !parseInputFormat(raw.inputFormat, o.inputFormat)) {
-        return "--input-format: '" + raw.inputFormat + "' is not one of tsv, rdml, rdes";
-    }
-    o.selection = InstrumentSelection{raw.experiment, raw.run, raw.target, raw.dye};
-    if (raw.dumpTableOption->count() > 0) o.dumpTable = raw.dumpTable;
-    return "";
-}
-
-// Conflicts between options and inputs; an empty result means none.
-std::string crossCheck(const NamedOptions& o) {
-    if (o.inputs.empty()) return "no input file given";
-    if (o.output && o.outputDirectory) return "--output and --output-dir cannot be used together";
+// Conflicts between options and the inputs, which CLI11 cannot express: it
+// relates options to each other, not to the number of values a positional
+// took. Empty when there is none.
+std::string inputCountProblem(const NamedOptions& o) {
     if (o.output && o.inputs.size() > 1) {
         return "--output takes one input file, " + std::to_string(o.inputs.size()) + " given";
     }
@@ -175,6 +346,13 @@ std::string crossCheck(const NamedOptions& o) {
     return "";
 }
 
+NamedCommandLine usageError(std::string problem) {
+    NamedCommandLine line;
+    line.request = NamedRequest::usageError;
+    line.problem = std::move(problem);
+    return line;
+}
+
 }  // namespace
 
 bool usesNamedOptions(const std::vector<std::string>& values) {
@@ -185,213 +363,59 @@ bool usesNamedOptions(const std::vector<std::string>& values) {
 }
 
 NamedCommandLine parseNamedOptions(const std::vector<std::string>& values) {
+    std::string problem = emptyValueAfterEquals(values);
+    if (!problem.empty()) return usageError(problem);
+
     NamedCommandLine line;
-    NamedOptions& o = line.options;
-    o.jobs = defaultJobs();
+    line.options.jobs = defaultJobs();
+    Parsed parsed{line.options};
+    OptionSet set(parsed);
 
-    // The parser reports problems by throwing; every one of them ends here
-    // as a usage error, so nothing leaves this function by an exception.
-    CLI::App app{"", "zentrimo"};
-    app.set_help_flag("-h,--help");
-    // A repeated option takes its last value, so a script can append
-    // overrides to a fixed option list.
-    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-
-    RawValues raw;
-    bool inputByRow = false;
-    bool outputByRow = false;
-    std::vector<ValueOption> given = {
-        {"--output", app.add_option("-o,--output", raw.output)->type_name("FILE"), &raw.output},
-        {"--output-dir", app.add_option("--output-dir", raw.outputDirectory)->type_name("DIR"), &raw.outputDirectory},
-        {"--format", app.add_option("--format", raw.format)->type_name("FORMAT"), &raw.format},
-        {"--max-p", app.add_option("--max-p", raw.maxP)->type_name("NUMBER"), &raw.maxP},
-        {"--max-eff", app.add_option("--max-eff", raw.maxEff)->type_name("NUMBER"), &raw.maxEff},
-        {"--min-eff", app.add_option("--min-eff", raw.minEff)->type_name("NUMBER"), &raw.minEff},
-        {"--max-phase-size", app.add_option("--max-phase-size", raw.phaseSize)->type_name("NUMBER"), &raw.phaseSize},
-        {"--first-data-index", app.add_option("--first-data-index", raw.firstIndex)->type_name("N"), &raw.firstIndex},
-        {"--jobs", app.add_option("-j,--jobs", raw.jobs)->type_name("N"), &raw.jobs},
-    };
-    InstrumentValues instrument;
-    instrument.inputFormatOption = app.add_option("--input-format", instrument.inputFormat)->type_name("FORMAT");
-    instrument.dumpTableOption = app.add_option("--dump-table", instrument.dumpTable)->type_name("FILE");
-    given.push_back({"--input-format", instrument.inputFormatOption, &instrument.inputFormat});
-    given.push_back({"--dump-table", instrument.dumpTableOption, &instrument.dumpTable});
-    given.push_back({"--experiment", app.add_option("--experiment", instrument.experiment)->type_name("ID"),
-            &instrument.experiment});
-    given.push_back({"--run", app.add_option("--run", instrument.run)->type_name("ID"), &instrument.run});
-    given.push_back({"--target", app.add_option("--target", instrument.target)->type_name("ID"), &instrument.target});
-    given.push_back({"--dye", app.add_option("--dye", instrument.dye)->type_name("ID"), &instrument.dye});
-    std::string reportFile;
-    CLI::Option* reportOption = app.add_option("--report", reportFile)->type_name("FILE");
-    given.push_back({"--report", reportOption, &reportFile});
-    app.add_flag("--input-by-row", inputByRow);
-    app.add_flag("--output-by-row", outputByRow);
-    app.add_flag("-q,--quiet", o.quiet);
-    // The version is answered before unknown options are reported.
-    app.add_flag_callback("-V,--version", [] { throw CLI::Success(); });
-    app.add_option("INPUT", o.inputs)->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
-
-    // "--max-p=" with nothing after the "=" would make the parser take the
-    // next argument as the value.
-    for (const std::string& value : values) {
-        if (value == "--") break;
-        if (value.size() < 4 || value.compare(0, 2, "--") != 0 || value.back() != '=') continue;
-        const std::string name = value.substr(0, value.size() - 1);
-        for (const ValueOption& option : given) {
-            if (name != option.name) continue;
-            line.request = NamedRequest::usageError;
-            line.problem = "option " + name + " needs a value";
-            return line;
-        }
-    }
-
+    // CLI11 reports problems by throwing, in its own order: a missing value
+    // while it reads the line, then each option's value as it is stored, then
+    // --help, then the inputs and excluded options, then unknown options. The
+    // command line has always answered --help before checking any value and
+    // named an unknown option before any other problem of the line; the
+    // handlers below restore that order. Nothing leaves by an exception.
     try {
-        // The parser takes the arguments last one first.
+        // CLI11 takes the arguments last one first.
         std::vector<std::string> arguments(values.rbegin(), values.rend());
-        app.parse(arguments);
+        set.app.parse(arguments);
     } catch (const CLI::CallForHelp&) {
         line.request = NamedRequest::help;
         return line;
-    } catch (const CLI::Success&) {
+    } catch (const CLI::CallForVersion&) {
         line.request = NamedRequest::version;
         return line;
+    } catch (const CLI::ValidationError&) {
+        if (set.app.get_help_ptr()->count() > 0) {
+            line.request = NamedRequest::help;
+            return line;
+        }
+        problem = set.unknownOption();
+        return usageError(problem.empty() ? set.firstValueProblem() : problem);
+    } catch (const CLI::RequiredError&) {
+        problem = set.unknownOption();
+        return usageError(problem.empty() ? "no input file given" : problem);
+    } catch (const CLI::ExcludesError&) {
+        problem = set.unknownOption();
+        return usageError(problem.empty() ? "--output and --output-dir cannot be used together" : problem);
     } catch (const CLI::ExtrasError& e) {
-        line.request = NamedRequest::usageError;
-        const std::vector<std::string> extras = app.remaining();
-        line.problem = extras.empty() ? e.what() : "unknown option '" + extras.front() + "'";
-        return line;
+        problem = set.unknownOption();
+        return usageError(problem.empty() ? e.what() : problem);
     } catch (const CLI::ArgumentMismatch& e) {
-        line.request = NamedRequest::usageError;
         const std::string name = leadingOptionName(e.what());
-        line.problem = name.empty() ? e.what() : "option " + name + " needs a value";
-        return line;
+        return usageError(name.empty() ? e.what() : "option " + name + " needs a value");
     } catch (const CLI::Error& e) {
-        line.request = NamedRequest::usageError;
-        line.problem = e.what();
-        return line;
+        return usageError(e.what());
     }
 
-    o.settings.iDirection = inputByRow ? 1 : 0;
-    o.settings.oDirection = outputByRow ? 1 : 0;
-    line.problem = convert(raw, given, o);
-    if (line.problem.empty() && reportOption->count() > 0) o.report = reportFile;
-    if (line.problem.empty()) line.problem = convertInstrumentValues(instrument, o);
-    if (line.problem.empty()) line.problem = crossCheck(o);
-    if (!line.problem.empty()) line.request = NamedRequest::usageError;
+    line.options.settings.iDirection = parsed.inputByRow ? 1 : 0;
+    line.options.settings.oDirection = parsed.outputByRow ? 1 : 0;
+    problem = inputCountProblem(line.options);
+    if (!problem.empty()) return usageError(problem);
     return line;
 }
-
-const std::string& namedHelpText() {
-    static const std::string text =
-        "Usage: zentrimo [OPTIONS] INPUT...\n"
-        "       zentrimo [iFN [iD] oFN [oD [MAX_FP [MAX_EFF [MIN_EFF [MAX_EP_Size\n"
-        "                [firstDataIndex]]]]]]]\n"
-        "\n"
-        "Efficiency and CT of every sample of real-time PCR plates, from the raw\n"
-        "fluorescence readings alone: no standard curve is needed.\n"
-        "\n"
-        "The options below apply when any argument begins with \"--\" or the first\n"
-        "argument is \"-\" followed by a letter; otherwise the values are positional and\n"
-        "taken by their count (\"zentrimo /?\" describes that form). Put options first:\n"
-        "\"zentrimo plate.tsv -q\" is the positional form with the output file \"-q\".\n"
-        "\n"
-        "Each INPUT is a tab-separated plate table: a header line of sample names, then\n"
-        "one line per cycle with the cycle number first (with --input-by-row, the\n"
-        "header holds the cycle numbers and each line one sample). \"-\" reads the table\n"
-        "from standard input. An INPUT that begins with \"-\" follows \"--\".\n"
-        "\n"
-        "Instrument exports:\n"
-        "  RDML (.rdml, .rdm zip archives, or .xml; versions 1.0 to 1.3) and RDES\n"
-        "  tables are read as well; the format follows the name and the content.\n"
-        "  Each reaction's curve becomes one sample named target_sample_replicate\n"
-        "  (\"_\", spaces, tabs, control characters and \",\" in ids become \"-\").\n"
-        "      --input-format FORMAT  tsv, rdml or rdes, whatever name or content say\n"
-        "      --experiment ID, --run ID, --target ID, --dye ID\n"
-        "                           analyse only these curves (default: all; what the\n"
-        "                           file holds is listed on standard error)\n"
-        "      --dump-table FILE    also write the plate table that was analysed\n"
-        "\n"
-        "Output:\n"
-        "  -o, --output FILE        write the result of the single INPUT to FILE;\n"
-        "                           \"-\" writes it to standard output\n"
-        "      --output-dir DIR     write each result into DIR, which must exist\n"
-        "      --format FORMAT      table: the result table with its closing lines\n"
-        "                           (default); tidy: a header line and one line per\n"
-        "                           sample, numbers with full precision; json: samples,\n"
-        "                           replicate groups, genes, warnings, errors, settings\n"
-        "                           and version\n"
-        "      --output-by-row      result table with one sample per line\n"
-        "                           (default: one quantity per line)\n"
-        "      --report FILE        also write an HTML page with every curve, its fit\n"
-        "                           and markers, replicate groups and tables; one\n"
-        "                           INPUT only\n"
-        "  Without -o the result of INPUT goes next to it, or into --output-dir, as\n"
-        "  <INPUT name without extension>.results.tsv, .tidy.tsv or .json; the result\n"
-        "  of \"-\" goes to standard output. A file is replaced only once the new one is\n"
-        "  complete.\n"
-        "\n"
-        "Input and analysis:\n"
-        "      --input-by-row       samples by row (default: samples by column)\n"
-        "      --max-p NUMBER       largest accepted p-value of an exponential-window\n"
-        "                           fit (default 0.05)\n"
-        "      --max-eff NUMBER     largest accepted window efficiency (default 1.5)\n"
-        "      --min-eff NUMBER     smallest accepted window efficiency (default 0.5)\n"
-        "      --max-phase-size NUMBER\n"
-        "                           largest exponential phase, in readings (default 8)\n"
-        "      --first-data-index N table line (column with --input-by-row) taken as\n"
-        "                           the first cycle, counted from 1 below the header\n"
-        "                           (default 1)\n"
-        "  Numbers are plain decimal numbers such as 0.05, -0.5 or 1e-3; anything else\n"
-        "  is refused. The values reach the analysis exactly as the positional ones do.\n"
-        "\n"
-        "Running:\n"
-        "  -j, --jobs N             threads for the sample loop (default: the number of\n"
-        "                           cores); the results are the same for every N\n"
-        "  -q, --quiet              no per-sample diagnostic lines, and no summary line\n"
-        "                           for a file that ends with status 0; error lines stay\n"
-        "  -h, --help               show this help and exit\n"
-        "  -V, --version            show the version and exit\n"
-        "\n"
-        "Console:\n"
-        "  Standard output carries \"Sample n\" and 16 diagnostic lines per analysed\n"
-        "  sample; they go to standard error instead when a result goes to standard\n"
-        "  output. Standard error carries each error as it happens (\"Error found! ...\"),\n"
-        "  one summary line per file, e.g.\n"
-        "    zentrimo: plate.tsv: 96 samples, status 0 -> plate.results.tsv\n"
-        "  and, on a terminal, a progress line for runs longer than a second.\n"
-        "\n"
-        "Exit status:\n"
-        "   0  last sample analysed\n"
-        "   2  last sample: no exponential window accepted\n"
-        "   3  last sample: no exponential phase\n"
-        "   7  last sample: logistic fit failed\n"
-        "   8  no data in the table\n"
-        "   9  data warnings and no sample analysed\n"
-        "  13  output file cannot be written\n"
-        "  14  input file cannot be opened\n"
-        "  15  input file is empty\n"
-        "  16  equal cycle numbers\n"
-        "  17  first data index below 1\n"
-        "   1  any other status\n"
-        "  64  the command line cannot be run: unknown option, missing or malformed\n"
-        "      value, conflicting options, missing output directory; nothing is read\n"
-        "      or written\n"
-        "  65  an RDML or RDES input cannot be used (damaged archive, not RDML, a\n"
-        "      reaction without data, cycles out of order, a reading that is not a\n"
-        "      number); one line names the file and the problem, nothing is written\n"
-        "  With several inputs every file is analysed and the exit status is that of\n"
-        "  the first file whose status is not 0.\n"
-        "\n"
-        "Examples:\n"
-        "  zentrimo -o results.tsv plate.tsv\n"
-        "  zentrimo --format tidy --output-dir results plates/*.tsv\n"
-        "  export-plate | zentrimo -q --format json -o - - > plate.json\n";
-    return text;
-}
-
-const char* programVersion() { return ZENTRIMO_VERSION; }
-
-std::string versionText() { return std::string("zentrimo ") + programVersion() + "\n"; }
 
 std::string outputFileName(const std::string& input, ResultFormat format) {
     const std::string stem = std::filesystem::path(input).stem().string();

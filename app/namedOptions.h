@@ -11,6 +11,7 @@
 #define ZENTRIMO_APP_NAMEDOPTIONS_H
 
 #include "app/commandLine.h"
+#include "app/helpText.h"
 #include "input/instrumentInput.h"
 
 #include <optional>
@@ -59,16 +60,10 @@ bool usesNamedOptions(const std::vector<std::string>& values);
 // syntax, numbers (decimal numbers only; nan, inf, hexadecimal and trailing
 // text are refused), --format, --jobs, -o with one input only, -o against
 // --output-dir, and standard input named once at most. -h and -V win over
-// everything else on the line.
+// everything else on the line. Of several problems one is named: an unknown
+// option first, then a missing value, a malformed number, an unknown choice,
+// no input, and last the conflicts between options and inputs.
 NamedCommandLine parseNamedOptions(const std::vector<std::string>& values);
-
-// The usage summary of the named form, each line ended by a line feed.
-const std::string& namedHelpText();
-
-// "zentrimo <version>\n".
-std::string versionText();
-// The version of this build, e.g. "0.1.0".
-const char* programVersion();
 
 // The output file name for an input: its name without directory and last
 // extension, then ".results.tsv", ".tidy.tsv" or ".json".

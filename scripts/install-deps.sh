@@ -5,9 +5,10 @@ set -euo pipefail
 
 # libfast-float-dev and libfmt-dev: number text converts and writes through
 # them, header-only. zlib1g-dev and chromium: the report test opens an HTML
-# report in headless chromium and decodes its screenshot with zlib.
+# report in headless chromium and decodes its screenshot with zlib. man-db:
+# the package check formats the installed man page with man -l.
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev
-  libfast-float-dev libfmt-dev zlib1g-dev chromium)
+  libfast-float-dev libfmt-dev zlib1g-dev chromium man-db)
 
 missing=()
 for p in "${packages[@]}"; do

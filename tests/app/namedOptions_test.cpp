@@ -4,10 +4,13 @@
 #include "app/namedOptions.h"
 
 #include "analysis/numberText.h"
+#include "analysis/resultLayout.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -191,7 +194,60 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{{"-o", "out.tsv", "a.tsv", "b.tsv"}, "--output takes one input file, 2 given"},
         ProblemCase{{"-o", "out.tsv", "--output-dir", "d", "a.tsv"},
                     "--output and --output-dir cannot be used together"},
-        ProblemCase{{"-q", "-", "a.tsv", "-"}, "standard input ('-') can be read only once"}));
+        ProblemCase{{"-q", "-", "a.tsv", "-"}, "standard input ('-') can be read only once"},
+        ProblemCase{{"--input-format", "xml", "plate.tsv"}, "--input-format: 'xml' is not one of tsv, rdml, rdes"},
+        ProblemCase{{"--report", "-", "plate.tsv"}, "--report needs a file name, not '-'"},
+        ProblemCase{{"--dump-table", "t.tsv", "a.tsv", "b.tsv"}, "--dump-table takes one input file, 2 given"},
+        // "08" is not an octal number gone wrong, and a sign is not a digit.
+        ProblemCase{{"-j", "+3", "plate.tsv"}, "--jobs: '+3' is not a whole number of at least 1"},
+        ProblemCase{{"-j", "0x10", "plate.tsv"}, "--jobs: '0x10' is not a whole number of at least 1"}));
+
+// Of several problems on one line, one is named, always the same one: an
+// unknown option, then a missing value, a malformed number, an unknown choice
+// (each kind in the order of the options' table), no input, and the conflicts.
+INSTANTIATE_TEST_SUITE_P(
+    severalProblems, namedOptionsProblem,
+    testing::Values(
+        ProblemCase{{"--max-p", "abc", "--bogus", "plate.tsv"}, "unknown option '--bogus'"},
+        ProblemCase{{"--format", "xml", "-o", "a", "--output-dir", "d", "-x"}, "unknown option '-x'"},
+        ProblemCase{{"--max-p", "abc", "--output-dir", "-q", "plate.tsv"},
+                    "option --output-dir needs a value (found '-q')"},
+        ProblemCase{{"--jobs", "0", "--dye", "", "plate.tsv"}, "option --dye needs a value"},
+        ProblemCase{{"--format", "xml", "--max-p", "abc", "plate.tsv"}, "--max-p: 'abc' is not a number"},
+        ProblemCase{{"--input-format", "xml", "--jobs", "0", "plate.tsv"},
+                    "--jobs: '0' is not a whole number of at least 1"},
+        ProblemCase{{"--jobs", "0", "--max-eff", "x", "--min-eff", "y", "plate.tsv"}, "--max-eff: 'x' is not a number"},
+        ProblemCase{{"--input-format", "xml", "--format", "xml", "plate.tsv"},
+                    "--format: 'xml' is not one of table, tidy, json"},
+        ProblemCase{{"--max-p", "abc", "--report", "-"}, "--max-p: 'abc' is not a number"},
+        ProblemCase{{"-o", "a", "--output-dir", "d"}, "no input file given"},
+        ProblemCase{{"-q", "--"}, "no input file given"},
+        ProblemCase{{"-o", "a", "--output-dir", "d", "x.tsv", "y.tsv"},
+                    "--output and --output-dir cannot be used together"},
+        ProblemCase{{"-o", "a", "--report", "-", "x.tsv", "-", "-"}, "--output takes one input file, 3 given"},
+        // Nothing after "=" is refused before anything else is looked at.
+        ProblemCase{{"--max-p=", "-h"}, "option --max-p needs a value"}));
+
+// Numbers are read by the command line's own reader, never by the option
+// parser's: that one reads "010" as octal and goes through long double.
+TEST(namedOptions, wholeNumbersAreDecimalWhateverTheirLeadingZeros) {
+    const NamedCommandLine line = parseNamedOptions({"-j", "010", "--first-data-index", "08", "plate.tsv"});
+    ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+    EXPECT_EQ(line.options.jobs, 10);
+    EXPECT_EQ(line.options.settings.firstDataIndex, 8);
+}
+
+// Only the value that counts is checked: a script's override repairs a bad
+// value given earlier, for a number and for a choice alike.
+TEST(namedOptions, anEarlierValueOfARepeatedOptionIsNeitherCheckedNorRead) {
+    const NamedCommandLine line =
+        parseNamedOptions({"--max-p", "abc", "--max-p", "0.2", "--format", "xml", "--format", "json", "-o", "-q",
+                           "-o", "out.tsv", "plate.tsv"});
+    ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+    EXPECT_EQ(line.options.settings.maxPValue, 0.2);
+    EXPECT_EQ(line.options.format, ResultFormat::json);
+    EXPECT_EQ(line.options.output, std::optional<std::string>("out.tsv"));
+}
 
 // ---------------------------------------------------------------------------
 // Help and version win over everything else on the line.
@@ -208,10 +264,47 @@ TEST(namedOptions, helpAndVersionAnswerBeforeAnyCheck) {
         {{"-V"}, NamedRequest::version},
         {{"--version", "--bogus"}, NamedRequest::version},
         {{"-o", "x", "a", "b", "--version"}, NamedRequest::version},
+        {{"-o", "a", "--output-dir", "d", "-h"}, NamedRequest::help},
+        {{"--format", "xml", "--bogus", "-h"}, NamedRequest::help},
+        {{"--max-p", "abc", "-V"}, NamedRequest::version},
+        {{"-h", "-V"}, NamedRequest::version},
+        {{"--version=0", "-h"}, NamedRequest::help},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.values.front() + " ... " + c.values.back());
         EXPECT_EQ(parseNamedOptions(c.values).request, c.request);
+    }
+}
+
+// The exit statuses are one piece of the help, between the console and the
+// examples.
+TEST(namedOptions, exitStatusSectionIsOnePieceOfTheHelp) {
+    const std::string& help = zentrimo::namedHelpText();
+    const std::string section = zentrimo::exitStatusHelp();
+    EXPECT_EQ(section.rfind("Exit status:\n", 0), 0u);
+    const std::size_t at = help.find(section);
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_LT(help.find("\nConsole:\n"), at);
+    EXPECT_EQ(help.find("Examples:\n"), at + section.size());
+}
+
+// Every run status's exit status and meaning stand, from the one table, in
+// the help and in the manual page, in the table's order.
+TEST(namedOptions, helpAndManualPageListEveryRunStatusOfTheTable) {
+    const std::string help = zentrimo::exitStatusHelp();
+    const std::string manual = zentrimo::test::readFile(ZENTRIMO_SOURCE_DIR "/docs/zentrimo.1");
+    ASSERT_FALSE(manual.empty());
+    std::size_t inHelp = 0;
+    std::size_t inManual = manual.find(".SH EXIT STATUS");
+    ASSERT_NE(inManual, std::string::npos);
+    for (const zentrimo::StatusMeaning& entry : zentrimo::kStatusMeanings) {
+        std::string number = std::to_string(entry.exitStatus);
+        number.insert(0, 4 - number.size(), ' ');
+        inHelp = help.find(number + "  " + entry.meaning + "\n", inHelp);
+        EXPECT_NE(inHelp, std::string::npos) << entry.meaning;
+        inManual = manual.find(".B " + std::to_string(entry.exitStatus) + "\n" + entry.meaning + "\n", inManual);
+        EXPECT_NE(inManual, std::string::npos) << entry.meaning;
+        if (inHelp == std::string::npos || inManual == std::string::npos) return;
     }
 }
 

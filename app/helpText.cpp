@@ -1,0 +1,167 @@
+#include "app/helpText.h"
+
+#include "analysis/numberText.h"
+#include "analysis/resultLayout.h"
+#include "app/commandLine.h"
+
+#ifndef ZENTRIMO_VERSION
+#error "ZENTRIMO_VERSION must name the version of this build"
+#endif
+
+namespace zentrimo {
+
+namespace {
+
+std::string number(double value) { return formatNumber(value); }
+
+// Everything above the exit statuses. The defaults come from RunSettings, as
+// the positional form and the named options start from it; formatNumber
+// writes them as the result table writes numbers (0.05, 8).
+std::string usageAndOptions() {
+    const RunSettings d;
+    return std::string() +
+        "Usage: zentrimo [OPTIONS] INPUT...\n"
+        "       zentrimo [iFN [iD] oFN [oD [MAX_FP [MAX_EFF [MIN_EFF [MAX_EP_Size\n"
+        "                [firstDataIndex]]]]]]]\n"
+        "\n"
+        "Efficiency and CT of every sample of real-time PCR plates, from the raw\n"
+        "fluorescence readings alone: no standard curve is needed.\n"
+        "\n"
+        "The options below apply when any argument begins with \"--\" or the first\n"
+        "argument is \"-\" followed by a letter; otherwise the values are positional and\n"
+        "taken by their count (\"zentrimo /?\" describes that form). Put options first:\n"
+        "\"zentrimo plate.tsv -q\" is the positional form with the output file \"-q\".\n"
+        "\n"
+        "Each INPUT is a tab-separated plate table: a header line of sample names, then\n"
+        "one line per cycle with the cycle number first (with --input-by-row, the\n"
+        "header holds the cycle numbers and each line one sample). \"-\" reads the table\n"
+        "from standard input. An INPUT that begins with \"-\" follows \"--\".\n"
+        "\n"
+        "Instrument exports:\n"
+        "  RDML (.rdml, .rdm zip archives, or .xml; versions 1.0 to 1.3) and RDES\n"
+        "  tables are read as well; the format follows the name and the content.\n"
+        "  Each reaction's curve becomes one sample named target_sample_replicate\n"
+        "  (\"_\", spaces, tabs, control characters and \",\" in ids become \"-\").\n"
+        "      --input-format FORMAT  tsv, rdml or rdes, whatever name or content say\n"
+        "      --experiment ID, --run ID, --target ID, --dye ID\n"
+        "                           analyse only these curves (default: all; what the\n"
+        "                           file holds is listed on standard error)\n"
+        "      --dump-table FILE    also write the plate table that was analysed\n"
+        "\n"
+        "Output:\n"
+        "  -o, --output FILE        write the result of the single INPUT to FILE;\n"
+        "                           \"-\" writes it to standard output\n"
+        "      --output-dir DIR     write each result into DIR, which must exist\n"
+        "      --format FORMAT      table: the result table with its closing lines\n"
+        "                           (default); tidy: a header line and one line per\n"
+        "                           sample, numbers with full precision; json: samples,\n"
+        "                           replicate groups, genes, warnings, errors, settings\n"
+        "                           and version\n"
+        "      --output-by-row      result table with one sample per line\n"
+        "                           (default: one quantity per line)\n"
+        "      --report FILE        also write an HTML page with every curve, its fit\n"
+        "                           and markers, replicate groups and tables; one\n"
+        "                           INPUT only\n"
+        "  Without -o the result of INPUT goes next to it, or into --output-dir, as\n"
+        "  <INPUT name without extension>.results.tsv, .tidy.tsv or .json; the result\n"
+        "  of \"-\" goes to standard output. A file is replaced only once the new one is\n"
+        "  complete.\n"
+        "\n"
+        "Input and analysis:\n"
+        "      --input-by-row       samples by row (default: samples by column)\n"
+        "      --max-p NUMBER       largest accepted p-value of an exponential-window\n"
+        "                           fit (default " + number(d.maxPValue) + ")\n"
+        "      --max-eff NUMBER     largest accepted window efficiency (default " +
+        number(d.maxEfficiency) + ")\n"
+        "      --min-eff NUMBER     smallest accepted window efficiency (default " +
+        number(d.minEfficiency) + ")\n"
+        "      --max-phase-size NUMBER\n"
+        "                           largest exponential phase, in readings (default " +
+        number(d.maxExpPhaseSize) + ")\n"
+        "      --first-data-index N table line (column with --input-by-row) taken as\n"
+        "                           the first cycle, counted from 1 below the header\n"
+        "                           (default " + std::to_string(d.firstDataIndex) + ")\n"
+        "  Numbers are plain decimal numbers such as 0.05, -0.5 or 1e-3; anything else\n"
+        "  is refused. The values reach the analysis exactly as the positional ones do.\n"
+        "\n"
+        "Running:\n"
+        "  -j, --jobs N             threads for the sample loop (default: the number of\n"
+        "                           cores); the results are the same for every N\n"
+        "  -q, --quiet              no per-sample diagnostic lines, and no summary line\n"
+        "                           for a file that ends with status 0; error lines stay\n"
+        "  -h, --help               show this help and exit\n"
+        "  -V, --version            show the version and exit\n"
+        "\n"
+        "Console:\n"
+        "  Standard output carries \"Sample n\" and 16 diagnostic lines per analysed\n"
+        "  sample; they go to standard error instead when a result goes to standard\n"
+        "  output. Standard error carries each error as it happens (\"Error found! ...\"),\n"
+        "  one summary line per file, e.g.\n"
+        "    zentrimo: plate.tsv: 96 samples, status 0 -> plate.results.tsv\n"
+        "  and, on a terminal, a progress line for runs longer than a second.\n"
+        "\n";
+}
+
+// After the exit statuses.
+const char* const kExamples =
+    "Examples:\n"
+        "  zentrimo -o results.tsv plate.tsv\n"
+        "  zentrimo --format tidy --output-dir results plates/*.tsv\n"
+        "  export-plate | zentrimo -q --format json -o - - > plate.json\n";
+
+}  // namespace
+
+namespace {
+
+// One exit status and what it means: the number right-aligned in four
+// columns, the meaning after two spaces, wrapped at 76 columns under itself.
+void appendExitStatus(std::string& text, int exitStatus, const std::string& meaning) {
+    constexpr std::size_t kWidth = 76;
+    constexpr std::size_t kIndent = 6;
+    std::string line = std::to_string(exitStatus);
+    line.insert(0, line.size() < 4 ? 4 - line.size() : 0, ' ');
+    line += ' ';
+    std::size_t start = 0;
+    while (start < meaning.size()) {
+        std::size_t end = meaning.find(' ', start);
+        if (end == std::string::npos) end = meaning.size();
+        const std::string word = meaning.substr(start, end - start);
+        if (line.size() + 1 + word.size() > kWidth && line.size() > kIndent) {
+            text += line + '\n';
+            line.assign(kIndent - 1, ' ');
+        }
+        line += ' ' + word;
+        start = end + 1;
+    }
+    text += line + '\n';
+}
+
+}  // namespace
+
+std::string exitStatusHelp() {
+    std::string text = "Exit status:\n";
+    for (const StatusMeaning& entry : kStatusMeanings) appendExitStatus(text, entry.exitStatus, entry.meaning);
+    appendExitStatus(text, kOtherStatusExit, "any other status");
+    appendExitStatus(text, kUsageErrorExit,
+                     "the command line cannot be run: unknown option, missing or malformed value, conflicting "
+                     "options, missing output directory; nothing is read or written");
+    appendExitStatus(text, kUnreadableInstrumentData,
+                     "an RDML or RDES input cannot be used (damaged archive, not RDML, a reaction without data, "
+                     "cycles out of order, a reading that is not a number); one line names the file and the "
+                     "problem, nothing is written");
+    text += "  With several inputs every file is analysed and the exit status is that of\n"
+            "  the first file whose status is not 0.\n"
+            "\n";
+    return text;
+}
+
+const char* programVersion() { return ZENTRIMO_VERSION; }
+
+std::string versionText() { return std::string("zentrimo ") + programVersion() + "\n"; }
+
+const std::string& namedHelpText() {
+    static const std::string text = usageAndOptions() + exitStatusHelp() + kExamples;
+    return text;
+}
+
+}  // namespace zentrimo

@@ -116,13 +116,7 @@ int exitStatus(int runStatus) {
     }
 }
 
-void applySettings(Zentrimo& analyzer, const RunSettings& settings) {
-    analyzer.maxPValue = settings.maxPValue;
-    analyzer.maxEfficiency = settings.maxEfficiency;
-    analyzer.minEfficiency = settings.minEfficiency;
-    analyzer.maxExpPhaseSize = settings.maxExpPhaseSize;
-    analyzer.firstDataIndex = settings.firstDataIndex;
-}
+void applySettings(Zentrimo& analyzer, const RunSettings& settings) { analyzer.settings() = settings; }
 
 int runAnalysis(const RunSettings& settings) {
     Zentrimo analyzer;

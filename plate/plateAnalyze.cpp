@@ -1,11 +1,13 @@
 #include "analysis/Zentrimo.h"
 #include "analysis/numberText.h"
 #include "plate/plateTable.h"
+#include "plate/sampleLoop.h"
 
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 using zentrimo::PlateTable;
@@ -46,6 +48,10 @@ void finishReplicatePart(std::vector<double>& record, int first) {
     } else {
         record[first] = record[first + 1] = record[first + 2] = kNoReplicateValue;
     }
+}
+
+const std::string& sampleName(const PlateTable& table, bool byRow, std::size_t sample) {
+    return byRow ? table[sample][0] : table[0][sample];
 }
 
 }  // namespace
@@ -116,30 +122,92 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
     // the "no data" status while its result file reports success; it is
     // reported like a sample without data.
     if (sampleCount == 0 && errorCode == -8) return stopForNoData(byRow);
-    if (jobs > 1 && sampleCount > 1 && dataCells >= 1) {
-        return analyzeSamplesInParallel(table, byRow, sampleCount, dataCells);
-    }
 
+    // One loop for every thread count: each sample is analysed into an
+    // outcome, here or by the threads of a parallel run, and the outcomes are
+    // recorded in sample order.
+    std::optional<ParallelSamples> parallel;
+    if (hooks.jobs > 1 && sampleCount > 1 && dataCells >= 1) {
+        parallel.emplace(*this, table, byRow, sampleCount, dataCells);
+    }
+    bool stopped = false;
     for (std::size_t sample = 1; sample <= sampleCount; ++sample) {
-        ++sampleIndex;
-        *diagnosticStream << "Sample " << sampleIndex << std::endl;
-
-        setNPT(static_cast<int>(dataCells));
-        if (dataCells < 1) return stopForNoData(byRow);
-
-        const std::string& name = byRow ? table[sample][0] : table[0][sample];
-        sampleNames.push_back(name);
-        replicateNames.push_back(zentrimo::replicateGroupName(name));
-
-        if (!collectPoints(table, byRow, sample)) {
-            return stopRun(-10006, "Equal Cycle number found!\n", "Error found! Equal Cycle number found!");
+        SampleOutcome outcome;
+        if (parallel) {
+            parallel->take(sample, outcome);
+        } else {
+            runSample(table, byRow, sample, dataCells, outcome);
         }
-        analyzeSample(sampleX.size());
-        sampleResultData();
-        if (onSampleDone) onSampleDone(sample, sampleCount);
+        if (!recordOutcome(table, byRow, sample, sampleCount, outcome)) {
+            stopped = true;
+            break;
+        }
     }
+    if (parallel) parallel->finish();
+    if (stopped) return errorCode;
     finishStatistics();
     return errorCode;
+}
+
+void Zentrimo::runSample(const PlateTable& table, bool byRow, std::size_t sample, std::size_t dataCells,
+                         SampleOutcome& outcome) {
+    sampleIndex = static_cast<int>(sample);
+    *diagnosticStream << "Sample " << sampleIndex << std::endl;
+    setNPT(static_cast<int>(dataCells));
+    if (dataCells < 1) {
+        outcome.stop = SampleOutcome::Stop::noData;
+        return;
+    }
+    // Messages name the sample through sampleNames[sampleIndex].
+    sampleNames.push_back(sampleName(table, byRow, sample));
+
+    outcome.chisqIn = chisqReduced;
+    fitInSample_ = false;
+    dependsOnEarlierFit_ = false;
+    const std::size_t earlierErrors = errorMessages.size();
+    if (!collectPoints(table, byRow, sample)) {
+        outcome.stop = SampleOutcome::Stop::equalCycles;
+        return;
+    }
+    analyzeSample(sampleX.size());
+    outcome.code = errorCode;
+    buildSampleRecords(outcome.row, outcome.replicate);
+    if (hooks.keepCurves) outcome.curve = SampleCurve{sampleX, sampleY};
+    const auto firstNew = errorMessages.begin() + static_cast<std::ptrdiff_t>(earlierErrors);
+    outcome.errors.assign(std::make_move_iterator(firstNew), std::make_move_iterator(errorMessages.end()));
+    errorMessages.erase(firstNew, errorMessages.end());
+    sampleX.clear();
+    sampleY.clear();
+    outcome.dependsOnEarlierFit = dependsOnEarlierFit_;
+    outcome.fitRan = fitInSample_;
+    outcome.chisqOut = chisqReduced;
+}
+
+bool Zentrimo::recordOutcome(const PlateTable& table, bool byRow, std::size_t sample, std::size_t sampleCount,
+                             SampleOutcome& outcome) {
+    sampleIndex = static_cast<int>(sample);
+    // A sample analysed here printed its lines and took its name as it went.
+    if (outcome.byWorker) {
+        *diagnosticStream << outcome.diagnostics << std::flush;
+        *errorStream << outcome.errorLines << std::flush;
+    }
+    if (outcome.stop == SampleOutcome::Stop::noData) {
+        stopForNoData(byRow);
+        return false;
+    }
+    const std::string& name = sampleName(table, byRow, sample);
+    if (outcome.byWorker) sampleNames.push_back(name);
+    replicateNames.push_back(zentrimo::replicateGroupName(name));
+    if (outcome.stop == SampleOutcome::Stop::equalCycles) {
+        stopRun(-10006, "Equal Cycle number found!\n", "Error found! Equal Cycle number found!");
+        return false;
+    }
+    for (std::string& text : outcome.errors) errorMessages.push_back(std::move(text));
+    errorCode = outcome.code;
+    recordSample(outcome.row, outcome.replicate);
+    if (hooks.keepCurves) sampleCurves.push_back(std::move(outcome.curve));
+    if (hooks.onSampleDone) hooks.onSampleDone(sample, sampleCount);
+    return true;
 }
 
 // The texts differ with the direction of the table.

@@ -241,7 +241,7 @@ std::vector<SampleView> sampleViews(const Zentrimo& analyzer, const MissingCells
         v.row = &analyzer.sampleResults[s];
         v.missing = missing.samples[s];
         v.status = sampleStatus(*v.row, v.missing);
-        if (analyzer.keepCurves && s < analyzer.sampleCurves.size()) v.curve = &analyzer.sampleCurves[s];
+        if (analyzer.hooks.keepCurves && s < analyzer.sampleCurves.size()) v.curve = &analyzer.sampleCurves[s];
         views.push_back(v);
     }
     return views;

@@ -31,12 +31,12 @@ RunOutput analyse(const std::string& plate, int iDirection, int jobs) {
     Zentrimo analyzer;
     analyzer.maxExpPhaseSize = 8;
     analyzer.firstDataIndex = 1;
-    analyzer.jobs = jobs;
-    analyzer.keepCurves = true;
+    analyzer.hooks.jobs = jobs;
+    analyzer.hooks.keepCurves = true;
     std::ostringstream diagnostics, errors;
     analyzer.setStreams(diagnostics, errors);
     RunOutput out;
-    analyzer.onSampleDone = [&out](std::size_t, std::size_t) { ++out.progressCalls; };
+    analyzer.hooks.onSampleDone = [&out](std::size_t, std::size_t) { ++out.progressCalls; };
     analyzer.plateAnalyze(plate, iDirection);
     out.status = analyzer.saveResults(out.result, 1);
     out.diagnostics = diagnostics.str();
@@ -101,7 +101,7 @@ TEST(sampleCurves, holdTheReadingsOfTheLastFit) {
     text << in.rdbuf();
     Zentrimo analyzer;
     analyzer.maxExpPhaseSize = 8;
-    analyzer.keepCurves = true;
+    analyzer.hooks.keepCurves = true;
     std::ostringstream sink;
     analyzer.setStreams(sink, sink);
     analyzer.plateAnalyze(text.str(), 0);

@@ -5,11 +5,13 @@
 // working fields of the current sample, one result row per sample, the
 // replicate and gene statistics, the result titles and the message lists. It
 // also owns the exponential model that fits each window of a sample's
-// exponential phase. The command line builds one, sets the five settings and
-// calls plateAnalyze and saveResults.
+// exponential phase. The command line builds one, sets the five settings
+// (AnalysisSettings, the analyzer's base: analyzer.maxPValue and so on, or
+// settings() as one unit) and calls plateAnalyze and saveResults.
 #ifndef ZENTRIMO_ANALYSIS_ZENTRIMO_H
 #define ZENTRIMO_ANALYSIS_ZENTRIMO_H
 
+#include "analysis/analysisSettings.h"
 #include "analysis/firstIndexOfName.h"
 #include "fit/fit3exp.h"
 #include "fit/fit4logistic.h"
@@ -22,7 +24,7 @@
 #include <string>
 #include <vector>
 
-class Zentrimo : private virtual fit4logistic {
+class Zentrimo : public zentrimo::AnalysisSettings, private virtual fit4logistic {
 public:
     using Record = std::vector<double>;
 
@@ -102,11 +104,10 @@ public:
     int sampleIndex = 0;     // 1-based number of the sample under analysis
 
     // --- Settings ---------------------------------------------------------
-    int firstDataIndex = 1;       // table line taken as the first cycle
-    double maxPValue = 0.0;       // a window's p-value must lie below this
-    double maxEfficiency = 0.0;   // largest accepted window efficiency
-    double minEfficiency = 0.0;   // smallest accepted window efficiency
-    double maxExpPhaseSize = 8.0; // largest exponential phase, in readings
+    // maxPValue, maxEfficiency, minEfficiency, maxExpPhaseSize and
+    // firstDataIndex are inherited fields; these give them as one unit.
+    zentrimo::AnalysisSettings& settings() { return *this; }
+    const zentrimo::AnalysisSettings& settings() const { return *this; }
 
     // --- Results of the current sample (cycles and fluorescence units) -----
     double CP_SPE = 0.0;           // cycle where the curve reaches A[0] + SigA[0]
@@ -155,33 +156,49 @@ public:
     // Points the diagnostic lines and every error line of the analyzer and of
     // its window model at the given streams.
     void setStreams(std::ostream& diagnostics, std::ostream& errors);
-    // Threads the sample loop may use; the results, the diagnostic lines and
-    // the error lines are the same for every value.
-    int jobs = 1;
-    // Called after each sample is recorded with the number of samples done
-    // and the number of samples in the table (for a progress display).
-    std::function<void(std::size_t done, std::size_t total)> onSampleDone;
+
+    // How a run goes, beyond the analysis settings: none of these changes a
+    // result, a diagnostic line or an error line.
+    struct RunHooks {
+        // Threads the sample loop may use; the results, the diagnostic lines
+        // and the error lines are the same for every value.
+        int jobs = 1;
+        // Called after each sample is recorded with the number of samples
+        // done and the number of samples in the table (for a progress display).
+        std::function<void(std::size_t done, std::size_t total)> onSampleDone;
+        // Keep each sample's curve in sampleCurves (a report draws them; the
+        // table does not need them).
+        bool keepCurves = false;
+    };
+    RunHooks hooks;
 
     // The readings of a sample as its last logistic fit took them: after the
     // plateau cut and the trimming (the exponential phase's lower and upper
     // cycle numbers are 1-based positions in this list), or the points taken
     // when no fit ran. Kept per sample, parallel to sampleResults, only when
-    // keepCurves is set (a report draws them; the table does not need them).
+    // hooks.keepCurves is set.
     struct SampleCurve {
         std::vector<double> cycles;
         std::vector<double> readings;
     };
-    bool keepCurves = false;
     std::vector<SampleCurve> sampleCurves;
 
 private:
     struct SampleOutcome;
+    class ParallelSamples;
     using Table = std::vector<std::vector<std::string>>;
 
     // Plate driver internals (plate/).
+    // The sample loop, the same for every thread count.
     int analyzeTable(const Table& table, int iDirection);
-    int analyzeSamplesInParallel(const Table& table, bool byRow, std::size_t sampleCount, std::size_t dataCells);
+    // Analyses one sample of the table on this analyzer (the run itself, or a
+    // worker of a parallel run) into outcome, printing as it goes.
     void runSample(const Table& table, bool byRow, std::size_t sample, std::size_t dataCells, SampleOutcome& outcome);
+    // Records an outcome in the run, in sample order: its collected lines,
+    // names, messages, row, record, curve and progress. False when the sample
+    // stops the run (its status then stands in errorCode).
+    bool recordOutcome(const Table& table, bool byRow, std::size_t sample, std::size_t sampleCount,
+                       SampleOutcome& outcome);
     bool collectPoints(const Table& table, bool byRow, std::size_t sample);
     void analyzeSample(std::size_t pointCount);
     void reportLogisticFailure();
@@ -201,7 +218,7 @@ private:
 
     // Whether a logistic fit ran for the current sample, and whether its first
     // fit took the reduced chi-square of an earlier sample (no residual
-    // degree of freedom). Set by sampleFit, reset per sample by a parallel run.
+    // degree of freedom). Set by sampleFit, reset per sample by runSample.
     bool fitInSample_ = false;
     bool dependsOnEarlierFit_ = false;
 

@@ -1,9 +1,10 @@
 #include "analysis/Zentrimo.h"
 
 void Zentrimo::initialResultTitle() {
-    maxPValue = 0.05;
-    maxEfficiency = 1.5;
-    minEfficiency = 0.5;
+    const zentrimo::AnalysisSettings defaults;
+    maxPValue = defaults.maxPValue;
+    maxEfficiency = defaults.maxEfficiency;
+    minEfficiency = defaults.minEfficiency;
 
     // Positions 1 to 19 name the values of a sample's result row; four titles
     // (22, 28, 31, 32) have no closing colon and are written as they stand.

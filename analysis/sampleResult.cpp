@@ -30,7 +30,7 @@ void Zentrimo::sampleResultData() {
     Record replicate;
     buildSampleRecords(recordBuffer, replicate);
     recordSample(recordBuffer, replicate);
-    if (keepCurves) sampleCurves.push_back(SampleCurve{sampleX, sampleY});
+    if (hooks.keepCurves) sampleCurves.push_back(SampleCurve{sampleX, sampleY});
     recordBuffer.clear();
     sampleX.clear();
     sampleY.clear();

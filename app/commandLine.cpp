@@ -103,13 +103,7 @@ const std::string& helpText() {
     return text;
 }
 
-void applySettings(Zentrimo& analyzer, const RunSettings& settings) {
-    analyzer.maxPValue = settings.maxPValue;
-    analyzer.maxEfficiency = settings.maxEfficiency;
-    analyzer.minEfficiency = settings.minEfficiency;
-    analyzer.maxExpPhaseSize = settings.maxExpPhaseSize;
-    analyzer.firstDataIndex = settings.firstDataIndex;
-}
+void applySettings(Zentrimo& analyzer, const RunSettings& settings) { analyzer.settings() = settings; }
 
 int runAnalysis(const RunSettings& settings) {
     Zentrimo analyzer;

@@ -3,6 +3,7 @@
 #ifndef ZENTRIMO_APP_COMMANDLINE_H
 #define ZENTRIMO_APP_COMMANDLINE_H
 
+#include "analysis/analysisSettings.h"
 #include "analysis/resultLayout.h"
 
 #include <string>
@@ -12,17 +13,13 @@ class Zentrimo;
 
 namespace zentrimo {
 
-// The values of one analysis run, with their defaults.
-struct RunSettings {
+// The values of one analysis run, with their defaults: the files and
+// directions, and the five analysis settings (the base).
+struct RunSettings : AnalysisSettings {
     std::string inputFile = "inputfile.txt";
     int iDirection = 0;  // 1: samples by row; otherwise by column
     std::string outputFile = "outputfile.txt";
     int oDirection = 0;  // 1: one sample per line; otherwise one quantity per line
-    double maxPValue = 0.05;
-    double maxEfficiency = 1.5;
-    double minEfficiency = 0.5;
-    double maxExpPhaseSize = 8.0;
-    int firstDataIndex = 1;
 };
 
 struct CommandLine {

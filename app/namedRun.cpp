@@ -77,7 +77,7 @@ std::string outputLabel(const FileJob& job) { return job.toStandardOutput ? "sta
 // number of threads.
 void applyOptions(Zentrimo& analyzer, const NamedOptions& options) {
     applySettings(analyzer, options.settings);
-    analyzer.jobs = options.jobs;
+    analyzer.hooks.jobs = options.jobs;
 }
 
 // A result that did not reach its file or standard output whole is an output
@@ -201,10 +201,10 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
         applyOptions(analyzer, options);
         analyzer.setStreams(diagnostics, errors);
         // The curves cost memory on large plates; only the report draws them.
-        analyzer.keepCurves = !job.report.empty();
+        analyzer.hooks.keepCurves = !job.report.empty();
         if (progress) {
             progress->beginFile(inputLabel(job));
-            analyzer.onSampleDone = [&progress](std::size_t done, std::size_t total) { progress->update(done, total); };
+            analyzer.hooks.onSampleDone = [&progress](std::size_t done, std::size_t total) { progress->update(done, total); };
         }
         SampleOrigins origins;
         const int refused = analyzeInput(analyzer, job, options, errors, origins);

@@ -43,17 +43,7 @@ void fit3exp::evaluate(double x, const std::vector<double>& A, double& value, do
 
 void fit3exp::initialParameters() {
     paramCount = kParamCount;
-    fd1 = paramCount - 1;
-    fd2 = NPT - paramCount;
-    fitMask.assign(paramCount, true);
-    A.assign(paramCount, 0.0);
-    SigA.assign(paramCount, 0.0);
-    trialA.assign(paramCount, 0.0);
-    beta.assign(paramCount, 0.0);
-    stepA.assign(paramCount, 0.0);
-    zeroMatrix(covar, paramCount, paramCount);
-    zeroMatrix(alpha, paramCount, paramCount);
-    zeroMatrix(rhsMatrix, paramCount, 1);
+    prepareParameters();
 
     // The points above the window's minimum must spread over more than one
     // cycle, or the growth factor cannot be determined.

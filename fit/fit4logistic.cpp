@@ -84,17 +84,7 @@ void fit4logistic::evaluate(double X, const std::vector<double>& A, double& valu
 
 void fit4logistic::initialParameters() {
     paramCount = kParamCount;
-    fd1 = paramCount - 1;
-    fd2 = NPT - paramCount;
-    fitMask.assign(paramCount, true);
-    A.assign(paramCount, 0.0);
-    SigA.assign(paramCount, 0.0);
-    trialA.assign(paramCount, 0.0);
-    beta.assign(paramCount, 0.0);
-    stepA.assign(paramCount, 0.0);
-    zeroMatrix(covar, paramCount, paramCount);
-    zeroMatrix(alpha, paramCount, paramCount);
-    zeroMatrix(rhsMatrix, paramCount, 1);
+    prepareParameters();
 
     // Background at the lowest reading, amplitude the whole rise, midpoint at
     // the reading nearest half height, and a gentle rising slope.

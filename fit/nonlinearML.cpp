@@ -11,8 +11,8 @@ namespace {
 // unchanged; a rejected step always does, so four rejections in a row end it.
 constexpr int kUnchangedStepsToConverge = 4;
 
-// The models of this system have at most four parameters: their sums and
-// linear systems are kept in local arrays (the same arithmetic, no heap).
+// The models of this system have at most four parameters: their linear
+// systems are solved in local arrays (the same arithmetic, no heap).
 constexpr int kSmallSystem = 4;
 
 int countFitted(const std::vector<bool>& fitMask, int paramCount) {
@@ -62,6 +62,20 @@ void nonlinearML::evaluate(double X, const std::vector<double>& A, double& value
     value = funcs(X, A);
     const std::vector<double> derivatives = dfuncs(X, A);
     for (int j = 0; j < paramCount; ++j) gradient[j] = j < static_cast<int>(derivatives.size()) ? derivatives[j] : 0.0;
+}
+
+void nonlinearML::prepareParameters() {
+    fd1 = paramCount - 1;
+    fd2 = NPT - paramCount;
+    fitMask.assign(paramCount, true);
+    A.assign(paramCount, 0.0);
+    SigA.assign(paramCount, 0.0);
+    trialA.assign(paramCount, 0.0);
+    beta.assign(paramCount, 0.0);
+    stepA.assign(paramCount, 0.0);
+    zeroMatrix(covar, paramCount, paramCount);
+    zeroMatrix(alpha, paramCount, paramCount);
+    zeroMatrix(rhsMatrix, paramCount, 1);
 }
 
 void nonlinearML::zeroMatrix(Matrix& m, int rows, int cols) {
@@ -125,66 +139,58 @@ void nonlinearML::mrqmin() {
     }
 }
 
-// Every parameter fitted, as in both models of this system: the sums run in
-// local storage of a fixed size, in the same order, and are stored at the end.
-template <int N>
-void nonlinearML::accumulateAllFitted(const std::vector<double>& a, Matrix& alpha, std::vector<double>& beta,
-                                      double* dyda) {
-    double alphaSum[N][N] = {};
-    double betaSum[N] = {};
+// alpha = sum w (df/da_j)(df/da_k), beta = sum w (y - f) df/da_j and
+// chisq = sum w (y - f)^2 over the fitted parameters and the first NPT points,
+// with w = 1 / Sig^2. Each sum runs over the points in order, so every count
+// and mask adds the same terms in the same order.
+template <int Count>
+void nonlinearML::accumulateSums(const std::vector<double>& a, Matrix& alpha, std::vector<double>& beta, int fitted) {
+    const int n = Count > 0 ? Count : fitted;
+    double fixedSums[Count > 0 ? Count * Count + Count : 1] = {};
+    double* sums = fixedSums;
+    if constexpr (Count == 0) {
+        sumScratch_.assign(static_cast<std::size_t>(n) * n + n, 0.0);
+        sums = sumScratch_.data();
+    }
+    double* const alphaSum = sums;     // n x n, row by row
+    double* const betaSum = sums + n * n;
     double chisqSum = 0;
+
+    gradientScratch_.resize(paramCount);
+    double* const dyda = gradientScratch_.data();
+    const int count = Count > 0 ? Count : paramCount;
     for (int i = 0; i < NPT; ++i) {
         double ymod;
         evaluate(X[i], a, ymod, dyda);
         const double w = 1 / (Sig[i] * Sig[i]);
         const double dy = Y[i] - ymod;
-        for (int l = 0; l < N; ++l) {
+        for (int l = 0, j = 0; l < count; ++l) {
+            if (Count == 0 && !fitMask[l]) continue;
             const double wt = dyda[l] * w;
-            for (int m = 0; m <= l; ++m) alphaSum[l][m] += wt * dyda[m];
-            betaSum[l] += dy * wt;
+            for (int m = 0, k = 0; m <= l; ++m) {
+                if (Count > 0 || fitMask[m]) alphaSum[j * n + k++] += wt * dyda[m];
+            }
+            betaSum[j] += dy * wt;
+            ++j;
         }
         chisqSum += dy * dy * w;
     }
-    for (int j = 0; j < N; ++j) {
-        for (int k = 0; k <= j; ++k) alpha[j][k] = alphaSum[j][k];
+    for (int j = 0; j < n; ++j) {
+        for (int k = 0; k <= j; ++k) alpha[j][k] = alphaSum[j * n + k];
         beta[j] = betaSum[j];
     }
     chisq = chisqSum;
 }
 
-// alpha = sum w (df/da_j)(df/da_k), beta = sum w (y - f) df/da_j and
-// chisq = sum w (y - f)^2 over the fitted parameters and the first NPT points,
-// with w = 1 / Sig^2.
 void nonlinearML::mrqcof(const std::vector<double>& a, Matrix& alpha, std::vector<double>& beta) {
     const int fitted = countFitted(fitMask, paramCount);
-    for (int j = 0; j < fitted; ++j) {
-        for (int k = 0; k <= j; ++k) alpha[j][k] = 0;
-        beta[j] = 0;
-    }
-    chisq = 0;
-    gradientScratch_.resize(paramCount);
-    double* const dyda = gradientScratch_.data();
+    // Both models of this system fit every one of their 3 or 4 parameters.
     if (fitted == paramCount && paramCount == 3) {
-        accumulateAllFitted<3>(a, alpha, beta, dyda);
+        accumulateSums<3>(a, alpha, beta, fitted);
     } else if (fitted == paramCount && paramCount == 4) {
-        accumulateAllFitted<4>(a, alpha, beta, dyda);
+        accumulateSums<4>(a, alpha, beta, fitted);
     } else {
-        for (int i = 0; i < NPT; ++i) {
-            double ymod;
-            evaluate(X[i], a, ymod, dyda);
-            const double w = 1 / (Sig[i] * Sig[i]);
-            const double dy = Y[i] - ymod;
-            for (int l = 0, j = 0; l < paramCount; ++l) {
-                if (!fitMask[l]) continue;
-                const double wt = dyda[l] * w;
-                for (int m = 0, k = 0; m <= l; ++m) {
-                    if (fitMask[m]) alpha[j][k++] += wt * dyda[m];
-                }
-                beta[j] += dy * wt;
-                ++j;
-            }
-            chisq += dy * dy * w;
-        }
+        accumulateSums<0>(a, alpha, beta, fitted);
     }
     for (int j = 1; j < fitted; ++j) {
         for (int k = 0; k < j; ++k) alpha[k][j] = alpha[j][k];

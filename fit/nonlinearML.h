@@ -64,16 +64,26 @@ public:
     double lambda = 0.0;           // < 0: initialise; 0: covariance pass
 
 protected:
+    // The common part of a model's initialParameters, from paramCount and the
+    // NPT just loaded: fd1 and fd2, every parameter fitted, A and SigA zero,
+    // and every work vector and matrix of the fitter sized for paramCount
+    // (reusing storage, so reloading an object per window allocates nothing).
+    void prepareParameters();
     // Sets m to rows x cols zeros, reusing its storage.
     static void zeroMatrix(Matrix& m, int rows, int cols);
 
 private:
-    template <int N>
-    void accumulateAllFitted(const std::vector<double>& a, Matrix& alpha, std::vector<double>& beta, double* dyda);
+    // The curvature (lower triangle), gradient and chisq sums of mrqcof.
+    // Count > 0: every one of Count parameters is fitted; the sums live in a
+    // local array the compiler can keep in registers. Count == 0: any count
+    // and mask; the sums live in sumScratch_.
+    template <int Count>
+    void accumulateSums(const std::vector<double>& a, Matrix& alpha, std::vector<double>& beta, int fitted);
 
     // Scratch storage reused from one step to the next, so that the many
     // small window fits allocate nothing while they iterate.
     std::vector<double> gradientScratch_;
+    std::vector<double> sumScratch_;
     Matrix solveScratch_;
     std::vector<int> pivotRows_, pivotColumns_, pivotCounts_;
 };

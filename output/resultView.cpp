@@ -50,7 +50,7 @@ ResultView viewResults(const Zentrimo& analyzer, const SampleOrigins& origins) {
         v.missing = missing.samples[s];
         v.status = sampleStatus(*v.row, v.missing);
         if (view.fromInstrument) v.origin = s < origins.size() ? &origins[s] : &kNoOrigin;
-        if (analyzer.keepCurves && s < analyzer.sampleCurves.size()) v.curve = &analyzer.sampleCurves[s];
+        if (analyzer.hooks.keepCurves && s < analyzer.sampleCurves.size()) v.curve = &analyzer.sampleCurves[s];
     }
     // Every message about a sample, in the order recorded, with the sample it
     // names; one pass instead of one search per sample.

@@ -1,20 +1,20 @@
 #include "analysis/Zentrimo.h"
 #include "analysis/numberText.h"
+#include "analysis/resultLayout.h"
 #include "analysis/sampleNaming.h"
 #include "plate/plateTable.h"
+#include "plate/sampleLoop.h"
 
 #include <cmath>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
-using zentrimo::PlateTable;
+using namespace zentrimo;
 
 namespace {
-
-constexpr double kNoReplicateValue = -10004.0;
-constexpr double kNoGeneValue = -10005.0;
 
 // Instruments on Windows end lines with CR LF; the pair reads as one line end,
 // as a text-mode read would give it. A CR elsewhere is kept.
@@ -28,25 +28,8 @@ std::string dropCarriageReturnsBeforeLineFeeds(const std::string& raw) {
     return text;
 }
 
-// mean, standard error of the mean and CV% from a sum, a sum of squares and a
-// count; a single value keeps itself with SE and CV 0, no value gives the marker.
-void finishReplicatePart(std::vector<double>& record, int first) {
-    const double S1 = record[first];
-    const double S2 = record[first + 1];
-    const double n = record[first + 2];
-    if (n > 1) {
-        const double mean = S1 / n;
-        const double SE = std::sqrt((n * S2 - S1 * S1) / (n - 1)) / n;
-        const double CV = std::sqrt(n) * SE / mean * 100;
-        record[first] = mean;
-        record[first + 1] = SE;
-        record[first + 2] = CV;
-    } else if (n == 1) {
-        record[first + 1] = 0;
-        record[first + 2] = 0;
-    } else {
-        record[first] = record[first + 1] = record[first + 2] = kNoReplicateValue;
-    }
+const std::string& sampleName(const PlateTable& table, bool byRow, std::size_t sample) {
+    return byRow ? table[sample][0] : table[0][sample];
 }
 
 }  // namespace
@@ -66,11 +49,11 @@ int Zentrimo::plateAnalyze(const std::filesystem::path& inputFile, int iDirectio
 }
 
 int Zentrimo::plateAnalyze(std::istream& inputFile, int iDirection) {
-    if (!inputFile) return stopRun(-10004, "Open input file failed!\n", "Error found! Open input file failed!");
+    if (!inputFile) return stopRun(kInputOpenFailed, "Open input file failed!\n", "Error found! Open input file failed!");
 
     std::string raw((std::istreambuf_iterator<char>(inputFile)), std::istreambuf_iterator<char>());
     if (raw.empty()) {
-        return stopRun(-10005, "No data found in input file!\n", "Error found! No data found in input file!");
+        return stopRun(kInputEmpty, "No data found in input file!\n", "Error found! No data found in input file!");
     }
     const std::size_t nul = raw.find('\0');
     if (nul != std::string::npos) raw.resize(nul);
@@ -80,9 +63,9 @@ int Zentrimo::plateAnalyze(std::istream& inputFile, int iDirection) {
 int Zentrimo::plateAnalyze(std::string inputData, int iDirection) {
     const std::string text = zentrimo::normalizePlateText(inputData);
     zentrimo::PlateParse parse = zentrimo::parsePlateText(text, warningMessages);
-    if (parse.warned) errorCode = -10001;
+    if (parse.warned) errorCode = kDataWarnings;
     if (parse.headerMissing) {
-        return stopRun(-8, "No data found in input file!!\n", "Error found! No data found in input file!");
+        return stopRun(kNoData, "No data found in input file!!\n", "Error found! No data found in input file!");
     }
     zentrimo::removeEmptyColumns(parse.table);
     return analyzeTable(parse.table, iDirection);
@@ -102,7 +85,7 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
     // A first data line before the first cycle line would take the header (or
     // the name column) as readings.
     if (firstDataIndex < 1) {
-        return stopRun(-10007, "First data index out of range!\n", "Error found! First data index out of range!");
+        return stopRun(kFirstDataIndexOutOfRange, "First data index out of range!\n", "Error found! First data index out of range!");
     }
 
     sampleIndex = 0;
@@ -116,37 +99,99 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
     // A table without a single sample and without any warning would end with
     // the "no data" status while its result file reports success; it is
     // reported like a sample without data.
-    if (sampleCount == 0 && errorCode == -8) return stopForNoData(byRow);
-    if (jobs > 1 && sampleCount > 1 && dataCells >= 1) {
-        return analyzeSamplesInParallel(table, byRow, sampleCount, dataCells);
-    }
+    if (sampleCount == 0 && errorCode == kNoData) return stopForNoData(byRow);
 
+    // One loop for every thread count: each sample is analysed into an
+    // outcome, here or by the threads of a parallel run, and the outcomes are
+    // recorded in sample order.
+    std::optional<ParallelSamples> parallel;
+    if (hooks.jobs > 1 && sampleCount > 1 && dataCells >= 1) {
+        parallel.emplace(*this, table, byRow, sampleCount, dataCells);
+    }
+    bool stopped = false;
     for (std::size_t sample = 1; sample <= sampleCount; ++sample) {
-        ++sampleIndex;
-        *diagnosticStream << "Sample " << sampleIndex << std::endl;
-
-        setNPT(static_cast<int>(dataCells));
-        if (dataCells < 1) return stopForNoData(byRow);
-
-        const std::string& name = byRow ? table[sample][0] : table[0][sample];
-        sampleNames.push_back(name);
-        replicateNames.push_back(zentrimo::replicateGroupName(name));
-
-        if (!collectPoints(table, byRow, sample)) {
-            return stopRun(-10006, "Equal Cycle number found!\n", "Error found! Equal Cycle number found!");
+        SampleOutcome outcome;
+        if (parallel) {
+            parallel->take(sample, outcome);
+        } else {
+            runSample(table, byRow, sample, dataCells, outcome);
         }
-        analyzeSample(sampleX.size());
-        sampleResultData();
-        if (onSampleDone) onSampleDone(sample, sampleCount);
+        if (!recordOutcome(table, byRow, sample, sampleCount, outcome)) {
+            stopped = true;
+            break;
+        }
     }
+    if (parallel) parallel->finish();
+    if (stopped) return errorCode;
     finishStatistics();
     return errorCode;
 }
 
+void Zentrimo::runSample(const PlateTable& table, bool byRow, std::size_t sample, std::size_t dataCells,
+                         SampleOutcome& outcome) {
+    sampleIndex = static_cast<int>(sample);
+    *diagnosticStream << "Sample " << sampleIndex << std::endl;
+    setNPT(static_cast<int>(dataCells));
+    if (dataCells < 1) {
+        outcome.stop = SampleOutcome::Stop::noData;
+        return;
+    }
+    // Messages name the sample through sampleNames[sampleIndex].
+    sampleNames.push_back(sampleName(table, byRow, sample));
+
+    outcome.chisqIn = chisqReduced;
+    fitInSample_ = false;
+    dependsOnEarlierFit_ = false;
+    const std::size_t earlierErrors = errorMessages.size();
+    if (!collectPoints(table, byRow, sample)) {
+        outcome.stop = SampleOutcome::Stop::equalCycles;
+        return;
+    }
+    analyzeSample(sampleX.size());
+    outcome.code = errorCode;
+    buildSampleRecords(outcome.row, outcome.replicate);
+    if (hooks.keepCurves) outcome.curve = SampleCurve{sampleX, sampleY};
+    const auto firstNew = errorMessages.begin() + static_cast<std::ptrdiff_t>(earlierErrors);
+    outcome.errors.assign(std::make_move_iterator(firstNew), std::make_move_iterator(errorMessages.end()));
+    errorMessages.erase(firstNew, errorMessages.end());
+    sampleX.clear();
+    sampleY.clear();
+    outcome.dependsOnEarlierFit = dependsOnEarlierFit_;
+    outcome.fitRan = fitInSample_;
+    outcome.chisqOut = chisqReduced;
+}
+
+bool Zentrimo::recordOutcome(const PlateTable& table, bool byRow, std::size_t sample, std::size_t sampleCount,
+                             SampleOutcome& outcome) {
+    sampleIndex = static_cast<int>(sample);
+    // A sample analysed here printed its lines and took its name as it went.
+    if (outcome.byWorker) {
+        *diagnosticStream << outcome.diagnostics << std::flush;
+        *errorStream << outcome.errorLines << std::flush;
+    }
+    if (outcome.stop == SampleOutcome::Stop::noData) {
+        stopForNoData(byRow);
+        return false;
+    }
+    const std::string& name = sampleName(table, byRow, sample);
+    if (outcome.byWorker) sampleNames.push_back(name);
+    replicateNames.push_back(zentrimo::replicateGroupName(name));
+    if (outcome.stop == SampleOutcome::Stop::equalCycles) {
+        stopRun(kEqualCycles, "Equal Cycle number found!\n", "Error found! Equal Cycle number found!");
+        return false;
+    }
+    for (std::string& text : outcome.errors) errorMessages.push_back(std::move(text));
+    errorCode = outcome.code;
+    recordSample(outcome.row, outcome.replicate);
+    if (hooks.keepCurves) sampleCurves.push_back(std::move(outcome.curve));
+    if (hooks.onSampleDone) hooks.onSampleDone(sample, sampleCount);
+    return true;
+}
+
 // The texts differ with the direction of the table.
 int Zentrimo::stopForNoData(bool byRow) {
-    if (byRow) return stopRun(-8, "No Data found in input file!\n", "Error found! No data found in input file!");
-    return stopRun(-8, "Error found! No Data found in input file!\n", "Error found! No Data found in input file!");
+    if (byRow) return stopRun(kNoData, "No Data found in input file!\n", "Error found! No data found in input file!");
+    return stopRun(kNoData, "Error found! No Data found in input file!\n", "Error found! No Data found in input file!");
 }
 
 // The sample's points, from the first data line on, into sampleX/sampleY; an
@@ -167,10 +212,7 @@ bool Zentrimo::collectPoints(const PlateTable& table, bool byRow, std::size_t sa
 }
 
 void Zentrimo::reportLogisticFailure() {
-    errorMessages.push_back("Sample#" + std::to_string(sampleIndex) + ":" + sampleNames[sampleIndex] +
-                            ", Logistic regression failed!\n");
-    errorCode = -100007;
-    errReport("Error found! Logistic curve fitting failed!");
+    failSample(kLogisticFitFailed, ", Logistic regression failed!\n", "Error found! Logistic curve fitting failed!");
 }
 
 void Zentrimo::analyzeSample(std::size_t pointCount) {
@@ -226,82 +268,4 @@ void Zentrimo::analyzeSample(std::size_t pointCount) {
         return;
     }
     errorCode = sampleAnalyze();
-}
-
-void Zentrimo::finishStatistics() {
-    zentrimo::FirstIndexOfName geneIndex;
-    for (std::size_t g = 0; g < replicateStats.size(); ++g) {
-        Record& record = replicateStats[g];
-        geneNames.push_back(zentrimo::geneName(replicateNames[g]));
-        finishReplicatePart(record, 0);
-        finishReplicatePart(record, 3);
-
-        Record gene(6, kNoGeneValue);
-        if (record[0] != kNoReplicateValue) {
-            gene[0] = record[0];
-            gene[1] = record[0] * record[0];
-            gene[2] = record[2];
-            gene[3] = 1;
-        }
-        if (record[3] != kNoReplicateValue) {
-            gene[4] = record[5];
-            gene[5] = 1;
-        }
-        geneStats.push_back(gene);
-
-        // Merge into the first earlier gene of the same name.
-        const std::size_t last = geneNames.size() - 1;
-        const std::size_t k = geneIndex.find(geneNames, last, geneNames[last]);
-        if (k < last) {
-            Record& earlier = geneStats[k];
-            if (gene[0] != kNoGeneValue) {
-                if (earlier[0] == kNoGeneValue) {
-                    earlier[0] = gene[0];
-                    earlier[1] = gene[1];
-                    earlier[2] = gene[2];
-                    earlier[3] = 1;
-                } else {
-                    earlier[0] += gene[0];
-                    earlier[1] += gene[1];
-                    earlier[2] += gene[2];
-                    earlier[3] += 1;
-                }
-            }
-            if (gene[4] != kNoGeneValue) {
-                if (earlier[4] == kNoGeneValue) {
-                    earlier[4] = gene[4];
-                    earlier[5] = 1;
-                } else {
-                    earlier[4] += gene[4];
-                    earlier[5] += 1;
-                }
-            }
-            geneStats.pop_back();
-            geneNames.pop_back();
-        }
-    }
-
-    for (Record& gene : geneStats) {
-        const double n = gene[3];
-        const double S1 = gene[0];
-        const double S2 = gene[1];
-        if (n > 1) {
-            gene[0] = S1 / n;
-            gene[1] = std::sqrt((n * S2 - S1 * S1) / (n - 1)) / n;
-            gene[2] = gene[2] / n;
-        } else if (n == 1) {
-            gene[1] = 0;
-            gene[2] = 0;
-        } else {
-            gene[0] = gene[1] = gene[2] = kNoGeneValue;
-        }
-        const double m = gene[5];
-        if (m > 1) {
-            gene[3] = gene[4] / m;
-        } else if (m == 1) {
-            gene[3] = 0;
-        } else {
-            gene[3] = kNoGeneValue;
-        }
-    }
 }

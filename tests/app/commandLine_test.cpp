@@ -56,7 +56,7 @@ std::ostream& operator<<(std::ostream& out, const ArgumentCase& c) { return out 
 
 RunSettings make(std::string in, int iD, std::string out, int oD, double p, double maxE, double minE, double size,
                  int first) {
-    return RunSettings{std::move(in), iD, std::move(out), oD, p, maxE, minE, size, first};
+    return RunSettings{{p, maxE, minE, size, first}, std::move(in), iD, std::move(out), oD};
 }
 
 class commandLineArguments : public testing::TestWithParam<ArgumentCase> {};

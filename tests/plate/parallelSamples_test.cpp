@@ -20,16 +20,16 @@ struct RunOutput {
     std::vector<std::vector<double>> curves;  // cycles then readings of each sample
 };
 
-RunOutput analyse(const std::string& plate, int iDirection, int jobs) {
+RunOutput analyse(const std::string& plate, int iDirection, int jobs,
+                  const zentrimo::AnalysisSettings& settings = zentrimo::AnalysisSettings()) {
     Zentrimo analyzer;
-    analyzer.maxExpPhaseSize = 8;
-    analyzer.firstDataIndex = 1;
-    analyzer.jobs = jobs;
-    analyzer.keepCurves = true;
+    analyzer.settings() = settings;
+    analyzer.hooks.jobs = jobs;
+    analyzer.hooks.keepCurves = true;
     std::ostringstream diagnostics, errors;
     analyzer.setStreams(diagnostics, errors);
     RunOutput out;
-    analyzer.onSampleDone = [&out](std::size_t, std::size_t) { ++out.progressCalls; };
+    analyzer.hooks.onSampleDone = [&out](std::size_t, std::size_t) { ++out.progressCalls; };
     analyzer.plateAnalyze(plate, iDirection);
     out.status = analyzer.saveResults(out.result, 1);
     out.diagnostics = diagnostics.str();
@@ -82,6 +82,40 @@ TEST(parallelSamplesStop, equalCycleStopsAtTheSameSample) {
     EXPECT_EQ(parallel.errors, "Error found! Equal Cycle number found!\n");
 }
 
+// Each worker analyzer works with the run's settings. One setting at a time
+// away from its default (which a worker that missed it would keep): the run
+// changes, and every thread count gives the same run.
+struct SettingCase {
+    const char* name;
+    void (*change)(zentrimo::AnalysisSettings&);
+};
+
+std::ostream& operator<<(std::ostream& out, const SettingCase& c) { return out << c.name; }
+
+class parallelSettings : public ::testing::TestWithParam<SettingCase> {};
+
+TEST_P(parallelSettings, workersTakeTheRunsSettings) {
+    const std::string plate = zentrimo::test::readFile(zentrimo::test::dataPath("boggy.tsv"));
+    zentrimo::AnalysisSettings settings;
+    GetParam().change(settings);
+    const RunOutput single = analyse(plate, 0, 1, settings);
+    ASSERT_NE(single.result, analyse(plate, 0, 1).result) << "the setting must matter on this plate";
+    const RunOutput parallel = analyse(plate, 0, 3, settings);
+    EXPECT_EQ(parallel.status, single.status);
+    EXPECT_EQ(parallel.result, single.result);
+    EXPECT_EQ(parallel.diagnostics, single.diagnostics);
+    EXPECT_EQ(parallel.errors, single.errors);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    settings, parallelSettings,
+    ::testing::Values(SettingCase{"maxPValue", [](zentrimo::AnalysisSettings& s) { s.maxPValue = 1e-4; }},
+                      SettingCase{"maxEfficiency", [](zentrimo::AnalysisSettings& s) { s.maxEfficiency = 0.8; }},
+                      SettingCase{"minEfficiency", [](zentrimo::AnalysisSettings& s) { s.minEfficiency = 0.85; }},
+                      SettingCase{"maxExpPhaseSize", [](zentrimo::AnalysisSettings& s) { s.maxExpPhaseSize = 5; }},
+                      SettingCase{"firstDataIndex", [](zentrimo::AnalysisSettings& s) { s.firstDataIndex = 4; }}),
+    [](const ::testing::TestParamInfo<SettingCase>& info) { return std::string(info.param.name); });
+
 }  // namespace
 
 namespace {
@@ -92,7 +126,7 @@ TEST(sampleCurves, holdTheReadingsOfTheLastFit) {
     const std::string text = zentrimo::test::readFile(zentrimo::test::dataPath("boggy.tsv"));
     Zentrimo analyzer;
     analyzer.maxExpPhaseSize = 8;
-    analyzer.keepCurves = true;
+    analyzer.hooks.keepCurves = true;
     std::ostringstream sink;
     analyzer.setStreams(sink, sink);
     analyzer.plateAnalyze(text, 0);

@@ -168,7 +168,7 @@ TEST(htmlReport, nanAndInfiniteValuesNeverLeaveThePlot) {
     a.sampleResults[0] = {nan, -6.5, 20.25, 0.125, 1e-30, inf, 0.5, -inf, 1e300, nan, 7, 12, 6, 20, 0.001, 0.004,
                           0.1, 0.2, inf};
     a.sampleResults[4] = {1e308, 1e308, 1e-308, -1e308, 0, 0, 0, 1e308, -1e308, 1e308, 1, 40, 6, 20, 0, 0, 0, 0, 0};
-    a.keepCurves = true;
+    a.hooks.keepCurves = true;
     a.sampleCurves = {
         {{1, 2, nan, 4, inf, 6}, {0.1, nan, 0.3, inf, 0.5, -inf}},
         {{}, {}},
@@ -194,7 +194,7 @@ TEST(htmlReport, exponentialPhaseReadingsAreHighlightedOnARealPlate) {
     Zentrimo a;
     std::ostringstream sink;
     a.setStreams(sink, sink);
-    a.keepCurves = true;
+    a.hooks.keepCurves = true;
     a.plateAnalyze(zentrimo::test::dataPath("boggy.tsv"), 0);
     ASSERT_EQ(a.sampleResults.size(), 12u);
     const std::string page = zentrimo::htmlReport(a, kInfo);
@@ -227,7 +227,7 @@ TEST(htmlReport, exponentialPhaseReadingsAreHighlightedOnARealPlate) {
 TEST(htmlReport, withoutKeptCurvesPanelsShowTheFitOnly) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    a.keepCurves = false;
+    a.hooks.keepCurves = false;
     const std::string page = zentrimo::htmlReport(a, kInfo);
     EXPECT_EQ(count(page, "data-sample=\""), 5u);
     EXPECT_EQ(page.find("class=\"pts\""), std::string::npos);

@@ -1,0 +1,88 @@
+// The sample loop's internals, shared by its two files: plateAnalyze.cpp runs
+// the loop (one routine analyses a sample into an outcome, one records an
+// outcome, in sample order), parallelSamples.cpp produces the outcomes on
+// several threads when the run may use them.
+#ifndef ZENTRIMO_PLATE_SAMPLELOOP_H
+#define ZENTRIMO_PLATE_SAMPLELOOP_H
+
+#include "analysis/Zentrimo.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+// All that one sample produced, ready to be recorded.
+struct Zentrimo::SampleOutcome {
+    enum class Stop { none, noData, equalCycles };
+    Stop stop = Stop::none;  // the run stops at this sample, for this reason
+    int code = 0;            // the sample's outcome, left in errorCode
+    Record row;
+    Record replicate;
+    SampleCurve curve;                // kept only when the run keeps curves
+    std::vector<std::string> errors;  // texts for errorMessages
+
+    // Analysed by a worker analyzer, which collected what it printed for the
+    // run to print in sample order. A sample analysed by the run itself
+    // printed as it went and has nothing collected.
+    bool byWorker = false;
+    std::string diagnostics;  // what went to the diagnostic stream
+    std::string errorLines;   // what went to the error stream
+
+    // A logistic fit without residual degree of freedom keeps the reduced
+    // chi-square of the fit before it. The outcome is valid only if that value
+    // (chisqIn) is the one a single-threaded run would have had at this point.
+    bool dependsOnEarlierFit = false;
+    double chisqIn = 0.0;
+    bool fitRan = false;  // a fit ran: chisqOut is what the next sample sees
+    double chisqOut = 0.0;
+};
+
+// Analyses the samples of a table on several threads, each with an analyzer
+// of its own, and hands the outcomes over in sample order, each as the run on
+// one thread would have produced it.
+class Zentrimo::ParallelSamples {
+public:
+    // Starts the threads (at most run.hooks.jobs, at most one per sample).
+    ParallelSamples(Zentrimo& run, const Table& table, bool byRow, std::size_t sampleCount, std::size_t dataCells);
+    ~ParallelSamples();
+    ParallelSamples(const ParallelSamples&) = delete;
+    ParallelSamples& operator=(const ParallelSamples&) = delete;
+
+    // Waits for the outcome of sample (1, 2, ... in turn) and fills outcome.
+    void take(std::size_t sample, SampleOutcome& outcome);
+    // Ends the threads and leaves in the run the reduced chi-square a run on
+    // one thread would end with.
+    void finish();
+
+private:
+    struct Worker;
+    void work();
+    void analyse(Worker& worker, std::size_t sample, SampleOutcome& outcome);
+
+    Zentrimo& run_;
+    const Table& table_;
+    const bool byRow_;
+    const std::size_t sampleCount_;
+    const std::size_t dataCells_;
+
+    std::vector<SampleOutcome> outcomes_;
+    std::vector<char> ready_;
+    std::mutex mutex_;
+    std::condition_variable readyChanged_;
+    std::atomic<std::size_t> nextSample_{1};
+    std::atomic<std::size_t> stopAt_;  // samples after one that stops the run are not analysed
+    std::vector<std::thread> threads_;
+
+    // The chain of reduced chi-squares a single-threaded run carries from one
+    // sample's last fit to the next sample's first, and the analyzer that
+    // analyses again a sample whose outcome took another value.
+    double chisqChain_;
+    std::unique_ptr<Worker> redo_;
+};
+
+#endif

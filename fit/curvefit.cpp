@@ -178,3 +178,9 @@ double curvefit::ChisqPvalue(double chisq, double fd2) {
 }
 
 void curvefit::errReport(const char* strError) { *errorStream << strError << std::endl; }
+
+double curvefit::failWith(int code, const char* strError) {
+    errorCode = code;
+    errReport(strError);
+    return code;
+}

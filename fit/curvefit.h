@@ -51,6 +51,9 @@ public:
     static double ChisqPvalue(double chisq, double fd2);
     // Writes strError and a line end on errorStream and flushes it.
     void errReport(const char* strError);
+    // A model's calculation that cannot be done: sets errorCode to `code`,
+    // reports strError and returns the code as the calculation's value.
+    double failWith(int code, const char* strError);
 
     // Description of the most derived class (not owned).
     const char* description;

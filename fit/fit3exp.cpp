@@ -80,21 +80,11 @@ void fit3exp::initialParameters() {
 double fit3exp::solveFuncs(double Y) {
     if (errorCode < 0) return errorCode;
     if (A[1] == 0.0 || A[2] == 0.0 || A[2] == 1.0) {
-        errorCode = -43;
-        errReport("Error found! Flate line found during solving Exponent, 3 parameters euqation!");
-        return -43.0;
+        return failWith(-43, "Error found! Flate line found during solving Exponent, 3 parameters euqation!");
     }
     const double d = Y - A[0];
-    if (d == 0.0) {
-        errorCode = -40;
-        errReport("Error found! Divided by Zero during solving Exponent, 3 parameters euqation!");
-        return -40.0;
-    }
+    if (d == 0.0) return failWith(-40, "Error found! Divided by Zero during solving Exponent, 3 parameters euqation!");
     const double x = std::log(d / A[1]) / std::log(A[2]);
-    if (std::isnan(x)) {
-        errorCode = -41;
-        errReport("Error found! Unsolvable for Exponent, 3 parameters euqation!");
-        return -41.0;
-    }
+    if (std::isnan(x)) return failWith(-41, "Error found! Unsolvable for Exponent, 3 parameters euqation!");
     return x;
 }

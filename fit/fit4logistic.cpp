@@ -99,23 +99,11 @@ void fit4logistic::initialParameters() {
 double fit4logistic::solveFuncs(double Y) {
     if (errorCode < 0) return errorCode;
     const double b = A[3];
-    if (b == 0.0) {
-        errorCode = -43;
-        errReport(kFlatLine);
-        return -43.0;
-    }
+    if (b == 0.0) return failWith(-43, kFlatLine);
     const double d = Y - A[0];
-    if (d == 0.0) {
-        errorCode = -40;
-        errReport("Error found! Divided by Zero during solving Logistic, 4 parameters euqation!");
-        return -40.0;
-    }
+    if (d == 0.0) return failWith(-40, "Error found! Divided by Zero during solving Logistic, 4 parameters euqation!");
     const double r = std::pow(A[1] / d - 1.0, 1.0 / b);
-    if (std::isnan(r)) {
-        errorCode = -41;
-        errReport("Error found! Unsolvable for Logistic, 4 parameters euqation!");
-        return -41.0;
-    }
+    if (std::isnan(r)) return failWith(-41, "Error found! Unsolvable for Logistic, 4 parameters euqation!");
     return A[2] * r;
 }
 
@@ -125,29 +113,15 @@ double fit4logistic::solveFuncs(double Y) {
 double fit4logistic::getX_SDM(double* Y_SDM) {
     if (errorCode < 0) return errorCode;
     const double b = A[3];
-    if (b == 0.0) {
-        errorCode = -43;
-        errReport(kFlatLine);
-        return -43.0;
-    }
+    if (b == 0.0) return failWith(-43, kFlatLine);
     const double b2 = b * b;
-    if (!(b2 > 1.0)) {
-        errorCode = -45;
-        errReport(kNoSdm);
-        return -45.0;
-    }
+    if (!(b2 > 1.0)) return failWith(-45, kNoSdm);
     const double d = 3.0 * b + b2 + 2.0;
     if (d == 0.0) {
-        errorCode = -44;
-        errReport("Error found! Divided by Zero during solving X_SDM for Logistic, 4 parameters euqation!");
-        return -44.0;
+        return failWith(-44, "Error found! Divided by Zero during solving X_SDM for Logistic, 4 parameters euqation!");
     }
     const double r = std::pow((std::sqrt(b2 * 3.0 * (b2 - 1.0)) - (1.0 - b2) * 2.0) / d, 1.0 / b);
-    if (std::isnan(r)) {
-        errorCode = -45;
-        errReport(kNoSdm);
-        return -45.0;
-    }
+    if (std::isnan(r)) return failWith(-45, kNoSdm);
     const double x = A[2] * r;
     *Y_SDM = funcs(x, A);
     return x;
@@ -157,23 +131,13 @@ double fit4logistic::getX_SDM(double* Y_SDM) {
 double fit4logistic::getX_FDM(double* Y_FDM) {
     if (errorCode < 0) return errorCode;
     const double b = A[3];
-    if (b == 0.0) {
-        errorCode = -43;
-        errReport(kFlatLine);
-        return -43.0;
-    }
+    if (b == 0.0) return failWith(-43, kFlatLine);
     const double s = b + 1.0;
     if (s == 0.0) {
-        errorCode = -46;
-        errReport("Error found! Divided by Zero during solving X_FDM for Logistic, 4 parameters euqation!");
-        return -46.0;
+        return failWith(-46, "Error found! Divided by Zero during solving X_FDM for Logistic, 4 parameters euqation!");
     }
     const double r = std::pow((b - 1.0) / s, 1.0 / b);
-    if (std::isnan(r)) {
-        errorCode = -47;
-        errReport("Error found! Unsolvable X_FDM for Logistic, 4 parameters euqation!");
-        return -47.0;
-    }
+    if (std::isnan(r)) return failWith(-47, "Error found! Unsolvable X_FDM for Logistic, 4 parameters euqation!");
     const double x = A[2] * r;
     *Y_FDM = funcs(x, A);
     return x;

@@ -106,7 +106,7 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
     } else {
         // An instrument export reaches the analyzer as a table by column.
         const bool byRow = options.settings.iDirection == 1 && origins.empty();
-        text = jsonResults(results, JsonRunInfo{programVersion(), job.input, byRow});
+        text = jsonResults(results, RunInfo{programVersion(), job.input, "", byRow});
     }
     if (job.toStandardOutput) return writeToStandardOutput(analyzer, text);
     return writeWholeFile(job.output, text) ? analyzer.errorCode : outputFailed(analyzer);
@@ -118,7 +118,7 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
 int writeReport(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, int status,
                 std::ostream& errors) {
     if (job.report.empty()) return status;
-    ReportRunInfo info{programVersion(), inputLabel(job), outputLabel(job), options.settings.iDirection == 1};
+    RunInfo info{programVersion(), inputLabel(job), outputLabel(job), options.settings.iDirection == 1};
     if (writeWholeFile(job.report, htmlReport(analyzer, info))) return status;
     errors << "zentrimo: report " << inQuotes(job.report) << " cannot be written" << std::endl;
     return kOutputFailed;

@@ -23,7 +23,7 @@ Json messageList(const std::vector<std::string>& messages) {
     return list;
 }
 
-Json settingsOf(const Zentrimo& analyzer, const JsonRunInfo& info) {
+Json settingsOf(const Zentrimo& analyzer, const RunInfo& info) {
     Json settings = Json::object();
     settings["input_by_row"] = info.inputByRow;
     settings["max_p"] = number(analyzer.maxPValue, false);
@@ -49,7 +49,7 @@ Json recordList(const std::vector<RecordView<N>>& records, const std::array<cons
 
 }  // namespace
 
-std::string jsonResults(const ResultView& results, const JsonRunInfo& info) {
+std::string jsonResults(const ResultView& results, const RunInfo& info) {
     Json samples = Json::array();
     for (const SampleView& sample : results.samples) {
         Json entry = Json::object();
@@ -83,7 +83,7 @@ std::string jsonResults(const ResultView& results, const JsonRunInfo& info) {
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-std::string jsonResults(const Zentrimo& analyzer, const JsonRunInfo& info, const SampleOrigins& origins) {
+std::string jsonResults(const Zentrimo& analyzer, const RunInfo& info, const SampleOrigins& origins) {
     return jsonResults(viewResults(analyzer, origins), info);
 }
 

@@ -28,19 +28,12 @@
 
 namespace zentrimo {
 
-// What the document says about the run besides the analyzer's own fields.
-struct JsonRunInfo {
-    std::string version;      // of the program that made the results
-    std::string input;        // the input as the user named it
-    bool inputByRow = false;  // samples were read by row
-};
-
 // The document of a finished run, indented by two spaces, ending with a line
 // feed. For a plate from an instrument export each sample has "well" and
 // "sample_type"; a sample beyond its origins has empty text there.
-std::string jsonResults(const ResultView& results, const JsonRunInfo& info);
+std::string jsonResults(const ResultView& results, const RunInfo& info);
 // The same for a finished analyzer and the origins of its samples.
-std::string jsonResults(const Zentrimo& analyzer, const JsonRunInfo& info, const SampleOrigins& origins = {});
+std::string jsonResults(const Zentrimo& analyzer, const RunInfo& info, const SampleOrigins& origins = {});
 
 }  // namespace zentrimo
 

@@ -59,6 +59,14 @@ struct ResultView {
     const std::vector<std::string>* errors = nullptr;
 };
 
+// What an output says about the run besides its results.
+struct RunInfo {
+    std::string version;      // of the program that made the results
+    std::string input;        // the input as the user named it
+    std::string result;       // where the result table went (the report shows it when not empty)
+    bool inputByRow = false;  // samples were read by row
+};
+
 // The view of a finished analyzer; origins (one per sample, from an
 // instrument export) are shown where given, a sample beyond the list has
 // an empty origin.

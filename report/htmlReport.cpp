@@ -7,11 +7,11 @@
 
 namespace zentrimo {
 
-std::string htmlReport(const Zentrimo& analyzer, const ReportRunInfo& info) {
+std::string htmlReport(const Zentrimo& analyzer, const RunInfo& info) {
     return htmlReport(viewResults(analyzer), info);
 }
 
-std::string htmlReport(const ResultView& view, const ReportRunInfo& info) {
+std::string htmlReport(const ResultView& view, const RunInfo& info) {
     const report::ReportResults results = report::gatherResults(view);
     const bool large = results.samples.size() > kCollapseAboveSamples;
 

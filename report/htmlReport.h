@@ -37,23 +37,15 @@
 
 namespace zentrimo {
 
-// What the page says about the run besides the analyzer's own fields.
-struct ReportRunInfo {
-    std::string version;      // of the program that made the results
-    std::string input;        // the input as the user named it
-    std::string result;       // where the result went (shown only when not empty)
-    bool inputByRow = false;  // samples were read by row
-};
-
 // Plates with more samples than this open with every gene group collapsed.
 constexpr std::size_t kCollapseAboveSamples = 200;
 
 // The whole page of a finished run's results (with the curves, when the run
 // kept them); runs no fit. Without kept curves the panels show the fitted
 // logistic and the markers only.
-std::string htmlReport(const ResultView& results, const ReportRunInfo& info);
+std::string htmlReport(const ResultView& results, const RunInfo& info);
 // The same for a finished analyzer.
-std::string htmlReport(const Zentrimo& analyzer, const ReportRunInfo& info);
+std::string htmlReport(const Zentrimo& analyzer, const RunInfo& info);
 
 }  // namespace zentrimo
 

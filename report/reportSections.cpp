@@ -91,7 +91,7 @@ void appendRecordRows(std::string& out, const std::vector<Record>& records) {
 
 }  // namespace
 
-void appendSummary(std::string& out, const ReportResults& results, const ReportRunInfo& info) {
+void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info) {
     std::map<int, std::size_t> outcomes;
     for (const SampleView& v : results.samples) ++outcomes[v.status];
     const std::size_t failed = results.samples.size() - outcomes[0];

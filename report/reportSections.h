@@ -25,7 +25,7 @@
 
 namespace zentrimo::report {
 
-void appendSummary(std::string& out, const ReportResults& results, const ReportRunInfo& info);
+void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info);
 void appendOverview(std::string& out, const ReportResults& results, bool large);
 void appendSamples(std::string& out, const ReportResults& results, bool large);
 void appendTables(std::string& out, const ReportResults& results);

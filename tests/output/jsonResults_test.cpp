@@ -15,7 +15,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Json document(Zentrimo& a) {
-    const std::string text = zentrimo::jsonResults(a, zentrimo::JsonRunInfo{"9.8.7", "plates/p.tsv", true});
+    const std::string text = zentrimo::jsonResults(a, zentrimo::RunInfo{"9.8.7", "plates/p.tsv", "", true});
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     return Json::parse(text);
@@ -135,7 +135,7 @@ TEST(jsonResults, namesThatAreNotUtf8KeepTheDocumentValid) {
 TEST(jsonResults, documentIsIndentedByTwoSpaces) {
     Zentrimo a;
     a.errorCode = 0;
-    const std::string text = zentrimo::jsonResults(a, zentrimo::JsonRunInfo{"1.0.0", "-", false});
+    const std::string text = zentrimo::jsonResults(a, zentrimo::RunInfo{"1.0.0", "-", "", false});
     EXPECT_EQ(text.rfind("{\n  \"version\": \"1.0.0\",\n  \"input\": \"-\",\n  \"status\": 0,\n", 0), 0u) << text;
 }
 
@@ -146,7 +146,7 @@ namespace {
 TEST(jsonResults, samplesFromAnInstrumentExportNameWellAndSampleType) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    const zentrimo::JsonRunInfo info{"9.8.7", "export.rdml", false};
+    const zentrimo::RunInfo info{"9.8.7", "export.rdml", "", false};
     const Json j = Json::parse(zentrimo::jsonResults(a, info, {{"A1", "std"}, {"B12", "ntc"}}));
     std::vector<std::string> keys;
     for (const auto& item : j["samples"][0].items()) keys.push_back(item.key());

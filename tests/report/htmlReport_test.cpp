@@ -19,7 +19,7 @@
 
 namespace {
 
-const zentrimo::ReportRunInfo kInfo{"9.8.7", "plates/p.tsv", "plates/p.results.tsv", false};
+const zentrimo::RunInfo kInfo{"9.8.7", "plates/p.tsv", "plates/p.results.tsv", false};
 
 std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -80,7 +80,7 @@ TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {
     a.geneNames = {"<script>alert(1)</script>", "g\xFF"};
     a.warningMessages = {"Row#3,Col#2, <b>Data</b> might missing!\n"};
     a.errorMessages.push_back("Sample#5:<i>_c_2, \xFE odd\n");
-    const std::string page = zentrimo::htmlReport(a, zentrimo::ReportRunInfo{"1", "<plate>&.tsv", "", false});
+    const std::string page = zentrimo::htmlReport(a, zentrimo::RunInfo{"1", "<plate>&.tsv", "", false});
 
     EXPECT_EQ(page.find("<i>"), std::string::npos);
     EXPECT_EQ(page.find("<b>Data"), std::string::npos);

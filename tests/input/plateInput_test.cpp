@@ -1,0 +1,85 @@
+// The one call that reads an input for the analysis: a plate table's bytes as
+// they stand, an export turned into plate text with its origins, a file that
+// cannot be opened left for the analyzer to report, an unusable export
+// refused with its problem.
+#include "input/instrumentInput.h"
+
+#include "support/files.h"
+#include "support/scratch.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace {
+
+using zentrimo::InputFormat;
+using zentrimo::PlateInput;
+using zentrimo::readPlateInput;
+namespace test = zentrimo::test;
+
+PlateInput readFile(const std::string& name, InputFormat format = InputFormat::automatic) {
+    std::istringstream unused;
+    return readPlateInput(name, format, {}, unused);
+}
+
+TEST(plateInput, aPlateTableArrivesByteForByte) {
+    test::Scratch scratch;
+    // CR LF and a NUL stay: the analyzer reads a table as a file it opened.
+    const std::string bytes = "Cycle\tA_1_1\r\n1\t0,5\r\n2\t1\0x\n";
+    test::writeFile(scratch / "plate.txt", std::string(bytes.data(), bytes.size()));
+    const PlateInput input = readFile((scratch / "plate.txt").string());
+    EXPECT_EQ(input.format, InputFormat::tsv);
+    EXPECT_TRUE(input.opened);
+    EXPECT_EQ(input.text, bytes);
+    EXPECT_TRUE(input.problem.empty());
+    EXPECT_TRUE(input.origins.empty());
+}
+
+TEST(plateInput, aFileThatCannotBeOpenedIsLeftToTheAnalyzer) {
+    test::Scratch scratch;
+    for (const std::string& name : {(scratch / "missing.tsv").string(), scratch.work().string()}) {
+        SCOPED_TRACE(name);
+        // Even named as an export: the analyzer reports the file it cannot open.
+        for (InputFormat format : {InputFormat::automatic, InputFormat::rdml}) {
+            const PlateInput input = readFile(name, format);
+            EXPECT_FALSE(input.opened);
+            EXPECT_TRUE(input.problem.empty());
+            EXPECT_TRUE(input.text.empty());
+        }
+    }
+}
+
+TEST(plateInput, anExportBecomesPlateTextWithItsOriginsAndSummary) {
+    const PlateInput input = readFile(test::dataPath("rdml/stepone_std.rdml").string());
+    EXPECT_EQ(input.format, InputFormat::rdml);
+    ASSERT_TRUE(input.problem.empty()) << input.problem;
+    EXPECT_EQ(input.origins.size(), 24u);
+    EXPECT_EQ(input.text.rfind("Cycle\t", 0), 0u);
+    EXPECT_EQ(input.summary.rfind("RDML 1.0: 1 experiment", 0), 0u) << input.summary;
+}
+
+TEST(plateInput, standardInputIsReadWholeAndTellsItsFormatByContent) {
+    const std::string rdml = test::readFile(test::dataPath("rdml/stepone_std.rdml"));
+    std::istringstream in(rdml);
+    const PlateInput fromExport = readPlateInput("-", InputFormat::automatic, {}, in);
+    EXPECT_EQ(fromExport.format, InputFormat::rdml);
+    EXPECT_EQ(fromExport.origins.size(), 24u);
+
+    std::istringstream table("Cycle\tA_1_1\n1\t2\n");
+    const PlateInput fromTable = readPlateInput("-", InputFormat::automatic, {}, table);
+    EXPECT_EQ(fromTable.format, InputFormat::tsv);
+    EXPECT_EQ(fromTable.text, "Cycle\tA_1_1\n1\t2\n");
+}
+
+TEST(plateInput, anUnusableExportIsRefusedWithItsProblem) {
+    test::Scratch scratch;
+    test::writeFile(scratch / "broken.rdml", "PK\x03\x04 not really an archive");
+    const PlateInput input = readFile((scratch / "broken.rdml").string());
+    EXPECT_TRUE(input.opened);
+    EXPECT_FALSE(input.problem.empty());
+    EXPECT_TRUE(input.origins.empty());
+}
+
+}  // namespace

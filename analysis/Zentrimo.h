@@ -36,31 +36,32 @@ public:
     // Reads, normalises and parses the plate table, analyses every sample and
     // builds the replicate and gene statistics. iDirection 1: samples by row;
     // anything else: samples by column. Each returns errorCode: the outcome of
-    // the last sample, or the input error that stopped the run (-8, -10004,
-    // -10005, -10006, -10007), or -10001 when warnings came and no sample ran.
+    // the last sample, or the input error that stopped the run (kNoData,
+    // kInputOpenFailed, kInputEmpty, kEqualCycles, kFirstDataIndexOutOfRange),
+    // or kDataWarnings when warnings came and no sample ran (resultLayout.h).
     int plateAnalyze(const std::filesystem::path& inputFile, int iDirection);
     int plateAnalyze(std::istream& inputFile, int iDirection);
     int plateAnalyze(std::string inputData, int iDirection);
 
     // Writes the result table (oDirection 1: one sample per line; anything
     // else: one quantity per line) followed by the closing text.
-    // The text overload appends to outputData. The others return -10003 when
+    // The text overload appends to outputData. The others return kOutputFailed when
     // the output cannot be written, otherwise errorCode unchanged.
     int saveResults(std::string& outputData, int oDirection);
     int saveResults(std::ostream& outputFile, int oDirection);
     int saveResults(const std::filesystem::path& outputFile, int oDirection);
-    // Records an output that could not be written: errorCode -10003, the
-    // message "Open output file failed!" and its error line. Returns -10003.
+    // Records an output that could not be written: errorCode kOutputFailed,
+    // the message "Open output file failed!" and its error line; returns it.
     int reportOutputFailure();
 
     // --- Per-sample operations (analysis/) -----------------------------
-    // Fits the logistic model to sampleX/sampleY; -100007 with fewer than 4
+    // Fits the logistic model to sampleX/sampleY; kLogisticFitFailed with fewer than 4
     // readings, otherwise the fit's 0 or 21. The outcome stays in errorCode.
     void sampleFit();
     // From the fitted logistic: CP(SPE), the derivative maxima, the dynamic
     // threshold and CT, the exponential phase and its weighted efficiency.
-    // Returns (and leaves in errorCode) 0, 10002 (no window accepted) or
-    // 10003 (no usable exponential phase).
+    // Returns (and leaves in errorCode) kAnalysed, kNoExponentialWindow or
+    // kNoExponentialPhase.
     int sampleAnalyze();
     // Fits the exponential model to every n-point subset of the readings
     // expPhaseStart..expPhaseEnd and accumulates the accepted windows.

@@ -91,7 +91,7 @@ int writeToStandardOutput(Zentrimo& analyzer, const std::string& text) {
 }
 
 // Writes the analyzer's results in the chosen format; returns the file's
-// status (the run's status, or -10003 when the result could not be written).
+// status (the run's status, or kOutputFailed when the result could not be written).
 int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const SampleOrigins& origins) {
     if (options.format == ResultFormat::table) {
         if (!job.toStandardOutput) return analyzer.saveResults(fs::path(job.output), options.settings.oDirection);
@@ -113,7 +113,7 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
 }
 
 // Writes the HTML report of a finished run after its result, so the page shows
-// the same messages the result holds; returns the file's status, -10003 when
+// the same messages the result holds; returns the file's status, kOutputFailed when
 // the page could not be written.
 int writeReport(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, int status,
                 std::ostream& errors) {

@@ -4,6 +4,8 @@
 #include "report/htmlText.h"
 
 #include <algorithm>
+#include <initializer_list>
+#include <utility>
 
 namespace zentrimo::report {
 
@@ -94,40 +96,40 @@ void appendPoint(std::string& out, double x, double y) {
     appendCoordinate(out, y);
 }
 
-void appendLine(std::string& out, const char* cssClass, double x1, double y1, double x2, double y2) {
-    out += "<line class=\"";
+namespace {
+
+// "<tag class="cssClass" name="value" ...", the element left open for its end.
+void openElement(std::string& out, const char* tag, const char* cssClass,
+                 std::initializer_list<std::pair<const char*, double>> attributes) {
+    out += '<';
+    out += tag;
+    out += " class=\"";
     out += cssClass;
-    out += "\" x1=\"";
-    appendCoordinate(out, x1);
-    out += "\" y1=\"";
-    appendCoordinate(out, y1);
-    out += "\" x2=\"";
-    appendCoordinate(out, x2);
-    out += "\" y2=\"";
-    appendCoordinate(out, y2);
-    out += "\"/>";
+    out += '"';
+    for (const auto& [name, value] : attributes) {
+        out += ' ';
+        out += name;
+        out += "=\"";
+        appendCoordinate(out, value);
+        out += '"';
+    }
+}
+
+}  // namespace
+
+void appendLine(std::string& out, const char* cssClass, double x1, double y1, double x2, double y2) {
+    openElement(out, "line", cssClass, {{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}});
+    out += "/>";
 }
 
 void appendCircle(std::string& out, const char* cssClass, double radius, double cx, double cy) {
-    out += "<circle class=\"";
-    out += cssClass;
-    out += "\" r=\"";
-    appendCoordinate(out, radius);
-    out += "\" cx=\"";
-    appendCoordinate(out, cx);
-    out += "\" cy=\"";
-    appendCoordinate(out, cy);
-    out += "\"/>";
+    openElement(out, "circle", cssClass, {{"r", radius}, {"cx", cx}, {"cy", cy}});
+    out += "/>";
 }
 
 void appendText(std::string& out, const char* cssClass, double x, double y, const std::string& text) {
-    out += "<text class=\"";
-    out += cssClass;
-    out += "\" x=\"";
-    appendCoordinate(out, x);
-    out += "\" y=\"";
-    appendCoordinate(out, y);
-    out += "\">";
+    openElement(out, "text", cssClass, {{"x", x}, {"y", y}});
+    out += '>';
     out += htmlText(text);
     out += "</text>";
 }

@@ -102,6 +102,12 @@ bool unpackRdmlDocument(std::string_view bytes, std::size_t limit, std::string& 
         zip_error_fini(&error);
         return false;
     }
+    // No whole-archive consistency check on opening: it compares each local
+    // header with the central directory and so refuses every member written
+    // with a data descriptor (zero sizes in the local header). The central
+    // directory tells where each member lies; the member's own checksum,
+    // checked when its end is read, and the running size limit below catch
+    // damaged or lying data.
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
     if (!archive) {
         zip_source_free(source);

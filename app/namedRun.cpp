@@ -161,7 +161,12 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
         return 0;
     }
     if (!input.problem.empty()) return refuseInput(job, input.problem, kUnreadableInstrumentData, errors);
-    if (!table && !options.quiet) errors << "zentrimo: " << inputLabel(job) << ": " << input.summary << std::endl;
+    if (!table && !options.quiet) {
+        errors << "zentrimo: " << inputLabel(job) << ": " << input.summary << std::endl;
+        for (const std::string& warning : input.warnings) {
+            errors << "zentrimo: " << inputLabel(job) << ": warning: " << warning << std::endl;
+        }
+    }
     if (options.dumpTable && !writeWholeFile(*options.dumpTable, input.text)) {
         return refuseInput(job, "plate table '" + *options.dumpTable + "' cannot be written", exitStatus(kOutputFailed),
                            errors);

@@ -117,6 +117,7 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
     InstrumentPlate plate;
     if (readInstrumentPlate(bytes, input.format, selection, plate, input.problem) != 0) return input;
     input.summary = contentsSummary(plate);
+    input.warnings = std::move(plate.warnings);
     input.text = plateText(plate.samples);
     for (const InstrumentSample& sample : plate.samples) {
         input.origins.push_back(SampleOrigin{sample.well, sample.sampleType});

@@ -10,6 +10,7 @@
 #include <istream>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zentrimo {
 
@@ -49,6 +50,9 @@ struct PlateInput {
     std::string text;
     SampleOrigins origins;  // one per sample of an export
     std::string summary;    // what an export held, one line for standard error
+    // What the export's reader skipped or assumed, one line each for standard
+    // error after the summary (see readRdml()).
+    std::vector<std::string> warnings;
     // Not empty: an export that cannot be used (the line to show, without
     // the input's name); nothing should be written for it.
     std::string problem;

@@ -47,6 +47,9 @@ struct InstrumentContents {
 struct InstrumentPlate {
     InstrumentContents found;
     std::vector<InstrumentSample> samples;  // the selected ones, in file order
+    // What was skipped or assumed while reading a usable file, one line each
+    // (no line end), in file order: shown after the contents summary.
+    std::vector<std::string> warnings;
 };
 
 // Which curves to take; an empty value takes all. Ids are compared as they

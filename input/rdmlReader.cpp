@@ -1,126 +1,17 @@
 #include "input/rdmlReader.h"
 
+#include "input/rdmlArchive.h"
+
 #include <pugixml.hpp>
-#include <zip.h>
 
 #include <algorithm>
 #include <cctype>
 #include <map>
-#include <memory>
+#include <set>
 
 namespace zentrimo {
 
 namespace {
-
-// A zip archive starts with a local file header ("PK\3\4"), the end record of
-// an empty archive ("PK\5\6"), or the marker some instruments leave from
-// split-archive writing ("PK\7\8") before the first header.
-bool isZip(std::string_view bytes) {
-    return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&
-           ((bytes[2] == 3 && bytes[3] == 4) || (bytes[2] == 5 && bytes[3] == 6) || (bytes[2] == 7 && bytes[3] == 8));
-}
-constexpr std::string_view kRdmlMember = "rdml_data.xml";
-constexpr std::size_t kReadPiece = 64 * 1024;
-
-// --- The archive -----------------------------------------------------------
-
-struct ArchiveCloser {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
-};
-struct MemberCloser {
-    void operator()(zip_file_t* member) const { zip_fclose(member); }
-};
-
-bool endsWithXml(std::string_view name) {
-    if (name.size() < 4 || name.back() == '/') return false;
-    std::string end(name.substr(name.size() - 4));
-    std::transform(end.begin(), end.end(), end.begin(), [](unsigned char c) { return std::tolower(c); });
-    return end == ".xml";
-}
-
-std::string openProblem(zip_error_t& error) {
-    switch (zip_error_code_zip(&error)) {
-        case ZIP_ER_NOZIP:
-        case ZIP_ER_INCONS:
-        case ZIP_ER_EOF:
-        case ZIP_ER_READ:
-        case ZIP_ER_SEEK: return "zip archive is truncated or damaged";
-        case ZIP_ER_MEMORY: return "zip archive: out of memory";
-        default: return std::string("zip archive cannot be read: ") + zip_error_strerror(&error);
-    }
-}
-
-// The index of the member that holds the document, or a problem.
-bool findDocument(zip_t* archive, zip_uint64_t& index, std::string& problem) {
-    const zip_int64_t count = zip_get_num_entries(archive, 0);
-    std::vector<zip_uint64_t> xmlMembers;
-    for (zip_int64_t k = 0; k < count; ++k) {
-        const char* name = zip_get_name(archive, static_cast<zip_uint64_t>(k), ZIP_FL_ENC_RAW);
-        if (name == nullptr) continue;
-        if (name == kRdmlMember) {
-            index = static_cast<zip_uint64_t>(k);
-            return true;
-        }
-        if (endsWithXml(name)) xmlMembers.push_back(static_cast<zip_uint64_t>(k));
-    }
-    if (xmlMembers.size() == 1) {
-        index = xmlMembers[0];
-        return true;
-    }
-    problem = xmlMembers.empty() ? "zip archive holds no XML document"
-                                 : "zip archive holds several XML documents and none is named rdml_data.xml";
-    return false;
-}
-
-// Decompresses one member piece by piece, so that a member which expands
-// beyond the limit is stopped there instead of trusting the size the archive
-// states for it.
-bool readMember(zip_t* archive, zip_uint64_t index, std::size_t limit, std::string& text, std::string& problem) {
-    const std::string name = zip_get_name(archive, index, ZIP_FL_ENC_RAW);
-    std::unique_ptr<zip_file_t, MemberCloser> member(zip_fopen_index(archive, index, 0));
-    if (!member) {
-        problem = "zip member " + shownId(name) + " cannot be read: " + zip_strerror(archive);
-        return false;
-    }
-    std::string piece(kReadPiece, '\0');
-    for (;;) {
-        const zip_int64_t got = zip_fread(member.get(), piece.data(), piece.size());
-        if (got < 0) {
-            problem = "zip member " + shownId(name) + " is damaged: " + zip_file_strerror(member.get());
-            return false;
-        }
-        if (got == 0) return true;
-        if (text.size() + static_cast<std::size_t>(got) > limit) {
-            problem = "zip member " + shownId(name) + " expands beyond " + std::to_string(limit / (1024 * 1024)) +
-                      " MiB";
-            return false;
-        }
-        text.append(piece.data(), static_cast<std::size_t>(got));
-    }
-}
-
-bool unpackDocument(std::string_view bytes, std::size_t limit, std::string& document, std::string& problem) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
-    if (source == nullptr) {
-        problem = openProblem(error);
-        zip_error_fini(&error);
-        return false;
-    }
-    std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error));
-    if (!archive) {
-        zip_source_free(source);
-        problem = openProblem(error);
-        zip_error_fini(&error);
-        return false;
-    }
-    zip_error_fini(&error);
-    zip_uint64_t index = 0;
-    return findDocument(archive.get(), index, problem) && readMember(archive.get(), index, limit, document, problem);
-}
-
-// --- The document ----------------------------------------------------------
 
 // Element names without a namespace prefix: files write both <rdml> and
 // <rdml:rdml>.
@@ -209,6 +100,7 @@ void addOnce(std::vector<std::string>& list, const std::string& id) {
 struct Declarations {
     std::map<std::string, std::string> sampleTypes;  // sample id -> type
     std::map<std::string, std::string> targetDyes;   // target id -> dye id
+    std::vector<std::string> targetOrder;            // target ids in file order
 };
 
 Declarations declarationsOf(const pugi::xml_node& rdml, InstrumentContents& found) {
@@ -222,18 +114,16 @@ Declarations declarationsOf(const pugi::xml_node& rdml, InstrumentContents& foun
         const pugi::xml_node dye = child(t, "dyeId");
         const std::string id = idOf(dye);
         d.targetDyes[idOf(t)] = id.empty() ? trimmed(dye.child_value()) : id;
+        addOnce(d.targetOrder, idOf(t));
         addOnce(found.targets, idOf(t));
     }
     return d;
 }
 
-// Reads the amplification points of one data element into the sample.
-bool readPoints(const pugi::xml_node& data, const std::string& where, InstrumentSample& sample, std::string& problem) {
-    const std::vector<pugi::xml_node> points = children(data, "adp");
-    if (points.empty()) {
-        problem = where + " has no amplification data";
-        return false;
-    }
+// Reads the amplification points (at least one) of one data element into the
+// sample.
+bool readPoints(const std::vector<pugi::xml_node>& points, const std::string& where, InstrumentSample& sample,
+        std::string& problem) {
     std::string previousCycle;
     for (const pugi::xml_node& point : points) {
         const std::string cycleText = childText(point, "cyc");
@@ -261,16 +151,22 @@ bool readPoints(const pugi::xml_node& data, const std::string& where, Instrument
 
 bool takes(const std::string& wanted, const std::string& id) { return wanted.empty() || wanted == id; }
 
+// Curves that cannot be analysed (a reaction without data, data without
+// points, a target or sample the file does not declare) are skipped with a
+// warning, so that one empty well does not cost the rest of the plate; a
+// reading that is not a number or cycles out of order still refuse the file,
+// since then the file itself is damaged.
 bool readReaction(const pugi::xml_node& react, const std::string& runWhere, const std::string& run,
         const PlateLayout& layout, const Declarations& d, const InstrumentSelection& selection,
         InstrumentPlate& plate, std::string& problem) {
     const std::string where = runWhere + ", reaction " + shownId(idOf(react));
     const std::vector<pugi::xml_node> dataList = children(react, "data");
     if (dataList.empty()) {
-        problem = where + " has no data";
-        return false;
+        plate.warnings.push_back(where + " has no data; skipped");
+        return true;
     }
     const std::string sampleId = idOf(child(react, "sample"));
+    const auto type = d.sampleTypes.find(sampleId);
     for (const pugi::xml_node& data : dataList) {
         const std::string target = idOf(child(data, "tar"));
         if (target.empty()) {
@@ -282,16 +178,65 @@ bool readReaction(const pugi::xml_node& react, const std::string& runWhere, cons
         InstrumentSample sample;
         sample.dye = dye == d.targetDyes.end() ? "" : dye->second;
         if (!takes(selection.target, target) || !takes(selection.dye, sample.dye)) continue;
-        const auto type = d.sampleTypes.find(sampleId);
-        sample.sampleType = type == d.sampleTypes.end() ? "unkn" : type->second;
-        sample.sample = sampleId;
-        sample.target = target;
-        sample.run = run;
-        sample.well = wellOf(idOf(react), layout);
-        if (!readPoints(data, where + ", target " + shownId(target), sample, problem)) return false;
-        plate.samples.push_back(std::move(sample));
+        const std::string curveWhere = where + ", target " + shownId(target);
+        const std::vector<pugi::xml_node> points = children(data, "adp");
+        if (dye == d.targetDyes.end()) {
+            plate.warnings.push_back(curveWhere + " is not declared; skipped");
+        } else if (type == d.sampleTypes.end()) {
+            plate.warnings.push_back(curveWhere + ": sample " + shownId(sampleId) + " is not declared; skipped");
+        } else if (points.empty()) {
+            plate.warnings.push_back(curveWhere + " has no amplification data; skipped");
+        } else {
+            sample.sampleType = type->second;
+            sample.sample = sampleId;
+            sample.target = target;
+            sample.run = run;
+            sample.well = wellOf(idOf(react), layout);
+            if (!readPoints(points, curveWhere, sample, problem)) return false;
+            plate.samples.push_back(std::move(sample));
+        }
     }
     return true;
+}
+
+// RDML 1.0 to 1.4 are read as they stand. A later 1.x only adds elements
+// around the ones this reader takes (as 1.4 did), so it is read as 1.4 with
+// a warning; another major version may move them and is refused.
+bool acceptVersion(const std::string& version, InstrumentPlate& plate, std::string& problem) {
+    const std::string minor = version.size() > 2 && version.compare(0, 2, "1.") == 0 ? version.substr(2) : "";
+    const bool number = !minor.empty() && (minor.size() == 1 || minor[0] != '0') &&
+                        std::all_of(minor.begin(), minor.end(), [](unsigned char c) { return std::isdigit(c); });
+    if (!number) {
+        problem = "RDML version " + shownId(version) + " is not supported (1.0 to 1.4 and later 1.x are)";
+        return false;
+    }
+    if (minor.size() > 1 || minor[0] > '4') {
+        plate.warnings.push_back("RDML version " + shownId(version) + " is newer than 1.4 and is read as 1.4");
+    }
+    return true;
+}
+
+// Declared targets of which no reaction anywhere in the file holds a curve,
+// among those the selection takes: each gets a warning, since an analysis
+// that silently lacks a gene is easily mistaken for a complete one.
+void warnTargetsWithoutCurves(const pugi::xml_node& rdml, const Declarations& d, const InstrumentSelection& selection,
+        InstrumentPlate& plate) {
+    std::set<std::string> withCurves;
+    for (const pugi::xml_node& experiment : children(rdml, "experiment")) {
+        for (const pugi::xml_node& run : children(experiment, "run")) {
+            for (const pugi::xml_node& react : children(run, "react")) {
+                for (const pugi::xml_node& data : children(react, "data")) {
+                    if (child(data, "adp")) withCurves.insert(idOf(child(data, "tar")));
+                }
+            }
+        }
+    }
+    for (const std::string& target : d.targetOrder) {
+        const std::string& dye = d.targetDyes.at(target);
+        if (withCurves.count(target) == 0 && takes(selection.target, target) && takes(selection.dye, dye)) {
+            plate.warnings.push_back("target " + shownId(target) + " has no curve in the file");
+        }
+    }
 }
 
 bool readDocument(std::string& document, const InstrumentSelection& selection, InstrumentPlate& plate,
@@ -309,10 +254,7 @@ bool readDocument(std::string& document, const InstrumentSelection& selection, I
         return false;
     }
     const std::string version = rdml.attribute("version").value();
-    if (version != "1.0" && version != "1.1" && version != "1.2" && version != "1.3") {
-        problem = "RDML version " + shownId(version) + " is not supported (1.0 to 1.3 are)";
-        return false;
-    }
+    if (!acceptVersion(version, plate, problem)) return false;
     plate.found.format = "RDML " + version;
     const Declarations d = declarationsOf(rdml, plate.found);
 
@@ -332,6 +274,7 @@ bool readDocument(std::string& document, const InstrumentSelection& selection, I
             }
         }
     }
+    warnTargetsWithoutCurves(rdml, d, selection, plate);
     return true;
 }
 
@@ -348,7 +291,7 @@ std::string selectionText(const InstrumentSelection& s) {
 }  // namespace
 
 bool looksLikeRdml(std::string_view start) {
-    if (isZip(start)) return true;
+    if (isZipArchive(start)) return true;
     if (start.substr(0, 3) == "\xEF\xBB\xBF") start.remove_prefix(3);
     const std::size_t first = start.find_first_not_of(" \t\r\n");
     return first != std::string_view::npos && start[first] == '<';
@@ -358,8 +301,8 @@ int readRdml(std::string_view bytes, const InstrumentSelection& selection, Instr
         std::string& problem, std::size_t maxDocumentBytes) {
     plate = InstrumentPlate();
     std::string document;
-    if (isZip(bytes)) {
-        if (!unpackDocument(bytes, maxDocumentBytes, document, problem)) return kUnreadableInstrumentData;
+    if (isZipArchive(bytes)) {
+        if (!unpackRdmlDocument(bytes, maxDocumentBytes, document, problem)) return kUnreadableInstrumentData;
     } else if (bytes.size() > maxDocumentBytes) {
         problem = "XML document is larger than " + std::to_string(maxDocumentBytes / (1024 * 1024)) + " MiB";
         return kUnreadableInstrumentData;
@@ -368,9 +311,13 @@ int readRdml(std::string_view bytes, const InstrumentSelection& selection, Instr
     }
     if (!readDocument(document, selection, plate, problem)) {
         plate.samples.clear();
+        plate.warnings.clear();
         return kUnreadableInstrumentData;
     }
     if (plate.samples.empty()) {
+        // A file without a single usable curve ends with one line; what was
+        // skipped on the way is not listed.
+        plate.warnings.clear();
         const std::string chosen = selectionText(selection);
         problem = chosen.empty() ? "no reaction with amplification data" : "no curve matches " + chosen;
         return kUnreadableInstrumentData;

@@ -1,6 +1,6 @@
-// Reads RDML 1.0 to 1.3, the XML exchange format of real-time PCR
-// instruments: a zip archive (.rdml, .rdm) whose XML member holds the
-// document, or the bare XML. Every experiment/run/react/data with
+// Reads RDML 1.0 to 1.4 (and a later 1.x as 1.4), the XML exchange format of
+// real-time PCR instruments: a zip archive (.rdml, .rdm) whose XML member
+// holds the document, or the bare XML. Every experiment/run/react/data with
 // amplification points (adp: cyc, fluor) that the selection takes becomes one
 // sample of the plate.
 #ifndef ZENTRIMO_INPUT_RDMLREADER_H
@@ -15,12 +15,16 @@
 namespace zentrimo {
 
 // Reads an RDML file's bytes: a zip archive (recognised by its "PK" record
-// at the start) or the XML document itself. In an archive the member rdml_data.xml
-// is read, or else the only member whose name ends in ".xml"; it is
-// decompressed in pieces and refused once it passes maxDocumentBytes,
-// whatever size the archive states. Member names are only compared, never
-// used as paths. Returns 0 with the plate filled and its samples named, or
-// kUnreadableInstrumentData with one line (no line end) in `problem`.
+// at the start; see unpackRdmlDocument() for the member read and the size
+// limit, here maxDocumentBytes) or the XML document itself.
+// A curve that cannot be analysed is skipped with one line in
+// plate.warnings: a reaction without data, data without amplification points,
+// a target or a sample the file does not declare. Declared targets without
+// a curve anywhere in the file, and a version after 1.4, also give a warning.
+// Returns 0 with the plate filled and its samples named, or
+// kUnreadableInstrumentData with one line (no line end) in `problem`: a
+// damaged file, readings that are not numbers or cycles out of order, or not
+// one usable curve (the warnings are then dropped).
 int readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
         std::string& problem, std::size_t maxDocumentBytes = kMaxDocumentBytes);
 

@@ -187,11 +187,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"XML that is not RDML", "<?xml version=\"1.0\"?><html><body/></html>",
                 "XML document is not RDML (root element 'html')"},
         BadCase{"unclosed XML", "<rdml version=\"1.3\"><experiment>", "not well-formed XML: Start-end tags mismatch at byte 31"},
-        BadCase{"unknown version", document(react("1", "s1", curve("GAPDH")), "2.0"),
-                "RDML version '2.0' is not supported (1.0 to 1.3 are)"},
-        BadCase{"reaction without data", document(react("5", "s1", "")), "run 'r1', reaction '5' has no data"},
-        BadCase{"data without amplification points", document(react("5", "s1", data("GAPDH", {}))),
-                "run 'r1', reaction '5', target 'GAPDH' has no amplification data"},
+        // Only wells that would be skipped: no usable curve at all, and the
+        // warnings on the way are not listed.
+        BadCase{"only a reaction without data", document(react("5", "s1", "")), "no reaction with amplification data"},
+        BadCase{"only data without amplification points", document(react("5", "s1", data("GAPDH", {}))),
+                "no reaction with amplification data"},
+        BadCase{"only undeclared targets and samples",
+                document(react("5", "s1", curve("NEW")) + react("6", "s9", curve("GAPDH"))),
+                "no reaction with amplification data"},
         BadCase{"cycles out of order", document(react("5", "s1", data("GAPDH", {{"1", "1"}, {"3", "2"}, {"2", "3"}}))),
                 "run 'r1', reaction '5', target 'GAPDH': cycles out of order (cycle 2 after cycle 3)"},
         BadCase{"a cycle repeated", document(react("5", "s1", data("GAPDH", {{"1", "1"}, {"1", "2"}}))),
@@ -210,6 +213,102 @@ INSTANTIATE_TEST_SUITE_P(
         for (const char* c = info.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
+
+TEST(rdmlReader, versionsUpTo14AreReadLater1xAsIs14WithAWarningOthersRefused) {
+    struct Case {
+        const char* version;
+        bool read;
+        const char* warningOrProblem;  // "" for none
+    };
+    const Case cases[] = {
+        {"1.0", true, ""},
+        {"1.1", true, ""},
+        {"1.2", true, ""},
+        {"1.3", true, ""},
+        {"1.4", true, ""},
+        {"1.5", true, "RDML version '1.5' is newer than 1.4 and is read as 1.4"},
+        {"1.10", true, "RDML version '1.10' is newer than 1.4 and is read as 1.4"},
+        {"2.0", false, "RDML version '2.0' is not supported (1.0 to 1.4 and later 1.x are)"},
+        {"1.04", false, "RDML version '1.04' is not supported (1.0 to 1.4 and later 1.x are)"},
+        {"1.4.1", false, "RDML version '1.4.1' is not supported (1.0 to 1.4 and later 1.x are)"},
+        {"1.", false, "RDML version '1.' is not supported (1.0 to 1.4 and later 1.x are)"},
+        {"", false, "RDML version '' is not supported (1.0 to 1.4 and later 1.x are)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.version);
+        const Read r = read(document(react("1", "s1", curve("GAPDH")), c.version));
+        if (!c.read) {
+            EXPECT_EQ(r.status, zentrimo::kUnreadableInstrumentData);
+            EXPECT_EQ(r.problem, c.warningOrProblem);
+            EXPECT_TRUE(r.plate.warnings.empty());
+            continue;
+        }
+        ASSERT_EQ(r.status, 0) << r.problem;
+        ASSERT_EQ(r.plate.samples.size(), 1u);
+        EXPECT_EQ(r.plate.found.format, std::string("RDML ") + c.version);
+        const std::vector<std::string> warnings =
+            *c.warningOrProblem == '\0' ? std::vector<std::string>{} : std::vector<std::string>{c.warningOrProblem};
+        // ACTB is declared but has no curve in this document.
+        std::vector<std::string> expected = warnings;
+        expected.push_back("target 'ACTB' has no curve in the file");
+        EXPECT_EQ(r.plate.warnings, expected);
+    }
+}
+
+TEST(rdmlReader, curvesThatCannotBeAnalysedAreSkippedWithOneWarningEach) {
+    const std::string doc = document(
+        react("1", "s1", curve("GAPDH") + data("ACTB", {})) +                 // a well without readings
+        react("2", "s1", "") +                                                // a reaction without data
+        react("3", "s1", curve("NEW")) + react("4", "s9", curve("GAPDH")) +   // undeclared target, sample
+        react("5", "", curve("GAPDH")) + react("13", "s 2_x", curve("GAPDH")));
+    const Read r = read(doc);
+    ASSERT_EQ(r.status, 0) << r.problem;
+    std::vector<std::string> names;
+    std::vector<std::string> wells;
+    for (const auto& s : r.plate.samples) {
+        names.push_back(s.name);
+        wells.push_back(s.well);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"GAPDH_s1_1", "GAPDH_s-2-x_1"}));
+    EXPECT_EQ(wells, (std::vector<std::string>{"A1", "B1"}));
+    EXPECT_EQ(r.plate.warnings, (std::vector<std::string>{
+                                    "run 'r1', reaction '1', target 'ACTB' has no amplification data; skipped",
+                                    "run 'r1', reaction '2' has no data; skipped",
+                                    "run 'r1', reaction '3', target 'NEW' is not declared; skipped",
+                                    "run 'r1', reaction '4', target 'GAPDH': sample 's9' is not declared; skipped",
+                                    "run 'r1', reaction '5', target 'GAPDH': sample '' is not declared; skipped",
+                                    "target 'ACTB' has no curve in the file",
+                                }));
+    // The summary still counts every reaction and names the undeclared target.
+    EXPECT_EQ(zentrimo::contentsSummary(r.plate),
+              "RDML 1.3: 1 experiment (e1), 1 run (r1), 6 reactions, 3 targets (GAPDH, ACTB, NEW); 2 curves selected");
+}
+
+TEST(rdmlReader, warningsConcernOnlyTheCurvesTheSelectionTakes) {
+    // ACTB has no curve and an empty well; selecting GAPDH (or its dye)
+    // leaves both unmentioned, selecting ACTB's run keeps them.
+    const std::string doc = document(react("1", "s1", curve("GAPDH") + data("ACTB", {})));
+    for (const InstrumentSelection& selection :
+            {InstrumentSelection{"", "", "GAPDH", ""}, InstrumentSelection{"", "", "", "FAM"}}) {
+        const Read r = read(doc, selection);
+        ASSERT_EQ(r.status, 0) << r.problem;
+        EXPECT_TRUE(r.plate.warnings.empty());
+    }
+    const Read r = read(doc, InstrumentSelection{"e1", "r1", "", ""});
+    EXPECT_EQ(r.plate.warnings, (std::vector<std::string>{
+                                    "run 'r1', reaction '1', target 'ACTB' has no amplification data; skipped",
+                                    "target 'ACTB' has no curve in the file"}));
+}
+
+TEST(rdmlReader, aDamagedCurveStillRefusesTheFileAfterSkippedOnes) {
+    // Skipping is for curves that are absent; readings that are there but
+    // damaged say the file is not what it claims.
+    const Read r = read(document(react("1", "s1", data("ACTB", {})) +
+                                 react("2", "s1", data("GAPDH", {{"1", "1"}, {"2", "x"}}))));
+    EXPECT_EQ(r.status, zentrimo::kUnreadableInstrumentData);
+    EXPECT_EQ(r.problem, "run 'r1', reaction '2', target 'GAPDH': fluorescence 'x' at cycle 2 is not a number");
+    EXPECT_TRUE(r.plate.warnings.empty());
+}
 
 TEST(rdmlReader, aMemberThatExpandsBeyondTheLimitIsStopped) {
     // Two MiB of spaces deflate to a few kilobytes; with a one-MiB limit the

@@ -1,10 +1,12 @@
 // Builds small zip archives in memory for the reader tests, through libzip:
-// named members with their contents, each stored or deflated.
+// named members with their contents, deflated; and the same archive as a
+// streaming writer lays it out, each member's sizes in a data descriptor.
 #ifndef ZENTRIMO_TESTS_INPUT_ZIPBUILDER_H
 #define ZENTRIMO_TESTS_INPUT_ZIPBUILDER_H
 
 #include <zip.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,6 +44,59 @@ inline std::string zipOf(const Members& members) {
     zip_source_free(target);
     zip_error_fini(&error);
     return bytes;
+}
+
+namespace zipBytes {
+inline std::uint32_t get(const std::string& b, std::size_t at, int size) {
+    std::uint32_t value = 0;
+    for (int k = size - 1; k >= 0; --k) value = value << 8 | static_cast<unsigned char>(b[at + k]);
+    return value;
+}
+inline void put(std::string& b, std::size_t at, int size, std::uint32_t value) {
+    for (int k = 0; k < size; ++k, value >>= 8) b[at + k] = static_cast<char>(value & 0xff);
+}
+}  // namespace zipBytes
+
+// The archive zipOf() builds, laid out as a writer that cannot seek back
+// writes it: each local header has general-purpose flag bit 3 set and zero
+// checksum and sizes, and a data descriptor ("PK\7\8", checksum, compressed
+// and uncompressed size) follows the member's data; the central directory,
+// also flagged, keeps the true values. A `statedSize` other than -1 replaces
+// the uncompressed size in the descriptor and the central directory: an
+// archive that lies about how far its member expands.
+inline std::string streamedZipOf(const Members& members, long long statedSize = -1) {
+    using zipBytes::get;
+    using zipBytes::put;
+    const std::string plain = zipOf(members);
+    const std::size_t end = plain.rfind(std::string("PK\5\6", 4));
+    if (plain.empty() || end == std::string::npos) return "";
+    const std::size_t count = get(plain, end + 10, 2);
+    std::size_t central = get(plain, end + 16, 4);
+    std::string locals;
+    std::string directory;
+    for (std::size_t k = 0; k < count; ++k) {
+        std::string entry = plain.substr(central, 46 + get(plain, central + 28, 2) + get(plain, central + 30, 2) +
+                                                          get(plain, central + 32, 2));
+        central += entry.size();
+        const std::size_t at = get(entry, 42, 4);
+        const std::size_t packed = get(entry, 20, 4);
+        std::string local = plain.substr(at, 30 + get(plain, at + 26, 2) + get(plain, at + 28, 2));
+        put(local, 6, 2, get(local, 6, 2) | 8);
+        put(local, 14, 4, 0);
+        put(local, 18, 4, 0);
+        put(local, 22, 4, 0);
+        if (statedSize >= 0) put(entry, 24, 4, static_cast<std::uint32_t>(statedSize));
+        std::string descriptor("PK\x07\x08", 4);
+        descriptor += entry.substr(16, 12);
+        put(entry, 8, 2, get(entry, 8, 2) | 8);
+        put(entry, 42, 4, static_cast<std::uint32_t>(locals.size()));
+        locals += local + plain.substr(at + local.size(), packed) + descriptor;
+        directory += entry;
+    }
+    std::string endRecord = plain.substr(end);
+    put(endRecord, 12, 4, static_cast<std::uint32_t>(directory.size()));
+    put(endRecord, 16, 4, static_cast<std::uint32_t>(locals.size()));
+    return locals + directory + endRecord;
 }
 
 }  // namespace zentrimo::test

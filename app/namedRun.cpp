@@ -149,18 +149,14 @@ int refuseInput(const FileJob& job, const std::string& problem, int status, std:
 // cannot be used (one line on `errors`, nothing written).
 int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, std::ostream& errors,
                  SampleOrigins& origins) {
-    PlateInput input = readPlateInput(job.input, options.inputFormat, options.selection, std::cin);
+    PlateInput input = readPlateInput(job.input, options.inputFormat, options.selection, std::cin,
+                                      options.dumpTable.has_value());
     const bool table = input.format == InputFormat::tsv;
-    if (!input.opened) {
-        // A table that cannot be dumped is refused; otherwise the analyzer
-        // reports the file it cannot open in the result, as for any table.
-        if (options.dumpTable && !input.problem.empty()) {
-            return refuseInput(job, input.problem, kUnreadableInstrumentData, errors);
-        }
+    if (!input.problem.empty()) return refuseInput(job, input.problem, kUnreadableInstrumentData, errors);
+    if (input.readByAnalyzer) {
         analyzer.plateAnalyze(fs::path(job.input), options.settings.iDirection);
         return 0;
     }
-    if (!input.problem.empty()) return refuseInput(job, input.problem, kUnreadableInstrumentData, errors);
     if (!table && !options.quiet) {
         errors << "zentrimo: " << inputLabel(job) << ": " << input.summary << std::endl;
         for (const std::string& warning : input.warnings) {

@@ -93,14 +93,14 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
 }
 
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
-        std::istream& standardInput) {
+        std::istream& standardInput, bool wantTableBytes) {
     PlateInput input;
     const bool fromStandardInput = name == "-";
     std::string start;
     if (fromStandardInput) {
         input.text.assign(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
     } else if (!probeStart(name, start)) {
-        input.opened = false;
+        input.readByAnalyzer = true;
         return input;
     }
     input.format = format != InputFormat::automatic
@@ -108,7 +108,10 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
             : detectInputFormat(fromStandardInput ? "" : name,
                       fromStandardInput ? std::string_view(input.text).substr(0, kFormatProbeBytes) : start);
     if (input.format == InputFormat::tsv) {
-        if (!fromStandardInput && !readWholeInput(name, SIZE_MAX, input.text, input.problem)) input.opened = false;
+        if (!fromStandardInput) {
+            input.readByAnalyzer = !wantTableBytes;
+            if (wantTableBytes) readWholeInput(name, SIZE_MAX, input.text, input.problem);
+        }
         return input;
     }
     std::string bytes = std::move(input.text);

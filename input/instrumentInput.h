@@ -42,26 +42,26 @@ struct PlateInput {
     // tsv: `text` holds a plate table's bytes as they stand; rdml, rdes: the
     // plate table (by column) made from the export's curves.
     InputFormat format = InputFormat::tsv;
-    // false: a plate table that could not be opened or read; the analyzer
-    // opens it by name itself and reports that in the result, as for any
-    // table it cannot open. `problem` then says why when it was opened but
-    // could not be read.
-    bool opened = true;
+    // A plate table file that the analyzer reads by its name, as it reads any
+    // table (and reports in the result one it cannot open); `text` is empty.
+    bool readByAnalyzer = false;
     std::string text;
     SampleOrigins origins;  // one per sample of an export
     std::string summary;    // what an export held, one line for standard error
     // What the export's reader skipped or assumed, one line each for standard
     // error after the summary (see readRdml()).
     std::vector<std::string> warnings;
-    // Not empty: an export that cannot be used (the line to show, without
-    // the input's name); nothing should be written for it.
+    // Not empty: the input cannot be used (the line to show, without the
+    // input's name); nothing should be written for it.
     std::string problem;
 };
 
 // Reads the input `name` ("-": `standardInput`) in `format`, or in the format
-// its name and first bytes show when format is automatic.
+// its name and first bytes show when format is automatic. A plate table file
+// is left to the analyzer unless its bytes are wanted (to keep a copy of the
+// table); standard input is always read here.
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
-        std::istream& standardInput);
+        std::istream& standardInput, bool wantTableBytes = false);
 
 }  // namespace zentrimo
 

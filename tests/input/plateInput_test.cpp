@@ -1,5 +1,6 @@
-// The one call that reads an input for the analysis: a plate table's bytes as
-// they stand, an export turned into plate text with its origins, a file that
+// The one call that reads an input for the analysis: a plate table file left
+// for the analyzer to read by name (or its bytes as they stand when they are
+// wanted), an export turned into plate text with its origins, a file that
 // cannot be opened left for the analyzer to report, an unusable export
 // refused with its problem.
 #include "input/instrumentInput.h"
@@ -19,19 +20,26 @@ using zentrimo::PlateInput;
 using zentrimo::readPlateInput;
 namespace test = zentrimo::test;
 
-PlateInput readFile(const std::string& name, InputFormat format = InputFormat::automatic) {
+PlateInput readFile(const std::string& name, InputFormat format = InputFormat::automatic,
+                    bool wantTableBytes = false) {
     std::istringstream unused;
-    return readPlateInput(name, format, {}, unused);
+    return readPlateInput(name, format, {}, unused, wantTableBytes);
 }
 
-TEST(plateInput, aPlateTableArrivesByteForByte) {
+TEST(plateInput, aPlateTableIsLeftToTheAnalyzerOrArrivesByteForByte) {
     test::Scratch scratch;
     // CR LF and a NUL stay: the analyzer reads a table as a file it opened.
-    const std::string bytes = "Cycle\tA_1_1\r\n1\t0,5\r\n2\t1\0x\n";
-    test::writeFile(scratch / "plate.txt", std::string(bytes.data(), bytes.size()));
-    const PlateInput input = readFile((scratch / "plate.txt").string());
+    const char raw[] = "Cycle\tA_1_1\r\n1\t0,5\r\n2\t1\0x\n";
+    const std::string bytes(raw, sizeof raw - 1);
+    test::writeFile(scratch / "plate.txt", bytes);
+    const PlateInput byName = readFile((scratch / "plate.txt").string());
+    EXPECT_EQ(byName.format, InputFormat::tsv);
+    EXPECT_TRUE(byName.readByAnalyzer);
+    EXPECT_TRUE(byName.text.empty());
+
+    const PlateInput input = readFile((scratch / "plate.txt").string(), InputFormat::automatic, true);
     EXPECT_EQ(input.format, InputFormat::tsv);
-    EXPECT_TRUE(input.opened);
+    EXPECT_FALSE(input.readByAnalyzer);
     EXPECT_EQ(input.text, bytes);
     EXPECT_TRUE(input.problem.empty());
     EXPECT_TRUE(input.origins.empty());
@@ -44,7 +52,7 @@ TEST(plateInput, aFileThatCannotBeOpenedIsLeftToTheAnalyzer) {
         // Even named as an export: the analyzer reports the file it cannot open.
         for (InputFormat format : {InputFormat::automatic, InputFormat::rdml}) {
             const PlateInput input = readFile(name, format);
-            EXPECT_FALSE(input.opened);
+            EXPECT_TRUE(input.readByAnalyzer);
             EXPECT_TRUE(input.problem.empty());
             EXPECT_TRUE(input.text.empty());
         }
@@ -77,7 +85,7 @@ TEST(plateInput, anUnusableExportIsRefusedWithItsProblem) {
     test::Scratch scratch;
     test::writeFile(scratch / "broken.rdml", "PK\x03\x04 not really an archive");
     const PlateInput input = readFile((scratch / "broken.rdml").string());
-    EXPECT_TRUE(input.opened);
+    EXPECT_FALSE(input.readByAnalyzer);
     EXPECT_FALSE(input.problem.empty());
     EXPECT_TRUE(input.origins.empty());
 }

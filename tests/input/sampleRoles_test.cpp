@@ -29,7 +29,7 @@ const std::string kDocument =
     "<rdml version=\"1.2\">"
     "<sample id=\"std-1\"><description>Dilution 1:10</description><type>std</type>"
     "<annotation><property>donor</property><value>P7</value></annotation>"
-    "<annotation><property>tissue</property><value>liver</value></annotation>"
+    "<annotation><property>organ</property><value>liver</value></annotation>"
     "<quantity><value> 1e4 </value><unit>cop</unit></quantity></sample>"
     "<sample id=\"u\"><type>ntc</type></sample>"
     "<target id=\"ACTB\"><type>ref</type><amplificationEfficiency>1.93</amplificationEfficiency>"
@@ -58,7 +58,7 @@ TEST(sampleRoles, rdmlKeepsSampleAndTargetRolesAndTheInstrumentCq) {
     EXPECT_EQ(standard.sampleDescription, "Dilution 1:10");
     EXPECT_EQ(standard.quantity, std::optional<double>(1e4));
     EXPECT_EQ(standard.quantityUnit, "cop");
-    const std::vector<std::pair<std::string, std::string>> annotations{{"donor", "P7"}, {"tissue", "liver"}};
+    const std::vector<std::pair<std::string, std::string>> annotations{{"donor", "P7"}, {"organ", "liver"}};
     EXPECT_EQ(standard.annotations, annotations);
     EXPECT_EQ(standard.target, "ACTB");
     EXPECT_EQ(standard.targetType, "ref");

@@ -155,7 +155,7 @@ TEST(jsonResults, samplesFromAnInstrumentExportCarryTheirOriginAfterTheName) {
     full.sampleDescription = "Sample 39";
     full.quantity = 1e4;
     full.quantityUnit = "cop";
-    full.annotations = {{"donor", "P7"}, {"tissue", "liver"}};
+    full.annotations = {{"donor", "P7"}, {"organ", "liver"}};
     full.target = "ACTB";
     full.targetType = "ref";
     full.targetEfficiency = 0;
@@ -170,7 +170,7 @@ TEST(jsonResults, samplesFromAnInstrumentExportCarryTheirOriginAfterTheName) {
                                         "target_efficiency", "instrument_cq", "replicate_group"}));
     const Json& first = j["samples"][0];
     EXPECT_EQ(first["quantity"], 1e4);
-    EXPECT_EQ(first["annotations"], Json::parse(R"({"donor": "P7", "tissue": "liver"})"));
+    EXPECT_EQ(first["annotations"], Json::parse(R"({"donor": "P7", "organ": "liver"})"));
     // A stored efficiency of 0 is the file's number, not a missing one.
     EXPECT_EQ(first["target_efficiency"], 0.0);
     EXPECT_EQ(first["instrument_cq"], 21.375);

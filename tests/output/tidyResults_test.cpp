@@ -139,7 +139,7 @@ TEST(tidyResults, originCellsHoldTheRolesAndLeaveAbsentNumbersEmpty) {
     full.sampleDescription = "line\tone\ntwo";
     full.quantity = 0.1;
     full.quantityUnit = "cop";
-    full.annotations = {{"donor", "P7"}, {"tissue", "liver"}};
+    full.annotations = {{"donor", "P7"}, {"organ", "liver"}};
     full.target = "ACTB";
     full.targetType = "ref";
     full.targetEfficiency = 1.0 / 3.0;
@@ -148,7 +148,7 @@ TEST(tidyResults, originCellsHoldTheRolesAndLeaveAbsentNumbersEmpty) {
     bare.well = "B4";
     bare.sampleType = "ntc";
     const std::string text = zentrimo::tidyResults(a, {full, bare});
-    EXPECT_NE(text.find("\nACTB_s_1\tB3\tstd\trun 1\ts\tline one two\t0.1\tcop\tdonor=P7;tissue=liver\tACTB\tref\t"
+    EXPECT_NE(text.find("\nACTB_s_1\tB3\tstd\trun 1\ts\tline one two\t0.1\tcop\tdonor=P7;organ=liver\tACTB\tref\t"
                         "0.3333333333333333\t21.5\t1.5\t"),
               std::string::npos)
         << text;

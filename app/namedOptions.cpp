@@ -83,6 +83,13 @@ bool readResultFormat(const std::string& text, ResultFormat& value) {
 
 bool readInputFormat(const std::string& text, InputFormat& value) { return parseInputFormat(text, value); }
 
+// --sample-name: true for "description", false for "id".
+bool readSampleName(const std::string& text, bool& fromDescription) {
+    if (text != "id" && text != "description") return false;
+    fromDescription = text == "description";
+    return true;
+}
+
 // Free text: an id, or a file name (whose problems show when it is used).
 template <typename T>
 bool readText(const std::string& text, T& value) {
@@ -120,7 +127,7 @@ struct Flag {
     bool& (*field)(Parsed&);
 };
 
-using Target = std::variant<Flag, Value<double>, Value<int>, Value<ResultFormat>, Value<InputFormat>,
+using Target = std::variant<Flag, Value<double>, Value<int>, Value<bool>, Value<ResultFormat>, Value<InputFormat>,
                             Value<std::string>, Value<std::optional<std::string>>>;
 
 struct OptionRow {
@@ -144,6 +151,9 @@ Target resultFormat(ResultFormat& (*field)(Parsed&)) {
 }
 Target inputFormat(InputFormat& (*field)(Parsed&)) {
     return Value<InputFormat>{field, readInputFormat, Refusal::notAChoice, "is not one of tsv, rdml, rdes"};
+}
+Target sampleName(bool& (*field)(Parsed&)) {
+    return Value<bool>{field, readSampleName, Refusal::notAChoice, "is not one of id, description"};
 }
 Target text(std::string& (*field)(Parsed&)) { return Value<std::string>{field, readText, Refusal::none, ""}; }
 Target fileName(std::optional<std::string>& (*field)(Parsed&)) {
@@ -182,6 +192,8 @@ const OptionRow kOptions[] = {
      text([](Parsed& p) -> auto& { return p.options.selection.target; })},
     {"--dye", "ID", "analyse only the curves of this dye",
      text([](Parsed& p) -> auto& { return p.options.selection.dye; })},
+    {"--sample-name", "SOURCE", "name an export's samples by their id or their description",
+     sampleName([](Parsed& p) -> auto& { return p.options.selection.namesFromDescription; })},
     {"--report", "FILE", "also write an HTML page with every curve",
      fileName([](Parsed& p) -> auto& { return p.options.report; })},
     {"--input-by-row", "", "samples by row", flag([](Parsed& p) -> auto& { return p.inputByRow; })},

@@ -115,11 +115,11 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
 // Writes the HTML report of a finished run after its result, so the page shows
 // the same messages the result holds; returns the file's status, kOutputFailed when
 // the page could not be written.
-int writeReport(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, int status,
-                std::ostream& errors) {
+int writeReport(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options,
+                const SampleOrigins& origins, int status, std::ostream& errors) {
     if (job.report.empty()) return status;
     RunInfo info{programVersion(), inputLabel(job), outputLabel(job), options.settings.iDirection == 1};
-    if (writeWholeFile(job.report, htmlReport(analyzer, info))) return status;
+    if (writeWholeFile(job.report, htmlReport(analyzer, info, origins))) return status;
     errors << "zentrimo: report " << inQuotes(job.report) << " cannot be written" << std::endl;
     return kOutputFailed;
 }
@@ -214,7 +214,8 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
             if (firstExit == 0) firstExit = refused;
             continue;
         }
-        const int status = writeReport(analyzer, job, options, writeResult(analyzer, job, options, origins), errors);
+        const int status =
+                writeReport(analyzer, job, options, origins, writeResult(analyzer, job, options, origins), errors);
         if (progress) progress->clear();
 
         if (!options.quiet || status != 0) {

@@ -123,7 +123,7 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
     input.warnings = std::move(plate.warnings);
     input.text = plateText(plate.samples);
     for (const InstrumentSample& sample : plate.samples) {
-        input.origins.push_back(SampleOrigin{sample.well, sample.sampleType});
+        input.origins.push_back(static_cast<const SampleOrigin&>(sample));
     }
     return input;
 }

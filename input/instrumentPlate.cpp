@@ -43,10 +43,12 @@ std::string nameComponent(std::string_view id) {
     return part;
 }
 
-void nameSamples(std::vector<InstrumentSample>& samples) {
+void nameSamples(std::vector<InstrumentSample>& samples, bool fromDescription) {
     std::map<std::string, int> replicates;
     for (InstrumentSample& s : samples) {
-        const std::string group = nameComponent(s.target) + "_" + nameComponent(s.sample);
+        const bool described = fromDescription && !s.sampleDescription.empty();
+        const std::string group =
+                nameComponent(s.target) + "_" + nameComponent(described ? s.sampleDescription : s.sample);
         s.name = group + "_" + std::to_string(++replicates[group]);
     }
 }

@@ -7,6 +7,7 @@
 #define ZENTRIMO_INPUT_INSTRUMENTPLATE_H
 
 #include "analysis/resultLayout.h"
+#include "input/sampleOrigin.h"
 
 #include <cstddef>
 #include <string>
@@ -23,14 +24,11 @@ namespace zentrimo {
 // member could otherwise expand until memory runs out.
 constexpr std::size_t kMaxDocumentBytes = std::size_t{512} * 1024 * 1024;
 
-struct InstrumentSample {
-    std::string name;        // gene_sample_replicate, see nameSamples()
-    std::string well;        // plate position such as "A1", or the reaction id
-    std::string sampleType;  // unkn, std, ntc, nac, ntp, nrt, pos, opt
-    std::string sample;      // sample id as in the file
-    std::string target;      // target id as in the file
-    std::string dye;         // dye of the target
-    std::string run;         // run id ("" for RDES)
+// A sample is its origin (well, roles, target; see sampleOrigin.h) with the
+// name it is analysed under and its curve.
+struct InstrumentSample : SampleOrigin {
+    std::string name;              // gene_sample_replicate, see nameSamples()
+    std::string dye;               // dye of the target
     std::vector<double> cycles;    // strictly increasing cycle numbers
     std::vector<double> readings;  // fluorescence, one per cycle
 };
@@ -52,13 +50,16 @@ struct InstrumentPlate {
     std::vector<std::string> warnings;
 };
 
-// Which curves to take; an empty value takes all. Ids are compared as they
+// Which curves to take, and how to name them; an empty value takes all. Ids are compared as they
 // stand in the file.
 struct InstrumentSelection {
     std::string experiment;
     std::string run;
     std::string target;
     std::string dye;
+    // Name samples after their description instead of their id
+    // (--sample-name description); see nameSamples().
+    bool namesFromDescription = false;
 };
 
 // An id made fit for one part of a gene_sample_replicate name: "_", spaces,
@@ -68,10 +69,10 @@ struct InstrumentSelection {
 std::string nameComponent(std::string_view id);
 
 // Gives every sample its name target_sample_replicate, from its target and
-// sample ids through nameComponent(); the replicate counts from 1 in file
-// order among the samples whose first two parts are equal, so names never
-// repeat.
-void nameSamples(std::vector<InstrumentSample>& samples);
+// sample ids through nameComponent() (or, fromDescription, its description,
+// the id where it has none); the replicate counts from 1 in file order among
+// the samples whose first two parts are equal, so names never repeat.
+void nameSamples(std::vector<InstrumentSample>& samples, bool fromDescription = false);
 
 // The plate table by column: "Cycle" and the sample names, then one line per
 // cycle that any sample has, in increasing order; a sample without a reading

@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::array<std::string_view, 7> kMetadataColumns = {"Well", "Sample", "Sample Type", "Target",
                                                               "Target Type", "Dye", "Cq"};
-constexpr std::size_t kWell = 0, kSample = 1, kSampleType = 2, kTarget = 3, kDye = 5;
+constexpr std::size_t kWell = 0, kSample = 1, kSampleType = 2, kTarget = 3, kTargetType = 4, kDye = 5, kCq = 6;
 
 std::vector<std::string_view> cellsOf(std::string_view line) {
     std::vector<std::string_view> cells;
@@ -86,7 +86,12 @@ bool readLine(std::size_t number, std::string_view line, const std::vector<doubl
     sample.sample = std::string(cells[kSample]);
     sample.sampleType = cells[kSampleType].empty() ? "unkn" : nameComponent(cells[kSampleType]);
     sample.target = std::string(cells[kTarget]);
+    sample.targetType = std::string(cells[kTargetType]);
     sample.dye = std::string(cells[kDye]);
+    // An empty Cq cell is a Cq the instrument did not give, -1 one it tried
+    // and failed to find; neither is a cycle.
+    double cq = 0;
+    if (readFileNumber(cells[kCq], cq) && cq != -1) sample.instrumentCq = cq;
     for (std::size_t c = kMetadataColumns.size(); c < cells.size(); ++c) {
         const double cycle = cycles[c - kMetadataColumns.size()];
         // An empty cell is a reading the instrument did not take.
@@ -150,7 +155,7 @@ int readRdes(std::string_view text, const InstrumentSelection& selection, Instru
         problem = plate.found.reactions == 0 ? "RDES table has no reactions" : "no curve matches the selection";
         return kUnreadableInstrumentData;
     }
-    nameSamples(plate.samples);
+    nameSamples(plate.samples, selection.namesFromDescription);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <optional>
 #include <set>
 
 namespace zentrimo {
@@ -97,27 +98,72 @@ void addOnce(std::vector<std::string>& list, const std::string& id) {
     if (std::find(list.begin(), list.end(), id) == list.end()) list.push_back(id);
 }
 
-struct Declarations {
-    std::map<std::string, std::string> sampleTypes;  // sample id -> type
-    std::map<std::string, std::string> targetDyes;   // target id -> dye id
-    std::vector<std::string> targetOrder;            // target ids in file order
+// A number the file may leave out; absent where it is not a number.
+std::optional<double> optionalNumber(const std::string& text) {
+    double value = 0;
+    if (!readFileNumber(text, value)) return std::nullopt;
+    return value;
+}
+
+// What the file declares about a sample and a target, copied into each of
+// their curves.
+struct SampleRoles {
+    std::string type;
+    std::string description;
+    std::optional<double> quantity;
+    std::string quantityUnit;
+    std::vector<std::pair<std::string, std::string>> annotations;
 };
+
+struct TargetRoles {
+    std::string dye;
+    std::string type;
+    std::optional<double> efficiency;
+};
+
+struct Declarations {
+    std::map<std::string, SampleRoles> samples;  // by sample id
+    std::map<std::string, TargetRoles> targets;  // by target id
+    std::vector<std::string> targetOrder;        // target ids in file order
+};
+
+SampleRoles sampleRolesOf(const pugi::xml_node& s) {
+    SampleRoles roles;
+    const std::string type = childText(s, "type");
+    roles.type = type.empty() ? "unkn" : type;
+    roles.description = childText(s, "description");
+    const pugi::xml_node quantity = child(s, "quantity");
+    roles.quantity = optionalNumber(childText(quantity, "value"));
+    roles.quantityUnit = childText(quantity, "unit");
+    for (const pugi::xml_node& a : children(s, "annotation")) {
+        roles.annotations.emplace_back(childText(a, "property"), childText(a, "value"));
+    }
+    return roles;
+}
 
 Declarations declarationsOf(const pugi::xml_node& rdml, InstrumentContents& found) {
     Declarations d;
-    for (const pugi::xml_node& s : children(rdml, "sample")) {
-        const std::string type = childText(s, "type");
-        d.sampleTypes[idOf(s)] = type.empty() ? "unkn" : type;
-    }
+    for (const pugi::xml_node& s : children(rdml, "sample")) d.samples[idOf(s)] = sampleRolesOf(s);
     for (const pugi::xml_node& t : children(rdml, "target")) {
         // RDML 1.0 writes the dye as text, later versions as an id attribute.
         const pugi::xml_node dye = child(t, "dyeId");
         const std::string id = idOf(dye);
-        d.targetDyes[idOf(t)] = id.empty() ? trimmed(dye.child_value()) : id;
+        TargetRoles& target = d.targets[idOf(t)];
+        target.dye = id.empty() ? trimmed(dye.child_value()) : id;
+        target.type = childText(t, "type");
+        target.efficiency = optionalNumber(childText(t, "amplificationEfficiency"));
         addOnce(d.targetOrder, idOf(t));
         addOnce(found.targets, idOf(t));
     }
     return d;
+}
+
+// The instrument's Cq of a curve; -1 is how instruments mark one they tried
+// and failed to find, which is no cycle.
+std::optional<double> instrumentCqOf(const pugi::xml_node& data) {
+    const std::optional<double> cq = optionalNumber(childText(data, "cq"));
+    if (cq && *cq == -1) return std::nullopt;
+    return cq;
 }
 
 // Reads the amplification points (at least one) of one data element into the
@@ -166,7 +212,7 @@ bool readReaction(const pugi::xml_node& react, const std::string& runWhere, cons
         return true;
     }
     const std::string sampleId = idOf(child(react, "sample"));
-    const auto type = d.sampleTypes.find(sampleId);
+    const auto roles = d.samples.find(sampleId);
     for (const pugi::xml_node& data : dataList) {
         const std::string target = idOf(child(data, "tar"));
         if (target.empty()) {
@@ -174,22 +220,29 @@ bool readReaction(const pugi::xml_node& react, const std::string& runWhere, cons
             return false;
         }
         addOnce(plate.found.targets, target);
-        const auto dye = d.targetDyes.find(target);
+        const auto declared = d.targets.find(target);
         InstrumentSample sample;
-        sample.dye = dye == d.targetDyes.end() ? "" : dye->second;
+        sample.dye = declared == d.targets.end() ? "" : declared->second.dye;
         if (!takes(selection.target, target) || !takes(selection.dye, sample.dye)) continue;
         const std::string curveWhere = where + ", target " + shownId(target);
         const std::vector<pugi::xml_node> points = children(data, "adp");
-        if (dye == d.targetDyes.end()) {
+        if (declared == d.targets.end()) {
             plate.warnings.push_back(curveWhere + " is not declared; skipped");
-        } else if (type == d.sampleTypes.end()) {
+        } else if (roles == d.samples.end()) {
             plate.warnings.push_back(curveWhere + ": sample " + shownId(sampleId) + " is not declared; skipped");
         } else if (points.empty()) {
             plate.warnings.push_back(curveWhere + " has no amplification data; skipped");
         } else {
-            sample.sampleType = type->second;
+            sample.sampleType = roles->second.type;
             sample.sample = sampleId;
+            sample.sampleDescription = roles->second.description;
+            sample.quantity = roles->second.quantity;
+            sample.quantityUnit = roles->second.quantityUnit;
+            sample.annotations = roles->second.annotations;
             sample.target = target;
+            sample.targetType = declared->second.type;
+            sample.targetEfficiency = declared->second.efficiency;
+            sample.instrumentCq = instrumentCqOf(data);
             sample.run = run;
             sample.well = wellOf(idOf(react), layout);
             if (!readPoints(points, curveWhere, sample, problem)) return false;
@@ -232,7 +285,7 @@ void warnTargetsWithoutCurves(const pugi::xml_node& rdml, const Declarations& d,
         }
     }
     for (const std::string& target : d.targetOrder) {
-        const std::string& dye = d.targetDyes.at(target);
+        const std::string& dye = d.targets.at(target).dye;
         if (withCurves.count(target) == 0 && takes(selection.target, target) && takes(selection.dye, dye)) {
             plate.warnings.push_back("target " + shownId(target) + " has no curve in the file");
         }
@@ -322,7 +375,7 @@ int readRdml(std::string_view bytes, const InstrumentSelection& selection, Instr
         problem = chosen.empty() ? "no reaction with amplification data" : "no curve matches " + chosen;
         return kUnreadableInstrumentData;
     }
-    nameSamples(plate.samples);
+    nameSamples(plate.samples, selection.namesFromDescription);
     return 0;
 }
 

@@ -1,21 +1,49 @@
-// Where a sample stood on an instrument's plate: kept from RDML and RDES
-// exports for the tidy and JSON results, which name each sample's well and
-// sample type beside its results.
+// Where a sample stood on an instrument's plate and what the export says it
+// is: kept from RDML and RDES exports for the tidy and JSON results and the
+// report, which name each sample's well, role and target beside its results.
+// A value the file does not give stays empty (text) or absent (numbers), so
+// that no output shows a number the file never held.
 #ifndef ZENTRIMO_INPUT_SAMPLEORIGIN_H
 #define ZENTRIMO_INPUT_SAMPLEORIGIN_H
 
+#include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zentrimo {
 
 struct SampleOrigin {
+    SampleOrigin() = default;
+    // A position alone: the well and sample type, nothing else known.
+    SampleOrigin(std::string wellId, std::string type) : well(std::move(wellId)), sampleType(std::move(type)) {}
+
     std::string well;        // "A1", or the reaction id of a free-format run
     std::string sampleType;  // unkn, std, ntc, nac, ntp, nrt, pos, opt
+    std::string run;         // run id ("" for RDES, which holds one run)
+    std::string sample;      // sample id as in the file
+    std::string sampleDescription;
+    std::optional<double> quantity;  // of a standard, in quantityUnit
+    std::string quantityUnit;
+    // The sample's annotations (property, value), in file order.
+    std::vector<std::pair<std::string, std::string>> annotations;
+    std::string target;      // target id as in the file
+    std::string targetType;  // ref (reference) or toi (target of interest)
+    std::optional<double> targetEfficiency;  // the target's stored amplification efficiency
+    // The Cq the instrument computed; absent where it has none or marks its
+    // attempt as failed (-1).
+    std::optional<double> instrumentCq;
 };
 
 // One per sample in plate order; empty when the input was a plate table.
 using SampleOrigins = std::vector<SampleOrigin>;
+
+// Negative controls (ntc, nac, ntp, nrt): a curve that does not amplify is
+// what such a sample should show, not a failure.
+inline bool isNegativeControl(std::string_view sampleType) {
+    return sampleType == "ntc" || sampleType == "nac" || sampleType == "ntp" || sampleType == "nrt";
+}
 
 }  // namespace zentrimo
 

@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <optional>
 
 namespace zentrimo {
 
@@ -47,6 +48,26 @@ Json recordList(const std::vector<RecordView<N>>& records, const std::array<cons
     return list;
 }
 
+Json optionalNumber(const std::optional<double>& value) { return value ? number(*value, false) : Json(nullptr); }
+
+// What the export says of a sample, after its name.
+void addOrigin(Json& entry, const SampleOrigin& o) {
+    entry["well"] = o.well;
+    entry["sample_type"] = o.sampleType;
+    entry["run"] = o.run;
+    entry["sample_id"] = o.sample;
+    entry["sample_description"] = o.sampleDescription;
+    entry["quantity"] = optionalNumber(o.quantity);
+    entry["quantity_unit"] = o.quantityUnit;
+    Json annotations = Json::object();
+    for (const auto& a : o.annotations) annotations[a.first] = a.second;
+    entry["annotations"] = std::move(annotations);
+    entry["target"] = o.target;
+    entry["target_type"] = o.targetType;
+    entry["target_efficiency"] = optionalNumber(o.targetEfficiency);
+    entry["instrument_cq"] = optionalNumber(o.instrumentCq);
+}
+
 }  // namespace
 
 std::string jsonResults(const ResultView& results, const RunInfo& info) {
@@ -54,10 +75,7 @@ std::string jsonResults(const ResultView& results, const RunInfo& info) {
     for (const SampleView& sample : results.samples) {
         Json entry = Json::object();
         entry["name"] = sample.name;
-        if (sample.origin) {
-            entry["well"] = sample.origin->well;
-            entry["sample_type"] = sample.origin->sampleType;
-        }
+        if (sample.origin) addOrigin(entry, *sample.origin);
         entry["replicate_group"] = sample.group;
         entry["gene"] = sample.gene;
         for (std::size_t v = 0; v < kSampleValues; ++v) {

@@ -4,16 +4,20 @@
 //     "version": "0.1.0", "input": "plate.tsv", "status": 0,
 //     "settings": {"input_by_row": false, "max_p": 0.05, "max_eff": 1.5,
 //                  "min_eff": 0.5, "max_phase_size": 8, "first_data_index": 1},
-//     "samples": [{"name", ("well", "sample_type",) "replicate_group", "gene", the 19 values by their
-//                  tidy names, "status", "message"}, ...],
+//     "samples": [{"name", (origin,) "replicate_group", "gene", the 19 values
+//                  by their tidy names, "status", "message"}, ...],
 //     "replicate_groups": [{"name", six values}, ...],
 //     "genes": [{"name", four values}, ...],
 //     "warnings": ["Row#3,Col#2, Data might missing!", ...],
 //     "errors": ["Sample#1:F1_a_1, No Exponential window found!", ...]
 //   }
 //
-// "well" and "sample_type" are there only for a plate read from an
-// instrument export.
+// The origin fields are there only for a plate read from an instrument
+// export: "well", "sample_type", "run", "sample_id", "sample_description",
+// "quantity", "quantity_unit", "annotations" (an object of property: value;
+// of a repeated property the last value), "target", "target_type",
+// "target_efficiency", "instrument_cq" (numbers null where the file has
+// none), with the names of the tidy columns.
 //
 // A value the result table writes as "Error!", and every NaN or infinity, is
 // null; numbers have full precision. "status" is the run's status code (the
@@ -29,8 +33,8 @@
 namespace zentrimo {
 
 // The document of a finished run, indented by two spaces, ending with a line
-// feed. For a plate from an instrument export each sample has "well" and
-// "sample_type"; a sample beyond its origins has empty text there.
+// feed. For a plate from an instrument export each sample has the origin
+// fields; a sample beyond its origins has empty text and nulls there.
 std::string jsonResults(const ResultView& results, const RunInfo& info);
 // The same for a finished analyzer and the origins of its samples.
 std::string jsonResults(const Zentrimo& analyzer, const RunInfo& info, const SampleOrigins& origins = {});

@@ -3,7 +3,48 @@
 #include "analysis/numberText.h"
 #include "output/resultCells.h"
 
+#include <optional>
+
 namespace zentrimo {
+
+namespace {
+
+// Text from an export as one cell: a tab or line end in it would cut the
+// line, so every control character becomes a space.
+std::string cellText(const std::string& text) {
+    std::string cell = text;
+    for (char& c : cell) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    return cell;
+}
+
+std::string numberCell(const std::optional<double>& value) { return value ? shortestNumber(*value) : ""; }
+
+// The cells that follow "sample" for a sample from an export, each after a tab.
+std::string originCells(const SampleOrigin& o) {
+    std::string annotations;
+    for (const auto& a : o.annotations) {
+        if (!annotations.empty()) annotations += ';';
+        annotations += a.first + '=' + a.second;
+    }
+    std::string cells;
+    for (const std::string& cell : {o.well, o.sampleType, o.run, o.sample, o.sampleDescription, numberCell(o.quantity),
+                 o.quantityUnit, annotations, o.target, o.targetType, numberCell(o.targetEfficiency),
+                 numberCell(o.instrumentCq)}) {
+        cells += '\t' + cellText(cell);
+    }
+    return cells;
+}
+
+}  // namespace
+
+const std::vector<std::string>& originColumns() {
+    static const std::vector<std::string> columns{"well", "sample_type", "run", "sample_id", "sample_description",
+            "quantity", "quantity_unit", "annotations", "target", "target_type", "target_efficiency",
+            "instrument_cq"};
+    return columns;
+}
 
 const std::vector<std::string>& tidyColumns() {
     static const std::vector<std::string> columns = [] {
@@ -21,12 +62,14 @@ std::string tidyResults(const ResultView& results) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
         if (c > 0) out += '\t';
         out += columns[c];
-        if (c == 0 && results.fromInstrument) out += "\twell\tsample_type";
+        if (c == 0 && results.fromInstrument) {
+            for (const std::string& name : originColumns()) out += '\t' + name;
+        }
     }
     out += '\n';
     for (const SampleView& sample : results.samples) {
         out += sample.name;
-        if (sample.origin) out += '\t' + sample.origin->well + '\t' + sample.origin->sampleType;
+        if (sample.origin) out += originCells(*sample.origin);
         for (std::size_t v = 0; v < kSampleValues; ++v) {
             out += '\t';
             if (!sample.missing[v]) out += shortestNumber((*sample.row)[v]);

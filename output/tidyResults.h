@@ -12,8 +12,12 @@
 // was analysed without one). Names and messages are written as they are:
 // they never hold a tab or a line feed, and nothing is quoted.
 //
-// For a plate read from an instrument export, two columns follow "sample":
-// well and sample_type.
+// For a plate read from an instrument export, twelve columns follow
+// "sample" (see originColumns()): what the export says of the sample. Text
+// from the file has its control characters (tabs, line ends) turned into
+// spaces; annotations are written "property=value;property=value"; a
+// quantity, stored efficiency or instrument Cq the file does not give is an
+// empty cell.
 #ifndef ZENTRIMO_OUTPUT_TIDYRESULTS_H
 #define ZENTRIMO_OUTPUT_TIDYRESULTS_H
 
@@ -27,9 +31,14 @@ namespace zentrimo {
 // The 24 column names of a plate table's results, in order.
 const std::vector<std::string>& tidyColumns();
 
+// The twelve columns of a sample's origin, in order: well, sample_type, run,
+// sample_id, sample_description, quantity, quantity_unit, annotations,
+// target, target_type, target_efficiency, instrument_cq.
+const std::vector<std::string>& originColumns();
+
 // The whole table of a finished run (header only when no sample was
-// recorded). For a plate from an instrument export the well and sample_type
-// columns follow "sample"; a sample beyond its origins has empty cells there.
+// recorded). For a plate from an instrument export the origin columns follow
+// "sample"; a sample beyond its origins has empty cells there.
 std::string tidyResults(const ResultView& results);
 // The same for a finished analyzer and the origins of its samples.
 std::string tidyResults(const Zentrimo& analyzer, const SampleOrigins& origins = {});

@@ -7,8 +7,8 @@
 
 namespace zentrimo {
 
-std::string htmlReport(const Zentrimo& analyzer, const RunInfo& info) {
-    return htmlReport(viewResults(analyzer), info);
+std::string htmlReport(const Zentrimo& analyzer, const RunInfo& info, const SampleOrigins& origins) {
+    return htmlReport(viewResults(analyzer, origins), info);
 }
 
 std::string htmlReport(const ResultView& view, const RunInfo& info) {

@@ -44,8 +44,10 @@ constexpr std::size_t kCollapseAboveSamples = 200;
 // kept them); runs no fit. Without kept curves the panels show the fitted
 // logistic and the markers only.
 std::string htmlReport(const ResultView& results, const RunInfo& info);
-// The same for a finished analyzer.
-std::string htmlReport(const Zentrimo& analyzer, const RunInfo& info);
+// The same for a finished analyzer and the origins of its samples (an
+// export's: each panel then shows its well and sample type, and negative
+// controls without amplification are counted apart from the failed samples).
+std::string htmlReport(const Zentrimo& analyzer, const RunInfo& info, const SampleOrigins& origins = {});
 
 }  // namespace zentrimo
 

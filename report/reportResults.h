@@ -28,6 +28,9 @@ struct SampleView : zentrimo::SampleView {
     bool hasLogistic() const;
     // y = Y0 + a / (1 + (x / X0)^b), the curve the sample's values describe.
     double logistic(double x) const;
+    // A negative control (see isNegativeControl()) of an export whose curve
+    // did not amplify: the outcome it should have, not a failure.
+    bool controlWithoutAmplification() const;
 };
 
 template <std::size_t N>
@@ -41,6 +44,7 @@ struct GroupView : GroupRecord {
 
 struct ReportResults {
     int runStatus = 0;  // the analyzer's errorCode
+    bool fromInstrument = false;  // the plate came from an export: samples show their well and type
     // The settings the analysis ran with.
     double maxPValue = 0, minEfficiency = 0, maxEfficiency = 0, maxExpPhaseSize = 0;
     int firstDataIndex = 0;

@@ -51,14 +51,31 @@ std::string panelTitle(const SampleView& v) {
     return title + " \xC2\xB7 CT " + valueText(v.value(kCt), v.missing[kCt]);
 }
 
+// A sample that failed; a negative control without amplification did not.
+bool failedSample(const SampleView& v) { return v.status != 0 && !v.controlWithoutAmplification(); }
+
+// The well and sample type of a sample from an export, e.g. "A1 · ntc".
+std::string originText(const SampleView& v) {
+    return htmlText(v.origin->well) + " \xC2\xB7 " + htmlText(v.origin->sampleType);
+}
+
 void appendSamplePanel(std::string& out, const SampleView& v) {
+    const bool control = v.controlWithoutAmplification();
     out += "<figure class=\"panel";
-    if (v.status != 0) out += " failed";
+    if (control) {
+        out += " control";
+    } else if (v.status != 0) {
+        out += " failed";
+    }
     out += "\" data-sample=\"" + std::to_string(v.number) + "\" data-status=\"" + std::to_string(v.status) + "\">";
-    out += "<figcaption><span class=\"name\" title=\"" + htmlText(v.name) + "\">" + htmlText(v.name) +
-           "</span><br>" + htmlText(panelTitle(v)) + "</figcaption>";
+    out += "<figcaption><span class=\"name\" title=\"" + htmlText(v.name) + "\">" + htmlText(v.name) + "</span>";
+    if (v.origin != nullptr) out += "<br><span class=\"origin\">" + originText(v) + "</span>";
+    out += "<br>" + htmlText(panelTitle(v)) + "</figcaption>";
     out += samplePlot(v);
-    if (v.status != 0) {
+    if (control) {
+        // Said plainly, without the alarm colour of a failed outcome.
+        out += "<p title=\"" + htmlText(v.message) + "\">No amplification, as expected of a negative control</p>";
+    } else if (v.status != 0) {
         out += "<p class=\"outcome\" title=\"" + htmlText(v.message) + "\">" + outcomeText(v.status) + "</p>";
     }
     out += "</figure>\n";
@@ -92,9 +109,18 @@ void appendRecordRows(std::string& out, const std::vector<Record>& records) {
 }  // namespace
 
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info) {
+    // Negative controls without amplification are counted apart, not among
+    // the failed samples or their outcomes.
     std::map<int, std::size_t> outcomes;
-    for (const SampleView& v : results.samples) ++outcomes[v.status];
-    const std::size_t failed = results.samples.size() - outcomes[0];
+    std::size_t controls = 0;
+    for (const SampleView& v : results.samples) {
+        if (v.controlWithoutAmplification()) {
+            ++controls;
+        } else {
+            ++outcomes[v.status];
+        }
+    }
+    const std::size_t failed = results.samples.size() - controls - outcomes[0];
 
     out += "<h2 id=\"summary\">Summary</h2><div class=\"cols\"><table class=\"kv\">";
     auto row = [&out](const std::string& key, const std::string& value) {
@@ -111,6 +137,7 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
             row(std::string("&nbsp;&nbsp;") + outcomeText(status), std::to_string(outcomes[status]));
         }
     }
+    if (results.fromInstrument) row("Negative controls without amplification", std::to_string(controls));
     out += "</table><table class=\"kv\">";
     row("Samples read", info.inputByRow ? "by row" : "by column");
     row("Largest window p-value (MAX_FP)", formatNumber(results.maxPValue));
@@ -149,7 +176,7 @@ void appendSamples(std::string& out, const ReportResults& results, bool large) {
     if (results.samples.empty()) out += "<p>No samples.</p>\n";
     for (const auto& gene : byGene(results.samples)) {
         std::size_t failed = 0;
-        for (const SampleView* v : gene.second) failed += v->status != 0 ? 1 : 0;
+        for (const SampleView* v : gene.second) failed += failedSample(*v) ? 1 : 0;
         out += detailsOpen(!large) + "<summary>" + htmlText(gene.first) + " (" + std::to_string(gene.second.size()) +
                (gene.second.size() == 1 ? " sample" : " samples");
         if (failed > 0) out += ", <span class=\"bad\">" + std::to_string(failed) + " failed</span>";

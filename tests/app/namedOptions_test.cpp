@@ -104,6 +104,27 @@ TEST(namedOptions, everyOptionSetsItsField) {
     EXPECT_FALSE(o.quiet);
 }
 
+// --sample-name chooses where an export's sample names come from; the id
+// unless asked otherwise, the last of repeated values.
+TEST(namedOptions, sampleNameChoosesIdOrDescription) {
+    const struct {
+        Values values;
+        bool fromDescription;
+    } cases[] = {
+        {{"x.rdml"}, false},
+        {{"--sample-name", "id", "x.rdml"}, false},
+        {{"--sample-name", "description", "x.rdml"}, true},
+        {{"--sample-name=description", "x.rdml"}, true},
+        {{"--sample-name", "description", "--sample-name", "id", "x.rdml"}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.values.front());
+        const NamedCommandLine line = parseNamedOptions(c.values);
+        ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+        EXPECT_EQ(line.options.selection.namesFromDescription, c.fromDescription);
+    }
+}
+
 TEST(namedOptions, inputsKeepTheirOrderAndDashNamesFollowTheMarker) {
     const NamedCommandLine line =
         parseNamedOptions({"--output-dir", "out", "b.tsv", "a.tsv", "--", "-q", "--x.tsv", "-"});
@@ -197,6 +218,9 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{{"-q", "-", "a.tsv", "-"}, "standard input ('-') can be read only once"},
         ProblemCase{{"--input-format", "xml", "plate.tsv"}, "--input-format: 'xml' is not one of tsv, rdml, rdes"},
         ProblemCase{{"--report", "-", "plate.tsv"}, "--report needs a file name, not '-'"},
+        ProblemCase{{"--sample-name", "uuid", "x.rdml"}, "--sample-name: 'uuid' is not one of id, description"},
+        ProblemCase{{"--sample-name", "Description", "x.rdml"},
+                    "--sample-name: 'Description' is not one of id, description"},
         ProblemCase{{"--dump-table", "t.tsv", "a.tsv", "b.tsv"}, "--dump-table takes one input file, 2 given"},
         // "08" is not an octal number gone wrong, and a sign is not a digit.
         ProblemCase{{"-j", "+3", "plate.tsv"}, "--jobs: '+3' is not a whole number of at least 1"},
@@ -319,7 +343,7 @@ TEST(namedOptions, helpTextNamesEveryOptionAndFitsAnEightyColumnTerminal) {
     for (const char* option : {"-o, --output FILE", "--output-dir DIR", "--format FORMAT", "--input-by-row",
                                "--output-by-row", "--max-p NUMBER", "--max-eff NUMBER", "--min-eff NUMBER",
                                "--max-phase-size NUMBER", "--first-data-index N", "-j, --jobs N", "-q, --quiet",
-                               "-h, --help", "-V, --version"}) {
+                               "-h, --help", "-V, --version", "--sample-name SOURCE"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     // The exit statuses, the usage error included.

@@ -143,22 +143,53 @@ TEST(jsonResults, documentIsIndentedByTwoSpaces) {
 
 namespace {
 
-TEST(jsonResults, samplesFromAnInstrumentExportNameWellAndSampleType) {
+TEST(jsonResults, samplesFromAnInstrumentExportCarryTheirOriginAfterTheName) {
     Zentrimo a;
     zentrimo::test::fill(a);
     const zentrimo::RunInfo info{"9.8.7", "export.rdml", "", false};
-    const Json j = Json::parse(zentrimo::jsonResults(a, info, {{"A1", "std"}, {"B12", "ntc"}}));
+    zentrimo::SampleOrigin full;
+    full.well = "A1";
+    full.sampleType = "std";
+    full.run = "r";
+    full.sample = "s";
+    full.sampleDescription = "Sample 39";
+    full.quantity = 1e4;
+    full.quantityUnit = "cop";
+    full.annotations = {{"donor", "P7"}, {"organ", "liver"}};
+    full.target = "ACTB";
+    full.targetType = "ref";
+    full.targetEfficiency = 0;
+    full.instrumentCq = 21.375;
+    const Json j = Json::parse(zentrimo::jsonResults(a, info, {full, {"B12", "ntc"}}));
     std::vector<std::string> keys;
     for (const auto& item : j["samples"][0].items()) keys.push_back(item.key());
-    ASSERT_GE(keys.size(), 4u);
-    EXPECT_EQ((std::vector<std::string>(keys.begin(), keys.begin() + 4)),
-              (std::vector<std::string>{"name", "well", "sample_type", "replicate_group"}));
-    EXPECT_EQ(j["samples"][1]["well"], "B12");
-    EXPECT_EQ(j["samples"][1]["sample_type"], "ntc");
+    ASSERT_GE(keys.size(), 14u);
+    EXPECT_EQ((std::vector<std::string>(keys.begin(), keys.begin() + 14)),
+              (std::vector<std::string>{"name", "well", "sample_type", "run", "sample_id", "sample_description",
+                                        "quantity", "quantity_unit", "annotations", "target", "target_type",
+                                        "target_efficiency", "instrument_cq", "replicate_group"}));
+    const Json& first = j["samples"][0];
+    EXPECT_EQ(first["quantity"], 1e4);
+    EXPECT_EQ(first["annotations"], Json::parse(R"({"donor": "P7", "organ": "liver"})"));
+    // A stored efficiency of 0 is the file's number, not a missing one.
+    EXPECT_EQ(first["target_efficiency"], 0.0);
+    EXPECT_EQ(first["instrument_cq"], 21.375);
+    // Numbers the file does not give are null, never 0; no annotations is
+    // an empty object.
+    const Json& second = j["samples"][1];
+    EXPECT_EQ(second["well"], "B12");
+    EXPECT_EQ(second["sample_type"], "ntc");
+    for (const char* key : {"quantity", "target_efficiency", "instrument_cq"}) {
+        EXPECT_TRUE(second[key].is_null()) << key;
+    }
+    EXPECT_EQ(second["annotations"], Json::object());
     // A sample beyond the list gets empty text, never a missing key.
     EXPECT_EQ(j["samples"][2]["well"], "");
+    EXPECT_TRUE(j["samples"][2]["quantity"].is_null());
     // A plate table's samples have no such fields.
-    EXPECT_FALSE(document(a)["samples"][0].contains("well"));
+    for (const char* key : {"well", "sample_type", "run", "annotations", "instrument_cq"}) {
+        EXPECT_FALSE(document(a)["samples"][0].contains(key)) << key;
+    }
 }
 
 }  // namespace

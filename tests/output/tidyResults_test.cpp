@@ -103,21 +103,56 @@ TEST(tidyResults, numbersAreTheShortestTextThatReadsBackExactly) {
 
 namespace {
 
-TEST(tidyResults, anInstrumentExportAddsWellAndSampleTypeAfterTheName) {
+const std::string kOriginHeader =
+    "well\tsample_type\trun\tsample_id\tsample_description\tquantity\tquantity_unit\tannotations\ttarget\t"
+    "target_type\ttarget_efficiency\tinstrument_cq";
+
+TEST(tidyResults, anInstrumentExportAddsTheOriginColumnsAfterTheName) {
     Zentrimo a;
     a.sampleNames = {"Cycle", "g_a_1", "g_a_2"};
     a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
     const std::string plain = zentrimo::tidyResults(a);
     const std::string text = zentrimo::tidyResults(a, {{"A1", "std"}});
-    // The header gains two columns after "sample"; the rest of each line is
-    // the plate table's line unchanged, and a sample beyond the list has
+    // The header gains twelve columns after "sample"; the rest of each line
+    // is the plate table's line unchanged, and a sample beyond the list has
     // empty cells.
-    EXPECT_EQ(text.substr(0, text.find('\n')), "sample\twell\tsample_type" + kHeader.substr(6, kHeader.size() - 7));
+    EXPECT_EQ(text.substr(0, text.find('\n')), "sample\t" + kOriginHeader + kHeader.substr(6, kHeader.size() - 7));
     const std::string plainFirst = plain.substr(plain.find('\n') + 1);
     const std::string first = text.substr(text.find('\n') + 1);
     EXPECT_EQ(first.substr(0, first.find('\n')),
-              "g_a_1\tA1\tstd" + plainFirst.substr(5, plainFirst.find('\n') - 5));
-    EXPECT_NE(text.find("\ng_a_2\t\t\t1.5\t"), std::string::npos);
+              "g_a_1\tA1\tstd" + tabs(10) + plainFirst.substr(5, plainFirst.find('\n') - 5));
+    EXPECT_NE(text.find("\ng_a_2" + tabs(13) + "1.5\t"), std::string::npos);
+}
+
+// Every origin cell of a sample with all roles, and of one with none: text
+// as it stands (control characters as spaces, so no cell is cut), numbers
+// in their shortest exact text, an absent number an empty cell and never 0.
+TEST(tidyResults, originCellsHoldTheRolesAndLeaveAbsentNumbersEmpty) {
+    Zentrimo a;
+    a.sampleNames = {"Cycle", "ACTB_s_1", "ACTB_u_1"};
+    a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
+    zentrimo::SampleOrigin full;
+    full.well = "B3";
+    full.sampleType = "std";
+    full.run = "run 1";
+    full.sample = "s";
+    full.sampleDescription = "line\tone\ntwo";
+    full.quantity = 0.1;
+    full.quantityUnit = "cop";
+    full.annotations = {{"donor", "P7"}, {"organ", "liver"}};
+    full.target = "ACTB";
+    full.targetType = "ref";
+    full.targetEfficiency = 1.0 / 3.0;
+    full.instrumentCq = 21.5;
+    zentrimo::SampleOrigin bare;
+    bare.well = "B4";
+    bare.sampleType = "ntc";
+    const std::string text = zentrimo::tidyResults(a, {full, bare});
+    EXPECT_NE(text.find("\nACTB_s_1\tB3\tstd\trun 1\ts\tline one two\t0.1\tcop\tdonor=P7;organ=liver\tACTB\tref\t"
+                        "0.3333333333333333\t21.5\t1.5\t"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\nACTB_u_1\tB4\tntc" + tabs(11) + "1.5\t"), std::string::npos) << text;
 }
 
 }  // namespace

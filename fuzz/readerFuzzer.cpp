@@ -58,15 +58,21 @@ void checkRead(int status, const InstrumentPlate& plate, const std::string& prob
     require(oneLine(contentsSummary(plate)));
 }
 
-// Reads once taking everything, and again taking only the first curve's
-// target, which must find that curve again.
+// Inputs up to this size are read a second time with a selection. The real
+// exports run to hundreds of KB and expand to megabytes of XML; reading those
+// twice would halve the rate for a path that small files reach as well.
+constexpr std::size_t kSelectionReadBytes = 64 * 1024;
+
+// Reads once taking everything, and for a small input again taking only the
+// first curve's target, which must find that curve again. An empty target id
+// cannot be chosen: an empty selection takes every curve.
 template <typename Read>
-void readTwice(Read read) {
+void readTwice(std::size_t size, Read read) {
     InstrumentPlate plate;
     std::string problem;
     const int status = read(InstrumentSelection{}, plate, problem);
     checkRead(status, plate, problem);
-    if (status != 0) return;
+    if (status != 0 || size > kSelectionReadBytes || plate.samples.front().target.empty()) return;
     InstrumentSelection byTarget;
     byTarget.target = plate.samples.front().target;
     InstrumentPlate chosen;
@@ -80,10 +86,10 @@ void readTwice(Read read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    readTwice([&](const InstrumentSelection& selection, InstrumentPlate& plate, std::string& problem) {
+    readTwice(size, [&](const InstrumentSelection& selection, InstrumentPlate& plate, std::string& problem) {
         return readRdml(bytes, selection, plate, problem, kFuzzDocumentBytes);
     });
-    readTwice([&](const InstrumentSelection& selection, InstrumentPlate& plate, std::string& problem) {
+    readTwice(size, [&](const InstrumentSelection& selection, InstrumentPlate& plate, std::string& problem) {
         return readRdes(bytes, selection, plate, problem);
     });
     return 0;

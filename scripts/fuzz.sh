@@ -39,7 +39,11 @@ plate() {
 # The real exports reach a few hundred KB; 1 MiB inputs cover them. The
 # readers' own limits stand: the fuzzer refuses documents over 16 MiB the way
 # the program refuses them over 512 MiB, so memory stays well under the RSS
-# limit.
+# limit. The real exports expand to megabytes of XML a run; the sanitizer
+# holds back 256 MiB of freed memory by default, which those runs fill, so the
+# reader fuzzer holds back 16 MiB instead (peak RSS about 130 MB rather than
+# 530 MB), still several runs' worth of freed blocks. An ASAN_OPTIONS of the
+# caller comes after and wins.
 readers() {
   mkdir "$scratch/readers" "$scratch/reader-seeds"
   local folder
@@ -48,9 +52,10 @@ readers() {
     find "$folder" -maxdepth 1 -type f \( -name '*.rdml' -o -name '*.tsv' \) \
       -exec cp -t "$scratch/reader-seeds" {} +
   done
-  "$build/readerFuzzer" -max_total_time="$seconds" -max_len=1048576 -timeout=10 \
-    -rss_limit_mb=2048 -artifact_prefix=readers- -print_final_stats=1 \
-    "$scratch/readers" "$top/fuzz/seeds-readers" "$scratch/reader-seeds"
+  ASAN_OPTIONS="quarantine_size_mb=16${ASAN_OPTIONS:+:$ASAN_OPTIONS}" \
+    "$build/readerFuzzer" -max_total_time="$seconds" -max_len=1048576 -timeout=10 \
+      -rss_limit_mb=2048 -artifact_prefix=readers- -print_final_stats=1 \
+      "$scratch/readers" "$top/fuzz/seeds-readers" "$scratch/reader-seeds"
 }
 
 for target in "${targets[@]}"; do

@@ -1,0 +1,96 @@
+// Feeds arbitrary bytes to the instrument readers alone, without the
+// analysis: every input goes through the RDML reader (zip archive -> XML
+// document -> plate) and through the RDES reader, and a plate that was read
+// is turned into its plate table and contents summary. Both readers see every
+// input because a wrong one gives up within the first bytes, and because the
+// command line lets a user force either format on any file. Whatever a file
+// holds, a reader must return a plate that keeps the promises of
+// instrumentPlate.h or one line saying why it cannot, never crash, read out
+// of range or hang.
+#include "input/instrumentPlate.h"
+#include "input/rdesReader.h"
+#include "input/rdmlReader.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <string>
+#include <string_view>
+
+namespace {
+
+using namespace zentrimo;
+
+// The program refuses documents over 512 MiB; a tiny archive can expand to
+// that, and the fuzzer would spend its memory limit on one input. The same
+// refusal at 16 MiB is still exercised, and real exports are far below it.
+constexpr std::size_t kFuzzDocumentBytes = std::size_t{16} * 1024 * 1024;
+
+void require(bool holds) {
+    if (!holds) std::abort();
+}
+
+bool oneLine(std::string_view text) { return text.find_first_of("\r\n") == std::string_view::npos; }
+
+// What every reader promises about a read it reports, good or bad.
+void checkRead(int status, const InstrumentPlate& plate, const std::string& problem) {
+    if (status != 0) {
+        require(status == kUnreadableInstrumentData);
+        require(!problem.empty() && oneLine(problem));
+        return;
+    }
+    require(!plate.samples.empty());
+    std::set<std::string> names;
+    for (const InstrumentSample& sample : plate.samples) {
+        require(names.insert(sample.name).second);
+        require(!sample.cycles.empty() && sample.cycles.size() == sample.readings.size());
+        for (std::size_t k = 0; k < sample.cycles.size(); ++k) {
+            require(std::isfinite(sample.cycles[k]) && std::isfinite(sample.readings[k]));
+            if (k > 0) require(sample.cycles[k - 1] < sample.cycles[k]);
+        }
+    }
+    for (const std::string& warning : plate.warnings) require(!warning.empty() && oneLine(warning));
+    // The plate text is what the analyzer would read; it is built but never
+    // analysed here.
+    require(plateText(plate.samples).compare(0, 5, "Cycle") == 0);
+    require(oneLine(contentsSummary(plate)));
+}
+
+// Inputs up to this size are read a second time with a selection. The real
+// exports run to hundreds of KB and expand to megabytes of XML; reading those
+// twice would halve the rate for a path that small files reach as well.
+constexpr std::size_t kSelectionReadBytes = 64 * 1024;
+
+// Reads once taking everything, and for a small input again taking only the
+// first curve's target, which must find that curve again. An empty target id
+// cannot be chosen: an empty selection takes every curve.
+template <typename Read>
+void readTwice(std::size_t size, Read read) {
+    InstrumentPlate plate;
+    std::string problem;
+    const int status = read(InstrumentSelection{}, plate, problem);
+    checkRead(status, plate, problem);
+    if (status != 0 || size > kSelectionReadBytes || plate.samples.front().target.empty()) return;
+    InstrumentSelection byTarget;
+    byTarget.target = plate.samples.front().target;
+    InstrumentPlate chosen;
+    std::string chosenProblem;
+    require(read(byTarget, chosen, chosenProblem) == 0);
+    checkRead(0, chosen, chosenProblem);
+    for (const InstrumentSample& sample : chosen.samples) require(sample.target == byTarget.target);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    readTwice(size, [&](const InstrumentSelection& selection, InstrumentPlate& plate, std::string& problem) {
+        return readRdml(bytes, selection, plate, problem, kFuzzDocumentBytes);
+    });
+    readTwice(size, [&](const InstrumentSelection& selection, InstrumentPlate& plate, std::string& problem) {
+        return readRdes(bytes, selection, plate, problem);
+    });
+    return 0;
+}

@@ -7,6 +7,8 @@
 #include "../output/finishedAnalyzer.h"
 #include "support/files.h"
 
+#include "reportPage.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -42,14 +44,7 @@ bool validUtf8(const std::string& s) {
     return true;
 }
 
-// The element of sample `number`: from its opening tag to </figure>.
-std::string panel(const std::string& page, int number) {
-    const std::string tag = "data-sample=\"" + std::to_string(number) + "\"";
-    const std::size_t at = page.find(tag);
-    if (at == std::string::npos) return "";
-    const std::size_t start = page.rfind("<figure", at);
-    return page.substr(start, page.find("</figure>", at) + 9 - start);
-}
+using zentrimo::test::panel;
 
 // Every number in the coordinates of the drawing (points, path data, line
 // ends, circle centres, text positions).

@@ -6,6 +6,8 @@
 
 #include "../output/finishedAnalyzer.h"
 
+#include "reportPage.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,14 +16,7 @@ namespace {
 
 const zentrimo::RunInfo kInfo{"9.8.7", "export.rdml", "export.results.tsv", false};
 
-// The element of sample `number`: from its opening tag to </figure>.
-std::string panel(const std::string& page, int number) {
-    const std::string tag = "data-sample=\"" + std::to_string(number) + "\"";
-    const std::size_t at = page.find(tag);
-    if (at == std::string::npos) return "";
-    const std::size_t start = page.rfind("<figure", at);
-    return page.substr(start, page.find("</figure>", at) + 9 - start);
-}
+using zentrimo::test::panel;
 
 // Samples 1 and 5 analysed, 2 to 4 not (see fill()): 2 is a no-template
 // control and 4 a no-RT control without amplification, 3 an unknown that

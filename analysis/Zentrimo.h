@@ -170,6 +170,9 @@ public:
         // Keep each sample's curve in sampleCurves (a report draws them; the
         // table does not need them).
         bool keepCurves = false;
+        // Keep each sample's readings as the plate gave them in
+        // sampleReadings (results written as a new RDML document carry them).
+        bool keepReadings = false;
     };
     RunHooks hooks;
 
@@ -183,6 +186,10 @@ public:
         std::vector<double> readings;
     };
     std::vector<SampleCurve> sampleCurves;
+    // The readings of each sample of a plate run as taken from the table
+    // (from the first data line on, empty cells left out), before any
+    // trimming; parallel to sampleResults, only when hooks.keepReadings is set.
+    std::vector<SampleCurve> sampleReadings;
 
 private:
     struct SampleOutcome;

@@ -75,6 +75,8 @@ bool readResultFormat(const std::string& text, ResultFormat& value) {
         value = ResultFormat::tidy;
     } else if (text == "json") {
         value = ResultFormat::json;
+    } else if (text == "rdml") {
+        value = ResultFormat::rdml;
     } else {
         return false;
     }
@@ -147,7 +149,7 @@ Target threadCount(int& (*field)(Parsed&)) {
     return Value<int>{field, readThreadCount, Refusal::notANumber, "is not a whole number of at least 1"};
 }
 Target resultFormat(ResultFormat& (*field)(Parsed&)) {
-    return Value<ResultFormat>{field, readResultFormat, Refusal::notAChoice, "is not one of table, tidy, json"};
+    return Value<ResultFormat>{field, readResultFormat, Refusal::notAChoice, "is not one of table, tidy, json, rdml"};
 }
 Target inputFormat(InputFormat& (*field)(Parsed&)) {
     return Value<InputFormat>{field, readInputFormat, Refusal::notAChoice, "is not one of tsv, rdml, rdes"};
@@ -434,6 +436,7 @@ std::string outputFileName(const std::string& input, ResultFormat format) {
     switch (format) {
         case ResultFormat::tidy: return stem + ".tidy.tsv";
         case ResultFormat::json: return stem + ".json";
+        case ResultFormat::rdml: return stem + ".results.rdml";
         case ResultFormat::table: break;
     }
     return stem + ".results.tsv";

@@ -20,7 +20,7 @@
 
 namespace zentrimo {
 
-enum class ResultFormat { table, tidy, json };
+enum class ResultFormat { table, tidy, json, rdml };
 
 struct NamedOptions {
     // Directions and the five analysis settings, with the positional

@@ -3,7 +3,9 @@
 #include "analysis/Zentrimo.h"
 #include "app/progress.h"
 #include "input/instrumentInput.h"
+#include "input/rdmlArchive.h"
 #include "output/jsonResults.h"
+#include "output/rdmlResults.h"
 #include "output/resultView.h"
 #include "output/tidyResults.h"
 #include "plate/wholeFile.h"
@@ -90,9 +92,45 @@ int writeToStandardOutput(Zentrimo& analyzer, const std::string& text) {
     return std::cout ? analyzer.errorCode : outputFailed(analyzer);
 }
 
+// What an input leaves for the outputs besides the analysis.
+struct InputKept {
+    SampleOrigins origins;     // one per sample of an instrument export
+    std::string rdmlDocument;  // an RDML export's document, when results go back into it
+};
+
+int writeText(Zentrimo& analyzer, const FileJob& job, const std::string& text) {
+    if (job.toStandardOutput) return writeToStandardOutput(analyzer, text);
+    return writeWholeFile(job.output, text) ? analyzer.errorCode : outputFailed(analyzer);
+}
+
+// The results as an RDML archive: written into the export's own document, or
+// a new document for a plate table (or an RDES export, which has none).
+int writeRdml(Zentrimo& analyzer, const FileJob& job, const InputKept& kept, std::ostream& errors) {
+    const ResultView results = viewResults(analyzer, kept.origins);
+    const std::string method = std::string("Zentrimo ") + programVersion();
+    std::string xml;
+    std::string problem;
+    if (kept.rdmlDocument.empty()) {
+        const std::string runName = job.input == "-" ? "standard input" : fs::path(job.input).stem().string();
+        xml = rdmlFromPlate(results, analyzer.sampleReadings, runName, method);
+    } else if (!rdmlWithResults(kept.rdmlDocument, results, method, xml, problem)) {
+        errors << "zentrimo: " << inputLabel(job) << ": " << problem << std::endl;
+        return outputFailed(analyzer);
+    }
+    std::string archive;
+    if (!packRdmlDocument(xml, archive, problem)) {
+        errors << "zentrimo: " << inputLabel(job) << ": " << problem << std::endl;
+        return outputFailed(analyzer);
+    }
+    return writeText(analyzer, job, archive);
+}
+
 // Writes the analyzer's results in the chosen format; returns the file's
 // status (the run's status, or kOutputFailed when the result could not be written).
-int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const SampleOrigins& origins) {
+int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const InputKept& kept,
+                std::ostream& errors) {
+    const SampleOrigins& origins = kept.origins;
+    if (options.format == ResultFormat::rdml) return writeRdml(analyzer, job, kept, errors);
     if (options.format == ResultFormat::table) {
         if (!job.toStandardOutput) return analyzer.saveResults(fs::path(job.output), options.settings.oDirection);
         std::string text;
@@ -108,8 +146,7 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
         const bool byRow = options.settings.iDirection == 1 && origins.empty();
         text = jsonResults(results, RunInfo{programVersion(), job.input, "", byRow});
     }
-    if (job.toStandardOutput) return writeToStandardOutput(analyzer, text);
-    return writeWholeFile(job.output, text) ? analyzer.errorCode : outputFailed(analyzer);
+    return writeText(analyzer, job, text);
 }
 
 // Writes the HTML report of a finished run after its result, so the page shows
@@ -148,9 +185,11 @@ int refuseInput(const FileJob& job, const std::string& problem, int status, std:
 // Returns 0 once the analyzer has run, or the exit status of an input that
 // cannot be used (one line on `errors`, nothing written).
 int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, std::ostream& errors,
-                 SampleOrigins& origins) {
-    PlateInput input = readPlateInput(job.input, options.inputFormat, options.selection, std::cin,
-                                      options.dumpTable.has_value());
+                 InputKept& kept) {
+    PlateInputWants wants;
+    wants.tableBytes = options.dumpTable.has_value();
+    wants.rdmlDocument = options.format == ResultFormat::rdml;
+    PlateInput input = readPlateInput(job.input, options.inputFormat, options.selection, std::cin, wants);
     const bool table = input.format == InputFormat::tsv;
     if (!input.problem.empty()) return refuseInput(job, input.problem, kUnreadableInstrumentData, errors);
     if (input.readByAnalyzer) {
@@ -167,7 +206,8 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
         return refuseInput(job, "plate table '" + *options.dumpTable + "' cannot be written", exitStatus(kOutputFailed),
                            errors);
     }
-    origins = std::move(input.origins);
+    kept.origins = std::move(input.origins);
+    kept.rdmlDocument = std::move(input.rdmlDocument);
     if (!table) {
         analyzer.plateAnalyze(std::move(input.text), 0);
         return 0;
@@ -207,15 +247,18 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
             progress->beginFile(inputLabel(job));
             analyzer.hooks.onSampleDone = [&progress](std::size_t done, std::size_t total) { progress->update(done, total); };
         }
-        SampleOrigins origins;
-        const int refused = analyzeInput(analyzer, job, options, errors, origins);
+        // A new RDML document for a plate table carries its readings.
+        analyzer.hooks.keepReadings = options.format == ResultFormat::rdml;
+        InputKept kept;
+        const int refused = analyzeInput(analyzer, job, options, errors, kept);
         if (refused != 0) {
             if (progress) progress->clear();
             if (firstExit == 0) firstExit = refused;
             continue;
         }
         const int status =
-                writeReport(analyzer, job, options, origins, writeResult(analyzer, job, options, origins), errors);
+                writeReport(analyzer, job, options, kept.origins, writeResult(analyzer, job, options, kept, errors),
+                            errors);
         if (progress) progress->clear();
 
         if (!options.quiet || status != 0) {

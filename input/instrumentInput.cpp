@@ -93,7 +93,7 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
 }
 
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
-        std::istream& standardInput, bool wantTableBytes) {
+        std::istream& standardInput, PlateInputWants wants) {
     PlateInput input;
     const bool fromStandardInput = name == "-";
     std::string start;
@@ -109,8 +109,8 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
                       fromStandardInput ? std::string_view(input.text).substr(0, kFormatProbeBytes) : start);
     if (input.format == InputFormat::tsv) {
         if (!fromStandardInput) {
-            input.readByAnalyzer = !wantTableBytes;
-            if (wantTableBytes) readWholeInput(name, SIZE_MAX, input.text, input.problem);
+            input.readByAnalyzer = !wants.tableBytes;
+            if (wants.tableBytes) readWholeInput(name, SIZE_MAX, input.text, input.problem);
         }
         return input;
     }
@@ -119,6 +119,10 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
     if (!fromStandardInput && !readWholeInput(name, kMaxDocumentBytes, bytes, input.problem)) return input;
     InstrumentPlate plate;
     if (readInstrumentPlate(bytes, input.format, selection, plate, input.problem) != 0) return input;
+    if (wants.rdmlDocument && input.format == InputFormat::rdml &&
+        !rdmlDocumentText(bytes, kMaxDocumentBytes, input.rdmlDocument, input.problem)) {
+        return input;
+    }
     input.summary = contentsSummary(plate);
     input.warnings = std::move(plate.warnings);
     input.text = plateText(plate.samples);

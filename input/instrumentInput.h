@@ -51,17 +51,26 @@ struct PlateInput {
     // What the export's reader skipped or assumed, one line each for standard
     // error after the summary (see readRdml()).
     std::vector<std::string> warnings;
+    // The XML document of an RDML export, when it was asked for (results
+    // written back as RDML go into it).
+    std::string rdmlDocument;
     // Not empty: the input cannot be used (the line to show, without the
     // input's name); nothing should be written for it.
     std::string problem;
 };
 
+// What a caller needs of an input besides its plate.
+struct PlateInputWants {
+    bool tableBytes = false;    // a plate table file's bytes (to keep a copy of the table)
+    bool rdmlDocument = false;  // an RDML export's XML document
+};
+
 // Reads the input `name` ("-": `standardInput`) in `format`, or in the format
 // its name and first bytes show when format is automatic. A plate table file
-// is left to the analyzer unless its bytes are wanted (to keep a copy of the
-// table); standard input is always read here.
+// is left to the analyzer unless its bytes are wanted; standard input is
+// always read here.
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
-        std::istream& standardInput, bool wantTableBytes = false);
+        std::istream& standardInput, PlateInputWants wants = {});
 
 }  // namespace zentrimo
 

@@ -5,6 +5,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <ctime>
 #include <cctype>
 #include <memory>
 #include <vector>
@@ -118,6 +119,55 @@ bool unpackRdmlDocument(std::string_view bytes, std::size_t limit, std::string& 
     zip_error_fini(&error);
     zip_uint64_t index = 0;
     return findDocument(archive.get(), index, problem) && readMember(archive.get(), index, limit, document, problem);
+}
+
+bool packRdmlDocument(const std::string& document, std::string& archive, std::string& problem) {
+    // 2000-01-01 12:00 UTC: a zip member must carry a date, and the day the
+    // results were written would make every run's archive differ.
+    constexpr time_t kMemberDate = 946728000;
+    zip_error_t error;
+    zip_error_init(&error);
+    const auto fail = [&](zip_error_t* cause) {
+        problem = std::string("RDML archive cannot be made: ") + zip_error_strerror(cause);
+        zip_error_fini(&error);
+        return false;
+    };
+    // The archive is written into a buffer source kept alive past closing,
+    // then read back whole.
+    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
+    if (buffer == nullptr) return fail(&error);
+    zip_source_keep(buffer);
+    std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> keptBuffer(buffer, zip_source_free);
+    zip_t* writer = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
+    if (writer == nullptr) return fail(&error);
+    zip_source_t* member = zip_source_buffer(writer, document.data(), document.size(), 0);
+    const zip_int64_t index =
+            member == nullptr ? -1 : zip_file_add(writer, std::string(kRdmlMember).c_str(), member, ZIP_FL_ENC_UTF_8);
+    if (index < 0 || zip_set_file_compression(writer, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0 ||
+        zip_file_set_mtime(writer, static_cast<zip_uint64_t>(index), kMemberDate, 0) != 0) {
+        if (index < 0 && member != nullptr) zip_source_free(member);
+        zip_error_t* cause = zip_get_error(writer);
+        problem = std::string("RDML archive cannot be made: ") + zip_error_strerror(cause);
+        zip_discard(writer);
+        zip_error_fini(&error);
+        return false;
+    }
+    if (zip_close(writer) != 0) {
+        zip_error_t* cause = zip_get_error(writer);
+        problem = std::string("RDML archive cannot be made: ") + zip_error_strerror(cause);
+        zip_discard(writer);
+        zip_error_fini(&error);
+        return false;
+    }
+    zip_stat_t stat;
+    zip_stat_init(&stat);
+    if (zip_source_stat(buffer, &stat) != 0 || zip_source_open(buffer) != 0) return fail(zip_source_error(buffer));
+    archive.assign(static_cast<std::size_t>(stat.size), '\0');
+    const zip_int64_t got = zip_source_read(buffer, archive.data(), stat.size);
+    zip_source_close(buffer);
+    if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) return fail(zip_source_error(buffer));
+    zip_error_fini(&error);
+    return true;
 }
 
 bool isZipArchive(std::string_view bytes) {

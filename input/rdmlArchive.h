@@ -26,6 +26,11 @@ bool isZipArchive(std::string_view bytes);
 // paths. false with one line (no line end) in `problem` otherwise.
 bool unpackRdmlDocument(std::string_view archive, std::size_t limit, std::string& document, std::string& problem);
 
+// The archive of an RDML document: one member rdml_data.xml, deflated, with
+// a fixed date so that the same results give the same bytes. false with one
+// line in `problem` when the archive cannot be made (memory).
+bool packRdmlDocument(const std::string& document, std::string& archive, std::string& problem);
+
 }  // namespace zentrimo
 
 #endif

@@ -1,6 +1,7 @@
 #include "input/rdmlReader.h"
 
 #include "input/rdmlArchive.h"
+#include "input/rdmlXml.h"
 
 #include <pugixml.hpp>
 
@@ -14,28 +15,10 @@ namespace zentrimo {
 
 namespace {
 
-// Element names without a namespace prefix: files write both <rdml> and
-// <rdml:rdml>.
-std::string_view localName(const pugi::xml_node& node) {
-    const std::string_view name = node.name();
-    const std::size_t colon = name.find(':');
-    return colon == std::string_view::npos ? name : name.substr(colon + 1);
-}
-
-pugi::xml_node child(const pugi::xml_node& node, std::string_view name) {
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && localName(c) == name) return c;
-    }
-    return {};
-}
-
-std::vector<pugi::xml_node> children(const pugi::xml_node& node, std::string_view name) {
-    std::vector<pugi::xml_node> found;
-    for (pugi::xml_node c = node.first_child(); c; c = c.next_sibling()) {
-        if (c.type() == pugi::node_element && localName(c) == name) found.push_back(c);
-    }
-    return found;
-}
+using rdml::child;
+using rdml::children;
+using rdml::idOf;
+using rdml::localName;
 
 std::string trimmed(std::string_view text) {
     const std::size_t first = text.find_first_not_of(" \t\r\n");
@@ -46,8 +29,6 @@ std::string trimmed(std::string_view text) {
 std::string childText(const pugi::xml_node& node, std::string_view name) {
     return trimmed(child(node, name).child_value());
 }
-
-std::string idOf(const pugi::xml_node& node) { return node.attribute("id").value(); }
 
 // Wells of a run: how a reaction number maps to a plate position.
 struct PlateLayout {
@@ -202,8 +183,8 @@ bool takes(const std::string& wanted, const std::string& id) { return wanted.emp
 // warning, so that one empty well does not cost the rest of the plate; a
 // reading that is not a number or cycles out of order still refuse the file,
 // since then the file itself is damaged.
-bool readReaction(const pugi::xml_node& react, const std::string& runWhere, const std::string& run,
-        const PlateLayout& layout, const Declarations& d, const InstrumentSelection& selection,
+bool readReaction(const pugi::xml_node& react, const std::string& runWhere, const std::string& experiment,
+        const std::string& run, const PlateLayout& layout, const Declarations& d, const InstrumentSelection& selection,
         InstrumentPlate& plate, std::string& problem) {
     const std::string where = runWhere + ", reaction " + shownId(idOf(react));
     const std::vector<pugi::xml_node> dataList = children(react, "data");
@@ -244,6 +225,8 @@ bool readReaction(const pugi::xml_node& react, const std::string& runWhere, cons
             sample.targetEfficiency = declared->second.efficiency;
             sample.instrumentCq = instrumentCqOf(data);
             sample.run = run;
+            sample.experiment = experiment;
+            sample.reaction = idOf(react);
             sample.well = wellOf(idOf(react), layout);
             if (!readPoints(points, curveWhere, sample, problem)) return false;
             plate.samples.push_back(std::move(sample));
@@ -323,7 +306,7 @@ bool readDocument(std::string& document, const InstrumentSelection& selection, I
             const PlateLayout layout = layoutOf(run);
             const std::string runWhere = "run " + shownId(runId);
             for (const pugi::xml_node& react : reactions) {
-                if (!readReaction(react, runWhere, runId, layout, d, selection, plate, problem)) return false;
+                if (!readReaction(react, runWhere, experimentId, runId, layout, d, selection, plate, problem)) return false;
             }
         }
     }
@@ -350,18 +333,23 @@ bool looksLikeRdml(std::string_view start) {
     return first != std::string_view::npos && start[first] == '<';
 }
 
+bool rdmlDocumentText(std::string_view bytes, std::size_t maxDocumentBytes, std::string& document,
+        std::string& problem) {
+    document.clear();
+    if (isZipArchive(bytes)) return unpackRdmlDocument(bytes, maxDocumentBytes, document, problem);
+    if (bytes.size() > maxDocumentBytes) {
+        problem = "XML document is larger than " + std::to_string(maxDocumentBytes / (1024 * 1024)) + " MiB";
+        return false;
+    }
+    document.assign(bytes.data(), bytes.size());
+    return true;
+}
+
 int readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
         std::string& problem, std::size_t maxDocumentBytes) {
     plate = InstrumentPlate();
     std::string document;
-    if (isZipArchive(bytes)) {
-        if (!unpackRdmlDocument(bytes, maxDocumentBytes, document, problem)) return kUnreadableInstrumentData;
-    } else if (bytes.size() > maxDocumentBytes) {
-        problem = "XML document is larger than " + std::to_string(maxDocumentBytes / (1024 * 1024)) + " MiB";
-        return kUnreadableInstrumentData;
-    } else {
-        document.assign(bytes.data(), bytes.size());
-    }
+    if (!rdmlDocumentText(bytes, maxDocumentBytes, document, problem)) return kUnreadableInstrumentData;
     if (!readDocument(document, selection, plate, problem)) {
         plate.samples.clear();
         plate.warnings.clear();

@@ -28,6 +28,13 @@ namespace zentrimo {
 int readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
         std::string& problem, std::size_t maxDocumentBytes = kMaxDocumentBytes);
 
+// The XML text of an RDML file's bytes: the document member of a zip archive
+// (see unpackRdmlDocument()), or the bytes themselves when they are the XML.
+// false with one line in `problem` when the archive is damaged or the
+// document is larger than maxDocumentBytes.
+bool rdmlDocumentText(std::string_view bytes, std::size_t maxDocumentBytes, std::string& document,
+        std::string& problem);
+
 // Whether these first bytes of a file look like RDML: a zip archive or XML.
 bool looksLikeRdml(std::string_view start);
 

@@ -22,6 +22,11 @@ struct SampleOrigin {
     std::string well;        // "A1", or the reaction id of a free-format run
     std::string sampleType;  // unkn, std, ntc, nac, ntp, nrt, pos, opt
     std::string run;         // run id ("" for RDES, which holds one run)
+    // Where an RDML export keeps the curve, as the file names them: results
+    // written back into the file go to the data element of this experiment,
+    // run, reaction and target ("" for RDES).
+    std::string experiment;
+    std::string reaction;
     std::string sample;      // sample id as in the file
     std::string sampleDescription;
     std::optional<double> quantity;  // of a standard, in quantityUnit

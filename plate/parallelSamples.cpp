@@ -22,6 +22,7 @@ struct Zentrimo::ParallelSamples::Worker {
     explicit Worker(const Zentrimo& run) {
         analyzer.settings() = run.settings();
         analyzer.hooks.keepCurves = run.hooks.keepCurves;
+        analyzer.hooks.keepReadings = run.hooks.keepReadings;
         analyzer.setStreams(diagnostics, errors);
     }
     Zentrimo analyzer;

@@ -147,6 +147,7 @@ void Zentrimo::runSample(const PlateTable& table, bool byRow, std::size_t sample
         outcome.stop = SampleOutcome::Stop::equalCycles;
         return;
     }
+    if (hooks.keepReadings) outcome.readings = SampleCurve{sampleX, sampleY};
     analyzeSample(sampleX.size());
     outcome.code = errorCode;
     buildSampleRecords(outcome.row, outcome.replicate);
@@ -184,6 +185,7 @@ bool Zentrimo::recordOutcome(const PlateTable& table, bool byRow, std::size_t sa
     errorCode = outcome.code;
     recordSample(outcome.row, outcome.replicate);
     if (hooks.keepCurves) sampleCurves.push_back(std::move(outcome.curve));
+    if (hooks.keepReadings) sampleReadings.push_back(std::move(outcome.readings));
     if (hooks.onSampleDone) hooks.onSampleDone(sample, sampleCount);
     return true;
 }

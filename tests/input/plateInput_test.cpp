@@ -17,13 +17,16 @@ namespace {
 
 using zentrimo::InputFormat;
 using zentrimo::PlateInput;
+using zentrimo::PlateInputWants;
 using zentrimo::readPlateInput;
 namespace test = zentrimo::test;
 
 PlateInput readFile(const std::string& name, InputFormat format = InputFormat::automatic,
                     bool wantTableBytes = false) {
     std::istringstream unused;
-    return readPlateInput(name, format, {}, unused, wantTableBytes);
+    PlateInputWants wants;
+    wants.tableBytes = wantTableBytes;
+    return readPlateInput(name, format, {}, unused, wants);
 }
 
 TEST(plateInput, aPlateTableIsLeftToTheAnalyzerOrArrivesByteForByte) {

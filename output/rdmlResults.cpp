@@ -1,0 +1,406 @@
+#include "output/rdmlResults.h"
+
+#include "analysis/numberText.h"
+#include "analysis/resultLayout.h"
+#include "analysis/sampleNaming.h"
+#include "input/rdmlXml.h"
+
+#include <pugixml.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <set>
+#include <sstream>
+#include <tuple>
+
+namespace zentrimo {
+
+namespace {
+
+using rdml::child;
+using rdml::children;
+using rdml::idOf;
+using rdml::localName;
+
+// RDML's mark for a value that does not exist.
+constexpr const char* kNotAvailable = "-1.0";
+constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+
+// The order the 1.4 schema gives the children of these elements.
+const std::vector<std::string_view> kDataOrder = {"tar", "cq", "N0", "Ncopy", "ampEffMet", "ampEff", "ampEffSE",
+        "corrF", "corrP", "corrCq", "meltTemp", "excl", "note", "adp", "mdp", "endPt", "bgFluor", "bgFluorSlp",
+        "quantFluor"};
+const std::vector<std::string_view> kTargetOrder = {"description", "documentation", "xRef", "type",
+        "amplificationEfficiencyMethod", "amplificationEfficiency", "amplificationEfficiencySE",
+        "meltingTemperature", "detectionLimit", "dyeId", "sequences", "commercialAssay"};
+const std::vector<std::string_view> kSampleOrder = {"description", "documentation", "xRef", "annotation", "type",
+        "interRunCalibrator", "doubleStranded", "quantity", "calibratorSample", "cdnaSynthesisMethod",
+        "templateQuantity"};
+const std::vector<std::string_view> kRdmlOrder = {"dateMade", "dateUpdated", "id", "experimenter", "documentation",
+        "dye", "sample", "target", "thermalCyclingConditions", "experiment"};
+
+std::size_t rankIn(const std::vector<std::string_view>& order, std::string_view name) {
+    return static_cast<std::size_t>(std::find(order.begin(), order.end(), name) - order.begin());
+}
+
+// The name of a new child of `parent`: with the parent's namespace prefix, so
+// that it lands in the namespace of its siblings.
+std::string prefixedName(const pugi::xml_node& parent, std::string_view local) {
+    const std::string_view name = parent.name();
+    const std::size_t colon = name.find(':');
+    return std::string(colon == std::string_view::npos ? std::string_view() : name.substr(0, colon + 1)) +
+           std::string(local);
+}
+
+void removeChildren(pugi::xml_node& parent, std::string_view local) {
+    for (pugi::xml_node& old : children(parent, local)) parent.remove_child(old);
+}
+
+// A new child element in its place in `order`: after the last child that
+// comes before it (children the order does not know are passed over).
+pugi::xml_node insertInOrder(pugi::xml_node& parent, const std::vector<std::string_view>& order,
+        std::string_view local) {
+    const std::size_t rank = rankIn(order, local);
+    pugi::xml_node after;
+    for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
+        if (c.type() == pugi::node_element && rankIn(order, localName(c)) < rank) after = c;
+    }
+    const std::string name = prefixedName(parent, local);
+    return after ? parent.insert_child_after(name.c_str(), after) : parent.prepend_child(name.c_str());
+}
+
+// Replaces every `local` child by one holding `text`.
+void setChild(pugi::xml_node& parent, const std::vector<std::string_view>& order, std::string_view local,
+        const std::string& text) {
+    removeChildren(parent, local);
+    insertInOrder(parent, order, local).text().set(text.c_str());
+}
+
+std::string trimmed(std::string text) {
+    text.erase(0, text.find_first_not_of(" \t\r\n"));
+    text.erase(text.find_last_not_of(" \t\r\n") + 1);
+    return text;
+}
+
+std::string numberOr(double value, const char* missing) {
+    return std::isfinite(value) ? shortestNumber(value) : std::string(missing);
+}
+
+// A gene's mean efficiency in this run and its standard error, NaN where
+// missing; the standard error only when more than one replicate group made
+// the mean.
+struct GeneEfficiency {
+    double mean = std::nan("");
+    double standardError = std::nan("");
+};
+
+std::map<std::string, GeneEfficiency> geneEfficiencies(const ResultView& results) {
+    std::map<std::string, std::size_t> groupsWithMean;
+    for (const GroupRecord& group : results.groups) {
+        if (!group.missing[kGroupEfficiencyMean]) ++groupsWithMean[geneName(group.name)];
+    }
+    std::map<std::string, GeneEfficiency> genes;
+    for (const GeneView& gene : results.genes) {
+        GeneEfficiency& e = genes[gene.name];
+        if (!gene.missing[kGeneEfficiencyMean]) e.mean = gene.value(kGeneEfficiencyMean);
+        if (!gene.missing[kGeneEfficiencyStderr] && groupsWithMean[gene.name] > 1) {
+            e.standardError = gene.value(kGeneEfficiencyStderr);
+        }
+    }
+    return genes;
+}
+
+// What one curve's data element receives.
+struct CurveValues {
+    std::string cq;
+    std::string n0;
+    double ampEff = std::nan("");
+    double ampEffStderr = std::nan("");
+    std::string note;
+};
+
+// The outcome of a curve that was not fully analysed, in the words of its
+// messages, or of its status where it has none.
+std::string outcomeNote(const SampleView& sample) {
+    if (!sample.message.empty()) return sample.message;
+    switch (sample.status) {
+        case kNoExponentialWindow: return "no exponential window accepted";
+        case kNoExponentialPhase: return "no exponential phase";
+        case kLogisticFitFailed: return "logistic fit failed";
+        default: return "not analysed";
+    }
+}
+
+CurveValues curveValues(const SampleView& sample, const GeneEfficiency& gene) {
+    CurveValues values;
+    const double ct = sample.value(kCt);
+    values.cq = numberOr(ct, kNotAvailable);
+    const double above = sample.value(kDynamicThreshold) - sample.value(kLogisticY0);
+    values.n0 = numberOr(above / std::pow(1.0 + gene.mean, ct), kNotAvailable);
+    values.ampEff = 1.0 + sample.value(kEfficiency);
+    // One accepted window gives an efficiency but no spread.
+    if (sample.value(kRegressionWindows) > 1) values.ampEffStderr = sample.value(kEfficiencyStderr);
+    if (sample.status != kAnalysed) values.note = outcomeNote(sample);
+    return values;
+}
+
+void writeCurve(pugi::xml_node& data, const CurveValues& values, const std::string& method) {
+    setChild(data, kDataOrder, "cq", values.cq);
+    setChild(data, kDataOrder, "N0", values.n0);
+    setChild(data, kDataOrder, "ampEffMet", method);
+    removeChildren(data, "ampEff");
+    if (std::isfinite(values.ampEff)) setChild(data, kDataOrder, "ampEff", shortestNumber(values.ampEff));
+    removeChildren(data, "ampEffSE");
+    if (std::isfinite(values.ampEffStderr)) {
+        setChild(data, kDataOrder, "ampEffSE", shortestNumber(values.ampEffStderr));
+    }
+    if (!values.note.empty()) setChild(data, kDataOrder, "note", values.note);
+}
+
+void writeTarget(pugi::xml_node& target, const GeneEfficiency& gene, const std::string& method) {
+    if (!std::isfinite(gene.mean)) return;
+    setChild(target, kTargetOrder, "amplificationEfficiencyMethod", method);
+    setChild(target, kTargetOrder, "amplificationEfficiency", shortestNumber(1.0 + gene.mean));
+    removeChildren(target, "amplificationEfficiencySE");
+    if (std::isfinite(gene.standardError)) {
+        setChild(target, kTargetOrder, "amplificationEfficiencySE", shortestNumber(gene.standardError));
+    }
+}
+
+// ------------------------------------------------------------- RDML 1.0
+
+// A well label such as "A1" or "P24": its 1-based row and column.
+bool wellPosition(const std::string& label, int& row, int& column) {
+    std::size_t k = 0;
+    row = 0;
+    while (k < label.size() && label[k] >= 'A' && label[k] <= 'Z' && row < 1000) row = row * 26 + (label[k++] - 'A' + 1);
+    column = 0;
+    const std::size_t digits = k;
+    while (k < label.size() && label[k] >= '0' && label[k] <= '9' && column < 100000) column = column * 10 + (label[k++] - '0');
+    return digits > 0 && k == label.size() && k > digits && row >= 1 && column >= 1;
+}
+
+// RDML 1.0 gave a run's plate as free text and named its reactions by well
+// ("A1"); from 1.1 on the plate has rows and columns and a reaction is its
+// 1-based position. Wells become positions on the smallest plate that holds
+// them, so that they read back as the same wells; other names become
+// positions in a list.
+void givePlateLayout(pugi::xml_node& run) {
+    pugi::xml_node format = child(run, "pcrFormat");
+    if (!format || child(format, "rows")) return;
+    const std::vector<pugi::xml_node> reactions = children(run, "react");
+    std::vector<std::pair<int, int>> wells(reactions.size());
+    bool byWell = !reactions.empty();
+    int rows = 0;
+    int columns = 0;
+    for (std::size_t k = 0; k < reactions.size() && byWell; ++k) {
+        byWell = wellPosition(idOf(reactions[k]), wells[k].first, wells[k].second);
+        rows = std::max(rows, wells[k].first);
+        columns = std::max(columns, wells[k].second);
+    }
+    std::vector<long> ids(reactions.size());
+    std::set<long> taken;
+    for (std::size_t k = 0; k < reactions.size(); ++k) {
+        ids[k] = static_cast<long>(wells[k].first - 1) * columns + wells[k].second;
+        byWell = byWell && taken.insert(ids[k]).second;
+    }
+    for (std::size_t k = 0; k < reactions.size(); ++k) {
+        const long id = byWell ? ids[k] : static_cast<long>(k + 1);
+        reactions[k].attribute("id").set_value(std::to_string(id).c_str());
+    }
+    // Free format: a list of reactions, as the 1.4 schema describes it.
+    const std::pair<const char*, std::string> shape[] = {{"rows", byWell ? std::to_string(rows) : "-1"},
+                                                         {"columns", byWell ? std::to_string(columns) : "1"},
+                                                         {"rowLabel", byWell ? "ABC" : "123"},
+                                                         {"columnLabel", "123"}};
+    while (format.first_child()) format.remove_child(format.first_child());
+    for (const auto& part : shape) {
+        format.append_child(prefixedName(format, part.first).c_str()).text().set(part.second.c_str());
+    }
+}
+
+// RDML 1.0 kept a quantity per reaction, where instruments put the copies
+// they estimated for every well. From 1.1 on a quantity is the sample's (the
+// known amount of a standard) and a reaction's copies are its Ncopy: copies
+// go there (a quantity that is not a number is RDML's -1.0, not available);
+// another unit stays only as the quantity of a standard that declares none.
+void moveQuantity(pugi::xml_node& data, pugi::xml_node& sample) {
+    for (pugi::xml_node& quantity : children(data, "quantity")) {
+        const std::string unit = trimmed(child(quantity, "unit").child_value());
+        double copies = 0;
+        if (unit == "cop") {
+            const bool number = readDecimal(trimmed(child(quantity, "value").child_value()), copies) &&
+                                std::isfinite(copies);
+            setChild(data, kDataOrder, "Ncopy", number ? shortestNumber(copies) : std::string(kNotAvailable));
+        } else if (sample && trimmed(child(sample, "type").child_value()) == "std" && !child(sample, "quantity")) {
+            pugi::xml_node moved = insertInOrder(sample, kSampleOrder, "quantity");
+            for (pugi::xml_node part = quantity.first_child(); part; part = part.next_sibling()) moved.append_copy(part);
+        }
+        data.remove_child(quantity);
+    }
+}
+
+// The 1.0 changes the later versions need: a target names its dye in an id
+// attribute and the dye is declared; a quantity belongs to the sample, not to
+// a reaction's data; the plate layout as above.
+void raiseFromFirstVersion(pugi::xml_node& root) {
+    std::set<std::string> declared;
+    for (const pugi::xml_node& dye : children(root, "dye")) declared.insert(idOf(dye));
+    for (pugi::xml_node& target : children(root, "target")) {
+        pugi::xml_node dye = child(target, "dyeId");
+        if (!dye || dye.attribute("id")) continue;
+        std::string id = trimmed(dye.text().get());
+        if (id.empty()) id = "unknown";
+        while (dye.first_child()) dye.remove_child(dye.first_child());
+        dye.append_attribute("id").set_value(id.c_str());
+        if (declared.insert(id).second) insertInOrder(root, kRdmlOrder, "dye").append_attribute("id").set_value(id.c_str());
+    }
+    std::map<std::string, pugi::xml_node> samples;
+    for (const pugi::xml_node& sample : children(root, "sample")) samples.emplace(idOf(sample), sample);
+    for (pugi::xml_node& experiment : children(root, "experiment")) {
+        for (pugi::xml_node& run : children(experiment, "run")) {
+            givePlateLayout(run);
+            for (pugi::xml_node& react : children(run, "react")) {
+                const auto sample = samples.find(idOf(child(react, "sample")));
+                pugi::xml_node owner = sample == samples.end() ? pugi::xml_node() : sample->second;
+                for (pugi::xml_node& data : children(react, "data")) moveQuantity(data, owner);
+            }
+        }
+    }
+}
+
+// The version 1.4 where the document is older; a later 1.x stays as it is.
+void raiseVersion(pugi::xml_node& root) {
+    pugi::xml_attribute version = root.attribute("version");
+    const std::string text = version.value();
+    if (text == "1.0") raiseFromFirstVersion(root);
+    if (text == "1.0" || text == "1.1" || text == "1.2" || text == "1.3") version.set_value("1.4");
+}
+
+std::string savedText(const pugi::xml_document& xml) {
+    std::ostringstream out;
+    out << kXmlDeclaration;
+    xml.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
+    return out.str();
+}
+
+using CurveKey = std::tuple<std::string, std::string, std::string, std::string>;  // experiment, run, react, target
+
+}  // namespace
+
+bool rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
+        std::string& xml, std::string& problem) {
+    pugi::xml_document doc;
+    const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
+    const pugi::xml_parse_result parsed = doc.load_buffer(document.data(), document.size(), options);
+    pugi::xml_node root = doc.document_element();
+    if (!parsed || localName(root) != "rdml") {
+        problem = "the RDML document cannot be read again";
+        return false;
+    }
+    const std::map<std::string, GeneEfficiency> genes = geneEfficiencies(results);
+    const GeneEfficiency none;
+    const auto efficiencyOf = [&](const std::string& gene) {
+        const auto found = genes.find(gene);
+        return found == genes.end() ? none : found->second;
+    };
+
+    // Each analysed curve, by where the file keeps it; a key that appears
+    // twice (a file that repeats ids) is served in file order.
+    std::map<CurveKey, std::deque<const SampleView*>> curves;
+    std::map<std::string, std::string> geneOfTarget;
+    for (const SampleView& sample : results.samples) {
+        if (sample.origin == nullptr) continue;
+        const SampleOrigin& o = *sample.origin;
+        curves[CurveKey{o.experiment, o.run, o.reaction, o.target}].push_back(&sample);
+        geneOfTarget.emplace(o.target, sample.gene);
+    }
+    for (pugi::xml_node& experiment : children(root, "experiment")) {
+        for (pugi::xml_node& run : children(experiment, "run")) {
+            for (pugi::xml_node& react : children(run, "react")) {
+                for (pugi::xml_node& data : children(react, "data")) {
+                    const auto found =
+                            curves.find(CurveKey{idOf(experiment), idOf(run), idOf(react), idOf(child(data, "tar"))});
+                    if (found == curves.end() || found->second.empty()) continue;
+                    const SampleView& sample = *found->second.front();
+                    found->second.pop_front();
+                    writeCurve(data, curveValues(sample, efficiencyOf(sample.gene)), method);
+                }
+            }
+        }
+    }
+    for (pugi::xml_node& target : children(root, "target")) {
+        const auto gene = geneOfTarget.find(idOf(target));
+        if (gene != geneOfTarget.end()) writeTarget(target, efficiencyOf(gene->second), method);
+    }
+    raiseVersion(root);
+    xml = savedText(doc);
+    return true;
+}
+
+std::string rdmlFromPlate(const ResultView& results, const std::vector<Zentrimo::SampleCurve>& readings,
+        const std::string& runName, const std::string& method) {
+    pugi::xml_document doc;
+    pugi::xml_node root = doc.append_child("rdml");
+    root.append_attribute("xmlns").set_value("http://www.rdml.org");
+    root.append_attribute("version").set_value("1.4");
+    constexpr const char* kDye = "unknown";
+    root.append_child("dye").append_attribute("id").set_value(kDye);
+
+    // A sample is the part of a group's name after its gene ("ctrl" of
+    // "GAPDH_ctrl"), shared by every gene measured in it; a group without
+    // one is a sample of its own.
+    const auto sampleOf = [](const SampleView& s) {
+        const bool hasPart = s.group.size() > s.gene.size() + 1;
+        return hasPart ? s.group.substr(s.gene.size() + 1) : s.group;
+    };
+    std::set<std::string> samples;
+    for (const SampleView& s : results.samples) {
+        if (!samples.insert(sampleOf(s)).second) continue;
+        pugi::xml_node sample = root.append_child("sample");
+        sample.append_attribute("id").set_value(sampleOf(s).c_str());
+        sample.append_child("type").text().set("unkn");
+    }
+    const std::map<std::string, GeneEfficiency> genes = geneEfficiencies(results);
+    std::set<std::string> targets;
+    for (const SampleView& s : results.samples) {
+        if (!targets.insert(s.gene).second) continue;
+        pugi::xml_node target = root.append_child("target");
+        target.append_attribute("id").set_value(s.gene.c_str());
+        target.append_child("type").text().set("toi");
+        target.append_child("dyeId").append_attribute("id").set_value(kDye);
+        const auto gene = genes.find(s.gene);
+        if (gene != genes.end()) writeTarget(target, gene->second, method);
+    }
+    pugi::xml_node experiment = root.append_child("experiment");
+    experiment.append_attribute("id").set_value(runName.c_str());
+    pugi::xml_node run = experiment.append_child("run");
+    run.append_attribute("id").set_value(runName.c_str());
+    pugi::xml_node format = run.append_child("pcrFormat");
+    format.append_child("rows").text().set("-1");
+    format.append_child("columns").text().set("1");
+    format.append_child("rowLabel").text().set("123");
+    format.append_child("columnLabel").text().set("123");
+    const GeneEfficiency none;
+    for (const SampleView& s : results.samples) {
+        pugi::xml_node react = run.append_child("react");
+        react.append_attribute("id").set_value(std::to_string(s.number).c_str());
+        react.append_child("sample").append_attribute("id").set_value(sampleOf(s).c_str());
+        pugi::xml_node data = react.append_child("data");
+        data.append_child("tar").append_attribute("id").set_value(s.gene.c_str());
+        const auto gene = genes.find(s.gene);
+        writeCurve(data, curveValues(s, gene == genes.end() ? none : gene->second), method);
+        if (s.number - 1 >= readings.size()) continue;
+        const Zentrimo::SampleCurve& curve = readings[s.number - 1];
+        for (std::size_t k = 0; k < curve.cycles.size() && k < curve.readings.size(); ++k) {
+            pugi::xml_node point = data.append_child("adp");
+            point.append_child("cyc").text().set(shortestNumber(curve.cycles[k]).c_str());
+            point.append_child("fluor").text().set(shortestNumber(curve.readings[k]).c_str());
+        }
+    }
+    return savedText(doc);
+}
+
+}  // namespace zentrimo

@@ -1,0 +1,55 @@
+// A run's results as RDML 1.4, the exchange format other qPCR tools read:
+// per curve the quantification cycle, the starting quantity and the
+// amplification efficiency with its standard error, per target the run's
+// mean efficiency.
+//
+// For an RDML export the results go back into the export's own document:
+// every analysed curve's <data> element gets
+//   <cq>        CT, -1.0 where the curve has none
+//   <N0>        (DynamicThreshold - Logistic_Y0) / (1 + E)^CT, with E the mean
+//               efficiency of the curve's gene in this run; -1.0 where any
+//               of them is missing
+//   <ampEffMet> the method: program name and version
+//   <ampEff>    1 + efficiency (RDML gives the fold increase per cycle)
+//   <ampEffSE>  the efficiency's standard error
+//   <note>      the outcome text of a curve that was not fully analysed
+// replacing earlier values of these elements, in the order the 1.4 schema
+// sets; ampEff and ampEffSE are left out where the run has no such value (a
+// standard error from a single window is no standard error), and an earlier
+// value is then removed rather than left beside this run's CT. Each target
+// with a mean efficiency gets it (1 + mean) as amplificationEfficiency, its
+// standard error where more than one replicate group made the mean, and the
+// method. Everything else in the document stays: ids, annotations, runs,
+// readings, melting data, other analyses' elements. A document older than
+// 1.4 is raised to 1.4 (see the .cpp for what RDML 1.0 needs moved).
+//
+// For a plate table there is no document to extend: a new one holds one
+// experiment and run named after the input, one target per gene, one sample
+// per replicate group's sample part (the name between gene and replicate),
+// and one reaction per sample with its readings and results.
+#ifndef ZENTRIMO_OUTPUT_RDMLRESULTS_H
+#define ZENTRIMO_OUTPUT_RDMLRESULTS_H
+
+#include "analysis/Zentrimo.h"
+#include "output/resultView.h"
+
+#include <string>
+#include <vector>
+
+namespace zentrimo {
+
+// The RDML document `document` (the XML text of the export the run read)
+// with the run's results written in, as XML text. false with one line in
+// `problem` when the document cannot be parsed.
+bool rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
+        std::string& xml, std::string& problem);
+
+// A new RDML 1.4 document for a run read from a plate table; `readings` are
+// the samples' readings as the table gave them (one per sample), `runName`
+// names the experiment and the run.
+std::string rdmlFromPlate(const ResultView& results, const std::vector<Zentrimo::SampleCurve>& readings,
+        const std::string& runName, const std::string& method);
+
+}  // namespace zentrimo
+
+#endif

@@ -7,8 +7,10 @@ set -euo pipefail
 # them, header-only. zlib1g-dev and chromium: the report test opens an HTML
 # report in headless chromium and decodes its screenshot with zlib. man-db:
 # the package check formats the installed man page with man -l.
+# libxml2-utils: the tests check RDML results against the RDML schema with
+# xmllint.
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev
-  libfast-float-dev libfmt-dev zlib1g-dev chromium man-db)
+  libfast-float-dev libfmt-dev zlib1g-dev chromium man-db libxml2-utils)
 
 missing=()
 for p in "${packages[@]}"; do

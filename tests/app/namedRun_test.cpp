@@ -398,7 +398,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{{"--max-eff", "0.1xyz", "plate.tsv"}, "--max-eff: '0.1xyz' is not a number"},
         BadCase{{"--first-data-index", "2.9", "plate.tsv"}, "--first-data-index: '2.9' is not a whole number"},
         BadCase{{"-j", "0", "plate.tsv"}, "--jobs: '0' is not a whole number of at least 1"},
-        BadCase{{"--format", "csv", "plate.tsv"}, "--format: 'csv' is not one of table, tidy, json"},
+        BadCase{{"--format", "csv", "plate.tsv"}, "--format: 'csv' is not one of table, tidy, json, rdml"},
         BadCase{{"--quiet"}, "no input file given"},
         BadCase{{"-o", "new.tsv", "plate.tsv", "sub/plate.tsv"}, "--output takes one input file, 2 given"},
         BadCase{{"-o", "new.tsv", "--output-dir", "out", "plate.tsv"},

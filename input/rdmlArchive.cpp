@@ -143,20 +143,13 @@ bool packRdmlDocument(const std::string& document, std::string& archive, std::st
     zip_source_t* member = zip_source_buffer(writer, document.data(), document.size(), 0);
     const zip_int64_t index =
             member == nullptr ? -1 : zip_file_add(writer, std::string(kRdmlMember).c_str(), member, ZIP_FL_ENC_UTF_8);
-    if (index < 0 || zip_set_file_compression(writer, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) != 0 ||
-        zip_file_set_mtime(writer, static_cast<zip_uint64_t>(index), kMemberDate, 0) != 0) {
-        if (index < 0 && member != nullptr) zip_source_free(member);
-        zip_error_t* cause = zip_get_error(writer);
-        problem = std::string("RDML archive cannot be made: ") + zip_error_strerror(cause);
+    const bool added = index >= 0 &&
+                       zip_set_file_compression(writer, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) == 0 &&
+                       zip_file_set_mtime(writer, static_cast<zip_uint64_t>(index), kMemberDate, 0) == 0;
+    if (index < 0 && member != nullptr) zip_source_free(member);
+    if (!added || zip_close(writer) != 0) {
+        fail(zip_get_error(writer));
         zip_discard(writer);
-        zip_error_fini(&error);
-        return false;
-    }
-    if (zip_close(writer) != 0) {
-        zip_error_t* cause = zip_get_error(writer);
-        problem = std::string("RDML archive cannot be made: ") + zip_error_strerror(cause);
-        zip_discard(writer);
-        zip_error_fini(&error);
         return false;
     }
     zip_stat_t stat;

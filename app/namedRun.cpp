@@ -1,6 +1,7 @@
 #include "app/namedRun.h"
 
 #include "analysis/Zentrimo.h"
+#include "analysis/resultLayout.h"
 #include "app/progress.h"
 #include "input/instrumentInput.h"
 #include "output/jsonResults.h"
@@ -16,6 +17,7 @@
 #include <map>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <unistd.h>
 
@@ -90,14 +92,16 @@ int writeToStandardOutput(Zentrimo& analyzer, const std::string& text) {
     return std::cout ? analyzer.errorCode : outputFailed(analyzer);
 }
 
-// Writes the analyzer's results in the chosen format; returns the file's
-// status (the run's status, or kOutputFailed when the result could not be written).
-int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const SampleOrigins& origins) {
+// Writes the analyzer's results in the chosen format to standard output or
+// to `file`, the job's prepared result file; returns the file's status (the
+// run's status, or kOutputFailed when the result could not be written).
+int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const SampleOrigins& origins,
+                WholeFile* file) {
     if (options.format == ResultFormat::table) {
-        if (!job.toStandardOutput) return analyzer.saveResults(fs::path(job.output), options.settings.oDirection);
         std::string text;
         analyzer.saveResults(text, options.settings.oDirection);
-        return writeToStandardOutput(analyzer, text);
+        if (job.toStandardOutput) return writeToStandardOutput(analyzer, text);
+        return file->write(text) ? analyzer.errorCode : outputFailed(analyzer);
     }
     const ResultView results = viewResults(analyzer, origins);
     std::string text;
@@ -109,7 +113,20 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
         text = jsonResults(results, RunInfo{programVersion(), job.input, "", byRow});
     }
     if (job.toStandardOutput) return writeToStandardOutput(analyzer, text);
-    return writeWholeFile(job.output, text) ? analyzer.errorCode : outputFailed(analyzer);
+    return file->write(text) ? analyzer.errorCode : outputFailed(analyzer);
+}
+
+// A run that stopped before its first sample (the input missing, empty,
+// unreadable or without data, a first data index below 1, equal cycles in the
+// first sample) has no result to give: its file would hold the error lines
+// alone, in place of whatever stood there. Such a run writes nothing.
+bool stoppedBeforeAnySample(const Zentrimo& analyzer) { return analyzer.sampleResults.empty(); }
+
+std::string statusMeaning(int status) {
+    for (const StatusMeaning& entry : kStatusMeanings) {
+        if (entry.status == status) return entry.meaning;
+    }
+    return "run stopped";
 }
 
 // Writes the HTML report of a finished run after its result, so the page shows
@@ -207,6 +224,10 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
             progress->beginFile(inputLabel(job));
             analyzer.hooks.onSampleDone = [&progress](std::size_t done, std::size_t total) { progress->update(done, total); };
         }
+        // The result's temporary exists from before the input is read until
+        // the result takes its place; a refused or stopped run removes it.
+        std::optional<WholeFile> resultFile;
+        if (!job.toStandardOutput) resultFile.emplace(job.output);
         SampleOrigins origins;
         const int refused = analyzeInput(analyzer, job, options, errors, origins);
         if (refused != 0) {
@@ -214,8 +235,17 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
             if (firstExit == 0) firstExit = refused;
             continue;
         }
-        const int status =
-                writeReport(analyzer, job, options, origins, writeResult(analyzer, job, options, origins), errors);
+        if (stoppedBeforeAnySample(analyzer)) {
+            if (progress) progress->clear();
+            const int status = analyzer.errorCode;
+            errors << "zentrimo: " << inputLabel(job) << ": " << statusMeaning(status) << " (status " << status
+                   << "); nothing written" << std::endl;
+            if (firstExit == 0) firstExit = exitStatus(status);
+            continue;
+        }
+        const int status = writeReport(analyzer, job, options, origins,
+                                       writeResult(analyzer, job, options, origins, resultFile ? &*resultFile : nullptr),
+                                       errors);
         if (progress) progress->clear();
 
         if (!options.quiet || status != 0) {
@@ -240,7 +270,9 @@ RunPlan planRun(const NamedOptions& options) {
         FileJob job;
         job.input = input;
         if (options.output) {
-            job.toStandardOutput = *options.output == "-";
+            // "/dev/stdout" is standard output under another name: the
+            // diagnostic lines then go to standard error, as with "-".
+            job.toStandardOutput = *options.output == "-" || namedDescriptor(*options.output) == 1;
             if (!job.toStandardOutput) job.output = *options.output;
         } else if (input == "-") {
             job.toStandardOutput = true;

@@ -72,7 +72,12 @@ std::string usageAndOptions() {
         "  Without -o the result of INPUT goes next to it, or into --output-dir, as\n"
         "  <INPUT name without extension>.results.tsv, .tidy.tsv, .json or\n"
         "  .results.rdml; the result of \"-\" goes to standard output. A file is\n"
-        "  replaced only once the new one is complete.\n"
+        "  replaced only once the new one is complete, and keeps its mode; a\n"
+        "  write-protected file is refused (status 13). A device or FIFO (/dev/null,\n"
+        "  a named pipe) and /dev/stdout are written in place, never replaced. A run\n"
+        "  that stops before its first sample (input missing, empty or without data,\n"
+        "  --first-data-index 0) writes nothing: an earlier result and report stay as\n"
+        "  they were.\n"
         "\n"
         "Input and analysis:\n"
         "      --input-by-row       samples by row (default: samples by column)\n"
@@ -105,7 +110,9 @@ std::string usageAndOptions() {
         "  output. Standard error carries each error as it happens (\"Error found! ...\"),\n"
         "  one summary line per file, e.g.\n"
         "    zentrimo: plate.tsv: 96 samples, status 0 -> plate.results.tsv\n"
-        "  and, on a terminal, a progress line for runs longer than a second.\n"
+        "  and, on a terminal, a progress line for runs longer than a second. A reader\n"
+        "  that closes either early (zentrimo ... | head) does not stop the run; only a\n"
+        "  result that goes to standard output then fails (status 13).\n"
         "\n";
 }
 
@@ -151,13 +158,15 @@ std::string exitStatusHelp() {
     appendExitStatus(text, kOtherStatusExit, "any other status");
     appendExitStatus(text, kUsageErrorExit,
                      "the command line cannot be run: unknown option, missing or malformed value, conflicting "
-                     "options, missing output directory; nothing is read or written");
+                     "options, missing output directory; in the positional form an output that is the "
+                     "input or an existing file that is not a Zentrimo result; nothing is read or written");
     appendExitStatus(text, kUnreadableInstrumentData,
                      "an RDML or RDES input cannot be used (damaged archive, not RDML, a reaction without data, "
                      "cycles out of order, a reading that is not a number); one line names the file and the "
                      "problem, nothing is written");
     text += "  With several inputs every file is analysed and the exit status is that of\n"
-            "  the first file whose status is not 0.\n"
+            "  the first file whose status is not 0. SIGINT, SIGTERM or SIGHUP remove an\n"
+            "  unfinished result and end the run by that signal (128 + signal in a shell).\n"
             "\n";
     return text;
 }

@@ -1,6 +1,7 @@
 #include "app/namedRun.h"
 
 #include "analysis/Zentrimo.h"
+#include "analysis/resultLayout.h"
 #include "app/progress.h"
 #include "input/instrumentInput.h"
 #include "input/rdmlArchive.h"
@@ -18,6 +19,7 @@
 #include <map>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <unistd.h>
 
@@ -98,14 +100,16 @@ struct InputKept {
     std::string rdmlDocument;  // an RDML export's document, when results go back into it
 };
 
-int writeText(Zentrimo& analyzer, const FileJob& job, const std::string& text) {
+// Writes a result to standard output or to `file`, the job's prepared result
+// file.
+int writeText(Zentrimo& analyzer, const FileJob& job, const std::string& text, WholeFile* file) {
     if (job.toStandardOutput) return writeToStandardOutput(analyzer, text);
-    return writeWholeFile(job.output, text) ? analyzer.errorCode : outputFailed(analyzer);
+    return file->write(text) ? analyzer.errorCode : outputFailed(analyzer);
 }
 
 // The results as an RDML archive: written into the export's own document, or
 // a new document for a plate table (or an RDES export, which has none).
-int writeRdml(Zentrimo& analyzer, const FileJob& job, const InputKept& kept, std::ostream& errors) {
+int writeRdml(Zentrimo& analyzer, const FileJob& job, const InputKept& kept, std::ostream& errors, WholeFile* file) {
     const ResultView results = viewResults(analyzer, kept.origins);
     const std::string method = std::string("Zentrimo ") + programVersion();
     std::string xml;
@@ -122,20 +126,20 @@ int writeRdml(Zentrimo& analyzer, const FileJob& job, const InputKept& kept, std
         errors << "zentrimo: " << inputLabel(job) << ": " << problem << std::endl;
         return outputFailed(analyzer);
     }
-    return writeText(analyzer, job, archive);
+    return writeText(analyzer, job, archive, file);
 }
 
-// Writes the analyzer's results in the chosen format; returns the file's
-// status (the run's status, or kOutputFailed when the result could not be written).
+// Writes the analyzer's results in the chosen format to standard output or
+// to `file`, the job's prepared result file; returns the file's status (the
+// run's status, or kOutputFailed when the result could not be written).
 int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const InputKept& kept,
-                std::ostream& errors) {
+                std::ostream& errors, WholeFile* file) {
     const SampleOrigins& origins = kept.origins;
-    if (options.format == ResultFormat::rdml) return writeRdml(analyzer, job, kept, errors);
+    if (options.format == ResultFormat::rdml) return writeRdml(analyzer, job, kept, errors, file);
     if (options.format == ResultFormat::table) {
-        if (!job.toStandardOutput) return analyzer.saveResults(fs::path(job.output), options.settings.oDirection);
         std::string text;
         analyzer.saveResults(text, options.settings.oDirection);
-        return writeToStandardOutput(analyzer, text);
+        return writeText(analyzer, job, text, file);
     }
     const ResultView results = viewResults(analyzer, origins);
     std::string text;
@@ -146,7 +150,20 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
         const bool byRow = options.settings.iDirection == 1 && origins.empty();
         text = jsonResults(results, RunInfo{programVersion(), job.input, "", byRow});
     }
-    return writeText(analyzer, job, text);
+    return writeText(analyzer, job, text, file);
+}
+
+// A run that stopped before its first sample (the input missing, empty,
+// unreadable or without data, a first data index below 1, equal cycles in the
+// first sample) has no result to give: its file would hold the error lines
+// alone, in place of whatever stood there. Such a run writes nothing.
+bool stoppedBeforeAnySample(const Zentrimo& analyzer) { return analyzer.sampleResults.empty(); }
+
+std::string statusMeaning(int status) {
+    for (const StatusMeaning& entry : kStatusMeanings) {
+        if (entry.status == status) return entry.meaning;
+    }
+    return "run stopped";
 }
 
 // Writes the HTML report of a finished run after its result, so the page shows
@@ -249,6 +266,10 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
         }
         // A new RDML document for a plate table carries its readings.
         analyzer.hooks.keepReadings = options.format == ResultFormat::rdml;
+        // The result's temporary exists from before the input is read until
+        // the result takes its place; a refused or stopped run removes it.
+        std::optional<WholeFile> resultFile;
+        if (!job.toStandardOutput) resultFile.emplace(job.output);
         InputKept kept;
         const int refused = analyzeInput(analyzer, job, options, errors, kept);
         if (refused != 0) {
@@ -256,9 +277,17 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
             if (firstExit == 0) firstExit = refused;
             continue;
         }
-        const int status =
-                writeReport(analyzer, job, options, kept.origins, writeResult(analyzer, job, options, kept, errors),
-                            errors);
+        if (stoppedBeforeAnySample(analyzer)) {
+            if (progress) progress->clear();
+            const int status = analyzer.errorCode;
+            errors << "zentrimo: " << inputLabel(job) << ": " << statusMeaning(status) << " (status " << status
+                   << "); nothing written" << std::endl;
+            if (firstExit == 0) firstExit = exitStatus(status);
+            continue;
+        }
+        const int status = writeReport(
+                analyzer, job, options, kept.origins,
+                writeResult(analyzer, job, options, kept, errors, resultFile ? &*resultFile : nullptr), errors);
         if (progress) progress->clear();
 
         if (!options.quiet || status != 0) {
@@ -283,7 +312,9 @@ RunPlan planRun(const NamedOptions& options) {
         FileJob job;
         job.input = input;
         if (options.output) {
-            job.toStandardOutput = *options.output == "-";
+            // "/dev/stdout" is standard output under another name: the
+            // diagnostic lines then go to standard error, as with "-".
+            job.toStandardOutput = *options.output == "-" || namedDescriptor(*options.output) == 1;
             if (!job.toStandardOutput) job.output = *options.output;
         } else if (input == "-") {
             job.toStandardOutput = true;

@@ -107,10 +107,6 @@ INSTANTIATE_TEST_SUITE_P(
         SameResultCase{"negativeNumber", "reps3", false, {"IN", "0", "OUT", "0", "0.05", "1.5", "-0.5"},
                        {"--min-eff", "-0.5", "-o", "OUT", "IN"}, 0,
                        "zentrimo: plate.tsv: 21 samples, status 0 -> named.tsv"},
-        SameResultCase{"firstDataIndexBelowOne", "boggy", false,
-                       {"IN", "0", "OUT", "0", "0.05", "1.5", "0.5", "8", "0"},
-                       {"--first-data-index", "0", "-o", "OUT", "IN"}, 17,
-                       "zentrimo: plate.tsv: 0 samples, status -10007 -> named.tsv"},
         // The sample loop gives the same results for every number of threads.
         SameResultCase{"twoJobs", "htPCR_60", false, {"IN", "0", "OUT", "0"}, {"-j", "2", "-o", "OUT", "IN"}, 2,
                        "zentrimo: plate.tsv: 60 samples, status 10002 -> named.tsv"}),
@@ -193,17 +189,17 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
         {{"empty.tsv", "htPCR_60.tsv", "reps3.tsv"},
          15,
          "Error found! No data found in input file!\n"
-         "zentrimo: empty.tsv: 0 samples, status -10005 -> out/empty.results.tsv\n" +
+         "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n" +
              htPCRErrors + "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> out/htPCR_60.results.tsv\n"},
         {{"reps3.tsv", "htPCR_60.tsv", "empty.tsv"},
          2,
          htPCRErrors + "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> out/htPCR_60.results.tsv\n"
                        "Error found! No data found in input file!\n"
-                       "zentrimo: empty.tsv: 0 samples, status -10005 -> out/empty.results.tsv\n"},
+                       "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
         {{"missing.tsv", "reps3.tsv"},
          14,
          "Error found! Open input file failed!\n"
-         "zentrimo: missing.tsv: 0 samples, status -10004 -> out/missing.results.tsv\n"},
+         "zentrimo: missing.tsv: input file cannot be opened (status -10004); nothing written\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inputs.front());
@@ -220,10 +216,12 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
         EXPECT_EQ(run.exitStatus, c.exitStatus);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(zentrimo::test::firstDifference(run.err, c.err), "");
-        // Every input got its result file, the failed ones included.
+        // Every input with samples got its result file; one that stopped
+        // before its first sample got none.
         for (const std::string& input : c.inputs) {
             const std::string result = "out/" + zentrimo::outputFileName(input, zentrimo::ResultFormat::table);
-            EXPECT_FALSE(zentrimo::test::readFile(scratch.file(result)).empty()) << result;
+            const bool stopped = input == "empty.tsv" || input == "missing.tsv";
+            EXPECT_EQ(std::filesystem::exists(scratch.file(result)), !stopped) << result;
         }
         EXPECT_EQ(zentrimo::test::readFile(scratch.file("out/reps3.results.tsv")), golden("reps3", "bycolumn.tsv"));
     }

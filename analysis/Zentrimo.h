@@ -184,6 +184,17 @@ public:
     };
     std::vector<SampleCurve> sampleCurves;
 
+    // The cycle values of the exponential phase's first and last reading: the
+    // readings at the 1-based positions kLowerCycle and kUpperCycle of the
+    // row, in the list sampleCurves keeps. NaN for a sample without an
+    // accepted window. Kept per sample, parallel to sampleResults, in every
+    // run: two numbers let the outputs name cycles without keeping curves.
+    struct PhaseCycles {
+        double first;
+        double last;
+    };
+    std::vector<PhaseCycles> phaseCycles;
+
 private:
     struct SampleOutcome;
     class ParallelSamples;
@@ -210,6 +221,8 @@ private:
     // Per-sample internals (analysis/).
     // The sample's result row and replicate record, from its outcome.
     void buildSampleRecords(Record& row, Record& replicate) const;
+    // The cycles of the current sample's exponential phase, from sampleX.
+    PhaseCycles currentPhaseCycles() const;
     // Appends them and merges the record into its replicate group.
     void recordSample(const Record& row, const Record& replicate);
     int failSample(int code, const char* message, const char* report);

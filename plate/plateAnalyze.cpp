@@ -151,6 +151,7 @@ void Zentrimo::runSample(const PlateTable& table, bool byRow, std::size_t sample
     outcome.code = errorCode;
     buildSampleRecords(outcome.row, outcome.replicate);
     if (hooks.keepCurves) outcome.curve = SampleCurve{sampleX, sampleY};
+    outcome.phase = currentPhaseCycles();
     const auto firstNew = errorMessages.begin() + static_cast<std::ptrdiff_t>(earlierErrors);
     outcome.errors.assign(std::make_move_iterator(firstNew), std::make_move_iterator(errorMessages.end()));
     errorMessages.erase(firstNew, errorMessages.end());
@@ -184,6 +185,7 @@ bool Zentrimo::recordOutcome(const PlateTable& table, bool byRow, std::size_t sa
     errorCode = outcome.code;
     recordSample(outcome.row, outcome.replicate);
     if (hooks.keepCurves) sampleCurves.push_back(std::move(outcome.curve));
+    phaseCycles.push_back(outcome.phase);
     if (hooks.onSampleDone) hooks.onSampleDone(sample, sampleCount);
     return true;
 }

@@ -301,6 +301,36 @@ TEST(qualityFlags, negativeControlsWithACtCarryTheGapToTheEarliestUnknownOfTheir
 
 // ------------------------------------------------------------ real plates
 
+// lower_cycle and upper_cycle are the cycles of the readings at the
+// positions the table gives, in the readings the fit took; the same on one
+// thread and on two, and without kept curves.
+TEST(qualityFlags, phaseCyclesAreTheCyclesAtThePhasePositions) {
+    const std::string plate = zentrimo::test::readFile(zentrimo::test::dataPath("guescini1.tsv"));
+    const std::string withoutCurves = zentrimo::tidyResults(analysed(plate));
+    for (int jobs : {1, 2}) {
+        SCOPED_TRACE(jobs);
+        Zentrimo a;
+        a.setStreams(nowhere(), nowhere());
+        a.hooks.jobs = jobs;
+        a.hooks.keepCurves = true;
+        a.plateAnalyze(plate, 0);
+        const Json samples = samplesOf(a)["samples"];
+        std::size_t checked = 0;
+        for (std::size_t s = 0; s < samples.size(); ++s) {
+            const Json& sample = samples[s];
+            if (!sample["phase_first_reading"].is_number()) continue;
+            const std::vector<double>& cycles = a.sampleCurves[s].cycles;
+            const auto first = sample["phase_first_reading"].get<std::size_t>();
+            const auto last = sample["phase_last_reading"].get<std::size_t>();
+            EXPECT_EQ(sample["lower_cycle"].get<double>(), cycles.at(first - 1)) << sample["name"];
+            EXPECT_EQ(sample["upper_cycle"].get<double>(), cycles.at(last - 1)) << sample["name"];
+            ++checked;
+        }
+        EXPECT_GT(checked, 60u);
+        EXPECT_EQ(zentrimo::tidyResults(a), withoutCurves);
+    }
+}
+
 // Recounted from the samples alone: where a statistic stands on one value,
 // JSON has null and tidy an empty cell, and the table has 0 there.
 TEST(qualityFlags, noStatisticOfASingleValueShowsAsZeroOnRealPlates) {

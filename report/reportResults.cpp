@@ -18,7 +18,8 @@ double SampleView::logistic(double x) const {
 }
 
 bool SampleView::controlWithoutAmplification() const {
-    return origin != nullptr && status != kAnalysed && isNegativeControl(origin->sampleType);
+    // A control with a CT amplified, window or not, and is flagged so.
+    return origin != nullptr && !std::isfinite(value(kCt)) && isNegativeControl(origin->sampleType);
 }
 
 ReportResults gatherResults(const ResultView& view) {

@@ -29,7 +29,8 @@ struct SampleView : zentrimo::SampleView {
     // y = Y0 + a / (1 + (x / X0)^b), the curve the sample's values describe.
     double logistic(double x) const;
     // A negative control (see isNegativeControl()) of an export whose curve
-    // did not amplify: the outcome it should have, not a failure.
+    // did not amplify (it has no CT): the outcome it should have, not a
+    // failure. One with a CT is flagged negative-control-amplified.
     bool controlWithoutAmplification() const;
 };
 

@@ -5,6 +5,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <thread>
@@ -110,8 +111,15 @@ struct Parsed {
 
 // The kinds of refused value. When several values on a line are wrong, the
 // plainest kind is named: a missing value before a malformed number before an
-// unknown choice, and within a kind the option that comes first in the table.
-enum class Refusal { none, missingValue, notANumber, notAChoice };
+// unknown choice before a number the analysis cannot work with, and within a
+// kind the option that comes first in the table.
+enum class Refusal { none, missingValue, notANumber, notAChoice, outOfRange };
+
+// Why a value that reads well is still refused; no reason for a good one.
+struct Limit {
+    Refusal refusal = Refusal::none;
+    const char* reason = nullptr;
+};
 
 // An option that takes a value of type T.
 template <typename T>
@@ -120,7 +128,46 @@ struct Value {
     bool (*read)(const std::string& text, T& value);
     Refusal refusal;     // what a text that read() refuses is
     const char* reason;  // ending "--max-p: 'abc' ", e.g. "is not a number"
+    Limit (*limit)(const T& value) = nullptr;  // what a read value must also satisfy
 };
+
+// ---------------------------------------------------------------------------
+// Limits: values that read as numbers but with which every sample would fail,
+// or the analysis could not run at all. The positional form hands them on as
+// they are; named options refuse them before any file is read.
+
+// "1e999" reads as an infinity: no limit of the analysis means anything then.
+Limit finite(const double& value) {
+    if (!std::isfinite(value)) return {Refusal::notANumber, "is not a finite number"};
+    return {};
+}
+
+// A window is accepted when its p-value lies strictly below the limit, and a
+// p-value is never below 0.
+Limit pValueLimit(const double& value) {
+    const Limit number = finite(value);
+    if (number.reason) return number;
+    if (value <= 0) return {Refusal::outOfRange, "is not above 0: no window's p-value could lie below it"};
+    return {};
+}
+
+// The analysis truncates the phase size to whole readings and fits windows of
+// four readings or more (sampleAnalyze.cpp), so below 4 no window is ever
+// fitted and every sample fails.
+Limit phaseSizeLimit(const double& value) {
+    const Limit number = finite(value);
+    if (number.reason) return number;
+    if (value != std::floor(value)) return {Refusal::notANumber, "is not a whole number"};
+    if (value < 4) return {Refusal::outOfRange, "is below 4, the fewest readings a window is fitted to"};
+    return {};
+}
+
+// Line (or column) 1 is the first below the header; an index below would read
+// the header as readings, and the analysis stops before the first sample.
+Limit firstIndexLimit(const int& value) {
+    if (value < 1) return {Refusal::outOfRange, "is below 1: the readings start at 1"};
+    return {};
+}
 
 // An option without a value.
 struct Flag {
@@ -137,11 +184,11 @@ struct OptionRow {
     Target target;
 };
 
-Target decimal(double& (*field)(Parsed&)) {
-    return Value<double>{field, readDecimalValue, Refusal::notANumber, "is not a number"};
+Target decimal(double& (*field)(Parsed&), Limit (*limit)(const double&) = finite) {
+    return Value<double>{field, readDecimalValue, Refusal::notANumber, "is not a number", limit};
 }
-Target wholeNumber(int& (*field)(Parsed&)) {
-    return Value<int>{field, readWholeNumberValue, Refusal::notANumber, "is not a whole number"};
+Target wholeNumber(int& (*field)(Parsed&), Limit (*limit)(const int&)) {
+    return Value<int>{field, readWholeNumberValue, Refusal::notANumber, "is not a whole number", limit};
 }
 Target threadCount(int& (*field)(Parsed&)) {
     return Value<int>{field, readThreadCount, Refusal::notANumber, "is not a whole number of at least 1"};
@@ -170,15 +217,15 @@ const OptionRow kOptions[] = {
      fileName([](Parsed& p) -> auto& { return p.options.outputDirectory; })},
     {"--format", "FORMAT", "table, tidy or json", resultFormat([](Parsed& p) -> auto& { return p.options.format; })},
     {"--max-p", "NUMBER", "largest accepted p-value of an exponential-window fit",
-     decimal([](Parsed& p) -> auto& { return p.options.settings.maxPValue; })},
+     decimal([](Parsed& p) -> auto& { return p.options.settings.maxPValue; }, pValueLimit)},
     {"--max-eff", "NUMBER", "largest accepted window efficiency",
      decimal([](Parsed& p) -> auto& { return p.options.settings.maxEfficiency; })},
     {"--min-eff", "NUMBER", "smallest accepted window efficiency",
      decimal([](Parsed& p) -> auto& { return p.options.settings.minEfficiency; })},
     {"--max-phase-size", "NUMBER", "largest exponential phase, in readings",
-     decimal([](Parsed& p) -> auto& { return p.options.settings.maxExpPhaseSize; })},
+     decimal([](Parsed& p) -> auto& { return p.options.settings.maxExpPhaseSize; }, phaseSizeLimit)},
     {"--first-data-index", "N", "table line taken as the first cycle, counted from 1 below the header",
-     wholeNumber([](Parsed& p) -> auto& { return p.options.settings.firstDataIndex; })},
+     wholeNumber([](Parsed& p) -> auto& { return p.options.settings.firstDataIndex; }, firstIndexLimit)},
     {"-j,--jobs", "N", "threads for the sample loop", threadCount([](Parsed& p) -> auto& { return p.options.jobs; })},
     {"--input-format", "FORMAT", "tsv, rdml or rdes, whatever name or content say",
      inputFormat([](Parsed& p) -> auto& { return p.options.inputFormat; })},
@@ -224,6 +271,8 @@ Problem problemOf(const OptionRow& row, const Value<T>& value, const std::string
     if (text.empty()) return {Refusal::missingValue, "option " + name + " needs a value"};
     T scratch{};
     if (!value.read(text, scratch)) return {value.refusal, name + ": '" + text + "' " + value.reason};
+    const Limit limit = value.limit ? value.limit(scratch) : Limit{};
+    if (limit.reason) return {limit.refusal, name + ": '" + text + "' " + limit.reason};
     return {};
 }
 
@@ -358,6 +407,26 @@ std::string inputCountProblem(const NamedOptions& o) {
     return "";
 }
 
+// An option's value as the command line gave it, or its default as the help
+// shows it.
+std::string shownValue(const OptionSet& set, const std::string& name, double value) {
+    const CLI::Option* option = set.option(name);
+    if (option->count() > 0) return option->results().back();
+    return formatNumber(value) + " (the default)";
+}
+
+// Settings each fine alone that together leave the analysis nothing to
+// accept. Empty when there is none.
+std::string settingsProblem(const OptionSet& set, const RunSettings& s) {
+    // A window's efficiency is accepted from --min-eff to --max-eff, both
+    // included; an empty or single-valued range accepts no real window.
+    if (!(s.minEfficiency < s.maxEfficiency)) {
+        return "--min-eff " + shownValue(set, "--min-eff", s.minEfficiency) + " is not below --max-eff " +
+               shownValue(set, "--max-eff", s.maxEfficiency) + ": no window efficiency could be accepted";
+    }
+    return "";
+}
+
 NamedCommandLine usageError(std::string problem) {
     NamedCommandLine line;
     line.request = NamedRequest::usageError;
@@ -424,6 +493,8 @@ NamedCommandLine parseNamedOptions(const std::vector<std::string>& values) {
 
     line.options.settings.iDirection = parsed.inputByRow ? 1 : 0;
     line.options.settings.oDirection = parsed.outputByRow ? 1 : 0;
+    problem = settingsProblem(set, line.options.settings);
+    if (!problem.empty()) return usageError(problem);
     problem = inputCountProblem(line.options);
     if (!problem.empty()) return usageError(problem);
     return line;

@@ -1,5 +1,6 @@
 #include "input/instrumentInput.h"
 
+#include "input/delimitedTable.h"
 #include "input/rdesReader.h"
 #include "input/rdmlReader.h"
 
@@ -21,13 +22,19 @@ std::string lowerExtension(std::string_view fileName) {
     return extension;
 }
 
-// The first bytes of a file, for telling its format; false when it cannot be
-// opened.
-bool probeStart(const std::string& name, std::string& start) {
+// The first bytes of a file, for telling its format; false with the problem
+// when it cannot be opened.
+bool probeStart(const std::string& name, std::string& start, std::string& problem) {
     std::error_code error;
-    if (std::filesystem::is_directory(name, error)) return false;
+    if (std::filesystem::is_directory(name, error)) {
+        problem = "cannot be opened (a directory)";
+        return false;
+    }
     std::ifstream file(name, std::ios::in | std::ios::binary);
-    if (!file) return false;
+    if (!file) {
+        problem = "cannot be opened";
+        return false;
+    }
     start.assign(kFormatProbeBytes, '\0');
     file.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<std::size_t>(file.gcount()));
@@ -92,6 +99,43 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
     return true;
 }
 
+namespace {
+
+// A plate table: as it stands, left to the analyzer when it reads a file as it
+// stands and its bytes are not wanted; a comma- or semicolon-separated or
+// quoted table turned into the plate text it stands for. The first bytes
+// (`start`) tell a table that needs nothing at once; only the others are
+// read whole here.
+void readPlateTable(const std::string& name, bool fromStandardInput, std::string_view start,
+        bool wantTableBytes, PlateInput& input) {
+    if (!fromStandardInput) {
+        input.readByAnalyzer = !wantTableBytes;
+        if (readsAsItStands(tableLayout(start)) && !wantTableBytes) return;
+        if (!readWholeInput(name, SIZE_MAX, input.text, input.problem)) {
+            input.readByAnalyzer = false;
+            input.problemExit = exitStatus(kInputOpenFailed);
+            return;
+        }
+    }
+    const TableLayout layout = tableLayout(input.text);
+    if (readsAsItStands(layout)) {
+        if (input.readByAnalyzer) input.text.clear();
+        return;
+    }
+    input.readByAnalyzer = false;
+    std::string plate;
+    if (!toPlateText(input.text, layout, plate, input.problem)) {
+        input.text.clear();
+        return;
+    }
+    input.text = std::move(plate);
+    if (layout.separator != CellSeparator::tab) {
+        input.summary = std::string("read as a ") + separatorName(layout.separator) + " table";
+    }
+}
+
+}  // namespace
+
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
         std::istream& standardInput, bool wantTableBytes) {
     PlateInput input;
@@ -99,8 +143,8 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
     std::string start;
     if (fromStandardInput) {
         input.text.assign(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
-    } else if (!probeStart(name, start)) {
-        input.readByAnalyzer = true;
+    } else if (!probeStart(name, start, input.problem)) {
+        input.problemExit = exitStatus(kInputOpenFailed);
         return input;
     }
     input.format = format != InputFormat::automatic
@@ -108,10 +152,7 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
             : detectInputFormat(fromStandardInput ? "" : name,
                       fromStandardInput ? std::string_view(input.text).substr(0, kFormatProbeBytes) : start);
     if (input.format == InputFormat::tsv) {
-        if (!fromStandardInput) {
-            input.readByAnalyzer = !wantTableBytes;
-            if (wantTableBytes) readWholeInput(name, SIZE_MAX, input.text, input.problem);
-        }
+        readPlateTable(name, fromStandardInput, start, wantTableBytes, input);
         return input;
     }
     std::string bytes = std::move(input.text);

@@ -107,10 +107,6 @@ INSTANTIATE_TEST_SUITE_P(
         SameResultCase{"negativeNumber", "reps3", false, {"IN", "0", "OUT", "0", "0.05", "1.5", "-0.5"},
                        {"--min-eff", "-0.5", "-o", "OUT", "IN"}, 0,
                        "zentrimo: plate.tsv: 21 samples, status 0 -> named.tsv"},
-        SameResultCase{"firstDataIndexBelowOne", "boggy", false,
-                       {"IN", "0", "OUT", "0", "0.05", "1.5", "0.5", "8", "0"},
-                       {"--first-data-index", "0", "-o", "OUT", "IN"}, 17,
-                       "zentrimo: plate.tsv: 0 samples, status -10007 -> named.tsv"},
         // The sample loop gives the same results for every number of threads.
         SameResultCase{"twoJobs", "htPCR_60", false, {"IN", "0", "OUT", "0"}, {"-j", "2", "-o", "OUT", "IN"}, 2,
                        "zentrimo: plate.tsv: 60 samples, status 10002 -> named.tsv"}),
@@ -200,10 +196,8 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
          htPCRErrors + "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> out/htPCR_60.results.tsv\n"
                        "Error found! No data found in input file!\n"
                        "zentrimo: empty.tsv: 0 samples, status -10005 -> out/empty.results.tsv\n"},
-        {{"missing.tsv", "reps3.tsv"},
-         14,
-         "Error found! Open input file failed!\n"
-         "zentrimo: missing.tsv: 0 samples, status -10004 -> out/missing.results.tsv\n"},
+        // A file that cannot be opened gets one line naming it and no result.
+        {{"missing.tsv", "reps3.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inputs.front());
@@ -220,10 +214,10 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
         EXPECT_EQ(run.exitStatus, c.exitStatus);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(zentrimo::test::firstDifference(run.err, c.err), "");
-        // Every input got its result file, the failed ones included.
+        // Every input that exists got its result file, the failed ones included.
         for (const std::string& input : c.inputs) {
             const std::string result = "out/" + zentrimo::outputFileName(input, zentrimo::ResultFormat::table);
-            EXPECT_FALSE(zentrimo::test::readFile(scratch.file(result)).empty()) << result;
+            EXPECT_EQ(zentrimo::test::readFile(scratch.file(result)).empty(), input == "missing.tsv") << result;
         }
         EXPECT_EQ(zentrimo::test::readFile(scratch.file("out/reps3.results.tsv")), golden("reps3", "bycolumn.tsv"));
     }

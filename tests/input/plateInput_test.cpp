@@ -1,8 +1,7 @@
 // The one call that reads an input for the analysis: a plate table file left
 // for the analyzer to read by name (or its bytes as they stand when they are
 // wanted), an export turned into plate text with its origins, a file that
-// cannot be opened left for the analyzer to report, an unusable export
-// refused with its problem.
+// cannot be opened and an unusable export refused with their problem.
 #include "input/instrumentInput.h"
 
 #include "support/files.h"
@@ -45,16 +44,23 @@ TEST(plateInput, aPlateTableIsLeftToTheAnalyzerOrArrivesByteForByte) {
     EXPECT_TRUE(input.origins.empty());
 }
 
-TEST(plateInput, aFileThatCannotBeOpenedIsLeftToTheAnalyzer) {
+TEST(plateInput, aFileThatCannotBeOpenedIsAProblemWithTheOpenFailureStatus) {
     test::Scratch scratch;
-    for (const std::string& name : {(scratch / "missing.tsv").string(), scratch.work().string()}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {(scratch / "missing.tsv").string(), "cannot be opened"},
+        {scratch.work().string(), "cannot be opened (a directory)"},
+    };
+    for (const auto& [name, problem] : cases) {
         SCOPED_TRACE(name);
-        // Even named as an export: the analyzer reports the file it cannot open.
-        for (InputFormat format : {InputFormat::automatic, InputFormat::rdml}) {
-            const PlateInput input = readFile(name, format);
-            EXPECT_TRUE(input.readByAnalyzer);
-            EXPECT_TRUE(input.problem.empty());
-            EXPECT_TRUE(input.text.empty());
+        // Whatever format it is read in, and whether its bytes are wanted.
+        for (InputFormat format : {InputFormat::automatic, InputFormat::tsv, InputFormat::rdml}) {
+            for (bool wantTableBytes : {false, true}) {
+                const PlateInput input = readFile(name, format, wantTableBytes);
+                EXPECT_FALSE(input.readByAnalyzer);
+                EXPECT_EQ(input.problem, problem);
+                EXPECT_EQ(input.problemExit, 14);
+                EXPECT_TRUE(input.text.empty());
+            }
         }
     }
 }

@@ -36,13 +36,15 @@ protected:
 };
 
 // One name per file, whether or not it exists yet: links and "." or ".."
-// resolved as far as the path exists.
+// resolved as far as the path exists. The name is made absolute first: of a
+// relative name none of whose parts exists, weakly_canonical() returns the
+// name as it stands, so "a.html" and "sub/../a.html" would differ.
 fs::path fileKey(const std::string& name) {
     std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(name, error);
-    if (!error) return resolved;
     const fs::path absolute = fs::absolute(name, error);
-    return (error ? fs::path(name) : absolute).lexically_normal();
+    if (error) return fs::path(name).lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
 }
 
 std::string inQuotes(const std::string& text) { return "'" + text + "'"; }

@@ -1,11 +1,10 @@
 #include "app/namedOptions.h"
 
 #include "analysis/numberText.h"
+#include "app/optionValues.h"
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
-#include <cmath>
 #include <cstddef>
 #include <filesystem>
 #include <thread>
@@ -16,7 +15,6 @@ namespace zentrimo {
 namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "--anything", or "-" and a letter: what an option looks like. A negative
 // number ("-0.5") and standard input ("-") do not.
@@ -24,71 +22,9 @@ bool looksLikeOption(const std::string& value) {
     return value.size() > 1 && value[0] == '-' && (value[1] == '-' || isAsciiLetter(value[1]));
 }
 
-std::size_t skipDigits(const std::string& text, std::size_t i) {
-    while (i < text.size() && isDigit(text[i])) ++i;
-    return i;
-}
-
-bool isWholeNumber(const std::string& text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    return i < text.size() && skipDigits(text, i) == text.size();
-}
-
 int defaultJobs() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(cores);
-}
-
-// ---------------------------------------------------------------------------
-// Readers: each turns an option's text into its typed value, or refuses the
-// text by returning false. CLI11's own conversions are not used for numbers:
-// they read through long double and take "010" as octal, while both command-
-// line forms must hand the analyzer the value the positional form reads.
-
-// The whole text a decimal number, read as the positional form reads it, so
-// both forms set equal values.
-bool readDecimalValue(const std::string& text, double& value) { return readDecimal(text, value); }
-
-// A whole number of any size; one beyond the int range is clamped to it, as
-// the positional form clamps it.
-bool readWholeNumberValue(const std::string& text, int& value) {
-    if (!isWholeNumber(text)) return false;
-    value = readWholeNumber(text);
-    return true;
-}
-
-// Digits only, at least 1, within the int range.
-bool readThreadCount(const std::string& text, int& value) {
-    int count = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const std::from_chars_result read = std::from_chars(first, last, count);
-    if (text.empty() || !isDigit(text[0]) || read.ec != std::errc() || read.ptr != last || count < 1) return false;
-    value = count;
-    return true;
-}
-
-bool readResultFormat(const std::string& text, ResultFormat& value) {
-    if (text == "table") {
-        value = ResultFormat::table;
-    } else if (text == "tidy") {
-        value = ResultFormat::tidy;
-    } else if (text == "json") {
-        value = ResultFormat::json;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool readInputFormat(const std::string& text, InputFormat& value) { return parseInputFormat(text, value); }
-
-// --sample-name: true for "description", false for "id".
-bool readSampleName(const std::string& text, bool& fromDescription) {
-    if (text != "id" && text != "description") return false;
-    fromDescription = text == "description";
-    return true;
 }
 
 // Free text: an id, or a file name (whose problems show when it is used).
@@ -109,18 +45,6 @@ struct Parsed {
     bool outputByRow = false;
 };
 
-// The kinds of refused value. When several values on a line are wrong, the
-// plainest kind is named: a missing value before a malformed number before an
-// unknown choice before a number the analysis cannot work with, and within a
-// kind the option that comes first in the table.
-enum class Refusal { none, missingValue, notANumber, notAChoice, outOfRange };
-
-// Why a value that reads well is still refused; no reason for a good one.
-struct Limit {
-    Refusal refusal = Refusal::none;
-    const char* reason = nullptr;
-};
-
 // An option that takes a value of type T.
 template <typename T>
 struct Value {
@@ -130,44 +54,6 @@ struct Value {
     const char* reason;  // ending "--max-p: 'abc' ", e.g. "is not a number"
     Limit (*limit)(const T& value) = nullptr;  // what a read value must also satisfy
 };
-
-// ---------------------------------------------------------------------------
-// Limits: values that read as numbers but with which every sample would fail,
-// or the analysis could not run at all. The positional form hands them on as
-// they are; named options refuse them before any file is read.
-
-// "1e999" reads as an infinity: no limit of the analysis means anything then.
-Limit finite(const double& value) {
-    if (!std::isfinite(value)) return {Refusal::notANumber, "is not a finite number"};
-    return {};
-}
-
-// A window is accepted when its p-value lies strictly below the limit, and a
-// p-value is never below 0.
-Limit pValueLimit(const double& value) {
-    const Limit number = finite(value);
-    if (number.reason) return number;
-    if (value <= 0) return {Refusal::outOfRange, "is not above 0: no window's p-value could lie below it"};
-    return {};
-}
-
-// The analysis truncates the phase size to whole readings and fits windows of
-// four readings or more (sampleAnalyze.cpp), so below 4 no window is ever
-// fitted and every sample fails.
-Limit phaseSizeLimit(const double& value) {
-    const Limit number = finite(value);
-    if (number.reason) return number;
-    if (value != std::floor(value)) return {Refusal::notANumber, "is not a whole number"};
-    if (value < 4) return {Refusal::outOfRange, "is below 4, the fewest readings a window is fitted to"};
-    return {};
-}
-
-// Line (or column) 1 is the first below the header; an index below would read
-// the header as readings, and the analysis stops before the first sample.
-Limit firstIndexLimit(const int& value) {
-    if (value < 1) return {Refusal::outOfRange, "is below 1: the readings start at 1"};
-    return {};
-}
 
 // An option without a value.
 struct Flag {
@@ -184,7 +70,7 @@ struct OptionRow {
     Target target;
 };
 
-Target decimal(double& (*field)(Parsed&), Limit (*limit)(const double&) = finite) {
+Target decimal(double& (*field)(Parsed&), Limit (*limit)(const double&) = finiteLimit) {
     return Value<double>{field, readDecimalValue, Refusal::notANumber, "is not a number", limit};
 }
 Target wholeNumber(int& (*field)(Parsed&), Limit (*limit)(const int&)) {

@@ -101,23 +101,27 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
 
 namespace {
 
-// A plate table: as it stands, left to the analyzer when it reads a file as it
-// stands and its bytes are not wanted; a comma- or semicolon-separated or
-// quoted table turned into the plate text it stands for. The first bytes
-// (`start`) tell a table that needs nothing at once; only the others are
-// read whole here.
+// A plate table: as it stands, left to the analyzer when it is a file whose
+// bytes are not wanted; a comma- or semicolon-separated or quoted table
+// turned into the plate text it stands for. The first bytes decide for a file
+// and for standard input alike, so a table is read the same way whether it is
+// named, piped or dumped: a table they show with tabs and without quoted cells
+// reads as it stands; any other is read whole here and decided on as a whole
+// (a tab further down still makes it tab-separated).
 void readPlateTable(const std::string& name, bool fromStandardInput, std::string_view start,
         bool wantTableBytes, PlateInput& input) {
+    const bool asItStands = readsAsItStands(
+            tableLayout(fromStandardInput ? std::string_view(input.text).substr(0, kFormatProbeBytes) : start));
     if (!fromStandardInput) {
         input.readByAnalyzer = !wantTableBytes;
-        if (readsAsItStands(tableLayout(start)) && !wantTableBytes) return;
+        if (asItStands && !wantTableBytes) return;
         if (!readWholeInput(name, SIZE_MAX, input.text, input.problem)) {
             input.readByAnalyzer = false;
             input.problemExit = exitStatus(kInputOpenFailed);
             return;
         }
     }
-    const TableLayout layout = tableLayout(input.text);
+    const TableLayout layout = asItStands ? TableLayout() : tableLayout(input.text);
     if (readsAsItStands(layout)) {
         if (input.readByAnalyzer) input.text.clear();
         return;

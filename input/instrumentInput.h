@@ -67,10 +67,12 @@ struct PlateInput {
 
 // Reads the input `name` ("-": `standardInput`) in `format`, or in the format
 // its name and first bytes show when format is automatic. A file that cannot
-// be opened is a problem ("cannot be opened"). A plate table file that the
-// analyzer reads as it stands is left to it unless its bytes are wanted (to
-// keep a copy of the table); any other table, and standard input, is read
-// here.
+// be opened is a problem ("cannot be opened"). A plate table whose first
+// kFormatProbeBytes show tabs and no quoted cell reads as it stands: a file is
+// left to the analyzer unless its bytes are wanted (to keep a copy of the
+// table). Any other table is read whole and, when it is comma- or
+// semicolon-separated or quoted, turned into plate text (delimitedTable.h).
+// Standard input is always read here.
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
         std::istream& standardInput, bool wantTableBytes = false);
 

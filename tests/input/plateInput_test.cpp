@@ -65,6 +65,48 @@ TEST(plateInput, aFileThatCannotBeOpenedIsAProblemWithTheOpenFailureStatus) {
     }
 }
 
+// A comma table becomes plate text with a line saying how it was read, from
+// a file and from standard input alike.
+TEST(plateInput, aCommaTableBecomesPlateTextWithItsSummary) {
+    test::Scratch scratch;
+    test::writeFile(scratch / "plate.csv", "\"Cycle\",\"A_1_1\"\r\n1,0.5\r\n");
+    std::istringstream in("\"Cycle\",\"A_1_1\"\r\n1,0.5\r\n");
+    for (const PlateInput& input : {readFile((scratch / "plate.csv").string()),
+                                    readPlateInput("-", InputFormat::automatic, {}, in)}) {
+        EXPECT_EQ(input.format, InputFormat::tsv);
+        EXPECT_FALSE(input.readByAnalyzer);
+        EXPECT_EQ(input.text, "Cycle\tA_1_1\n1\t0.5\n");
+        EXPECT_EQ(input.summary, "read as a comma-separated table");
+        EXPECT_TRUE(input.problem.empty());
+    }
+}
+
+// Whether a table with tabs is read with quotes is decided by its first bytes
+// alone, so it reads the same by name, with its bytes wanted, and piped.
+TEST(plateInput, quotesBeyondTheFirstBytesOfATabTableStayAsTheyAre) {
+    test::Scratch scratch;
+    std::string table = "Cycle\tA_1_1\n";
+    while (table.size() <= zentrimo::kFormatProbeBytes) table += "1\t0.5\n";
+    table += "\"2\"\t0.7\n";
+    test::writeFile(scratch / "plate.tsv", table);
+    const PlateInput byName = readFile((scratch / "plate.tsv").string());
+    EXPECT_TRUE(byName.readByAnalyzer);
+    const PlateInput wanted = readFile((scratch / "plate.tsv").string(), InputFormat::automatic, true);
+    EXPECT_EQ(wanted.text, table);
+    std::istringstream in(table);
+    EXPECT_EQ(readPlateInput("-", InputFormat::automatic, {}, in).text, table);
+
+    // The same quote within the first bytes is read as a quote.
+    const std::string early = "Cycle\tA_1_1\n\"1\"\t0.5\n";
+    test::writeFile(scratch / "early.tsv", early);
+    for (bool wantTableBytes : {false, true}) {
+        const PlateInput input = readFile((scratch / "early.tsv").string(), InputFormat::automatic, wantTableBytes);
+        EXPECT_FALSE(input.readByAnalyzer);
+        EXPECT_EQ(input.text, "Cycle\tA_1_1\n1\t0.5\n");
+        EXPECT_EQ(input.summary, "");
+    }
+}
+
 TEST(plateInput, anExportBecomesPlateTextWithItsOriginsAndSummary) {
     const PlateInput input = readFile(test::dataPath("rdml/stepone_std.rdml").string());
     EXPECT_EQ(input.format, InputFormat::rdml);

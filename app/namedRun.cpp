@@ -22,6 +22,8 @@
 #include <optional>
 #include <streambuf>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace zentrimo {
 
@@ -37,13 +39,15 @@ protected:
 };
 
 // One name per file, whether or not it exists yet: links and "." or ".."
-// resolved as far as the path exists.
+// resolved as far as the path exists. The name is made absolute first: of a
+// relative name none of whose parts exists, weakly_canonical() returns the
+// name as it stands, so "a.html" and "sub/../a.html" would differ.
 fs::path fileKey(const std::string& name) {
     std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(name, error);
-    if (!error) return resolved;
     const fs::path absolute = fs::absolute(name, error);
-    return (error ? fs::path(name) : absolute).lexically_normal();
+    if (error) return fs::path(name).lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
 }
 
 std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
@@ -57,19 +61,32 @@ std::string directoryProblem(const fs::path& directory) {
     return "";
 }
 
-// A file written beside the result (the report, the dumped plate table) is
-// checked like a result: its directory must exist and it must replace neither
-// an input nor the result of the same run.
-std::string sideFileProblem(const std::string& what, const std::string& file, const FileJob& job,
-                            const std::map<fs::path, std::size_t>& inputs) {
-    const std::string directory = directoryProblem(fs::path(file).parent_path());
-    if (!directory.empty()) return directory;
-    const fs::path key = fileKey(file);
-    if (inputs.count(key) > 0) {
-        return what + " " + inQuotes(file) + " would replace the input " + inQuotes(job.input);
-    }
-    if (!job.toStandardOutput && key == fileKey(job.output)) {
-        return what + " " + inQuotes(file) + " would replace the result " + inQuotes(job.output);
+// The files written beside the result (the report, the dumped plate table)
+// are checked like a result: each one's directory must exist, and none may
+// replace an input, the result of the same run or another of them, since
+// one would overwrite the other. Every such check is here.
+std::string sideFilesProblem(const FileJob& job, const std::optional<std::string>& dumpTable,
+                             const std::map<fs::path, std::size_t>& inputs) {
+    std::vector<std::pair<std::string, std::string>> files;  // what, file name
+    if (!job.report.empty()) files.emplace_back("the report", job.report);
+    if (dumpTable) files.emplace_back("the plate table", *dumpTable);
+    std::vector<fs::path> keys;
+    for (const auto& [what, file] : files) {
+        const std::string directory = directoryProblem(fs::path(file).parent_path());
+        if (!directory.empty()) return directory;
+        const fs::path key = fileKey(file);
+        if (inputs.count(key) > 0) {
+            return what + " " + inQuotes(file) + " would replace the input " + inQuotes(job.input);
+        }
+        if (!job.toStandardOutput && key == fileKey(job.output)) {
+            return what + " " + inQuotes(file) + " would replace the result " + inQuotes(job.output);
+        }
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (keys[k] == key) {
+                return files[k].first + " and " + what + " would both write " + inQuotes(file);
+            }
+        }
+        keys.push_back(key);
     }
     return "";
 }
@@ -208,12 +225,12 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
     wants.rdmlDocument = options.format == ResultFormat::rdml;
     PlateInput input = readPlateInput(job.input, options.inputFormat, options.selection, std::cin, wants);
     const bool table = input.format == InputFormat::tsv;
-    if (!input.problem.empty()) return refuseInput(job, input.problem, kUnreadableInstrumentData, errors);
+    if (!input.problem.empty()) return refuseInput(job, input.problem, input.problemExit, errors);
     if (input.readByAnalyzer) {
         analyzer.plateAnalyze(fs::path(job.input), options.settings.iDirection);
         return 0;
     }
-    if (!table && !options.quiet) {
+    if (!input.summary.empty() && !options.quiet) {
         errors << "zentrimo: " << inputLabel(job) << ": " << input.summary << std::endl;
         for (const std::string& warning : input.warnings) {
             errors << "zentrimo: " << inputLabel(job) << ": warning: " << warning << std::endl;
@@ -357,10 +374,7 @@ RunPlan planRun(const NamedOptions& options) {
         }
     }
     for (const FileJob& job : plan.files) {
-        if (!job.report.empty()) plan.problem = sideFileProblem("the report", job.report, job, inputs);
-        if (plan.problem.empty() && options.dumpTable) {
-            plan.problem = sideFileProblem("the plate table", *options.dumpTable, job, inputs);
-        }
+        plan.problem = sideFilesProblem(job, options.dumpTable, inputs);
         if (!plan.problem.empty()) return plan;
     }
     return plan;

@@ -197,10 +197,8 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
          htPCRErrors + "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> out/htPCR_60.results.tsv\n"
                        "Error found! No data found in input file!\n"
                        "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
-        {{"missing.tsv", "reps3.tsv"},
-         14,
-         "Error found! Open input file failed!\n"
-         "zentrimo: missing.tsv: input file cannot be opened (status -10004); nothing written\n"},
+        // A file that cannot be opened gets one line naming it and no result.
+        {{"missing.tsv", "reps3.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inputs.front());

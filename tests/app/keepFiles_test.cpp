@@ -169,33 +169,31 @@ TEST_P(cliNamedStopped, earlierResultAndReportStayAsTheyWere) {
     EXPECT_EQ(scratch.snapshot(), before);
 }
 
-const std::string kOpenFailed = "Error found! Open input file failed!\n";
-
 INSTANTIATE_TEST_SUITE_P(
     inputs, cliNamedStopped,
     testing::Values(
         StoppedCase{"missing", {"--report", "rep.html", "-o", "result.tsv", "missing.tsv"}, 14,
-                    kOpenFailed + "zentrimo: missing.tsv: input file cannot be opened (status -10004); nothing written\n"},
+                    "zentrimo: missing.tsv: cannot be opened\n"},
         StoppedCase{"directory", {"-q", "-o", "result.tsv", "sub"}, 14,
-                    kOpenFailed + "zentrimo: sub: input file cannot be opened (status -10004); nothing written\n"},
+                    "zentrimo: sub: cannot be opened (a directory)\n"},
         StoppedCase{"empty", {"--report", "rep.html", "-o", "result.tsv", "empty.tsv"}, 15,
                     "Error found! No data found in input file!\n"
                     "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
         StoppedCase{"headerOnly", {"-q", "-o", "result.tsv", "header.tsv"}, 8,
                     "Error found! No Data found in input file!\n"
                     "zentrimo: header.tsv: no data in the table (status -8); nothing written\n"},
-        StoppedCase{"firstDataIndexZero", {"--first-data-index", "0", "-o", "result.tsv", "a.tsv"}, 17,
-                    "Error found! First data index out of range!\n"
-                    "zentrimo: a.tsv: first data index below 1 (status -10007); nothing written\n"},
+        // Refused as a setting before anything is read.
+        StoppedCase{"firstDataIndexZero", {"--first-data-index", "0", "-o", "result.tsv", "a.tsv"}, 64,
+                    "zentrimo: --first-data-index: '0' is below 1: the readings start at 1\n"},
         StoppedCase{"equalCyclesInFirstSample", {"-q", "--report", "rep.html", "-o", "result.tsv", "equal.tsv"}, 16,
                     "Error found! Equal Cycle number found!\n"
                     "zentrimo: equal.tsv: equal cycle numbers (status -10006); nothing written\n"},
         StoppedCase{"tidy", {"--format", "tidy", "-o", "result.tsv", "missing.tsv"}, 14,
-                    kOpenFailed + "zentrimo: missing.tsv: input file cannot be opened (status -10004); nothing written\n"},
+                    "zentrimo: missing.tsv: cannot be opened\n"},
         StoppedCase{"json", {"--format", "json", "-o", "result.tsv", "missing.tsv"}, 14,
-                    kOpenFailed + "zentrimo: missing.tsv: input file cannot be opened (status -10004); nothing written\n"},
+                    "zentrimo: missing.tsv: cannot be opened\n"},
         StoppedCase{"standardOutput", {"-o", "-", "missing.tsv"}, 14,
-                    kOpenFailed + "zentrimo: missing.tsv: input file cannot be opened (status -10004); nothing written\n"}),
+                    "zentrimo: missing.tsv: cannot be opened\n"}),
     [](const testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.name); });
 
 TEST(cliNamedStopped, unreadableInputWritesNothing) {
@@ -206,7 +204,7 @@ TEST(cliNamedStopped, unreadableInputWritesNothing) {
     const auto before = scratch.snapshot();
     const ProcessRun run = scratch.zentrimo({"-o", "result.tsv", "a.tsv"});
     EXPECT_EQ(run.exitStatus, 14);
-    EXPECT_EQ(run.err, kOpenFailed + "zentrimo: a.tsv: input file cannot be opened (status -10004); nothing written\n");
+    EXPECT_EQ(run.err, "zentrimo: a.tsv: cannot be opened\n");
     EXPECT_EQ(scratch.snapshot(), before);
 }
 

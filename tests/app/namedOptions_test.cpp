@@ -280,7 +280,7 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{{"--max-phase-size", "3", "--max-eff", "1e999", "plate.tsv"},
                     "--max-eff: '1e999' is not a finite number"},
         ProblemCase{{"--first-data-index", "0", "--format", "xml", "plate.tsv"},
-                    "--format: 'xml' is not one of table, tidy, json"},
+                    "--format: 'xml' is not one of table, tidy, json, rdml"},
         ProblemCase{{"--first-data-index", "0", "--max-p", "0"}, "--max-p: '0' is not above 0: no window's p-value could lie below it"},
         ProblemCase{{"--min-eff", "2", "--max-eff", "1"}, "no input file given"},
         ProblemCase{{"--min-eff", "2", "--max-eff", "1", "-o", "a", "x.tsv", "y.tsv"},

@@ -43,6 +43,27 @@ public:
     int plateAnalyze(std::istream& inputFile, int iDirection);
     int plateAnalyze(std::string inputData, int iDirection);
 
+    // One sample's curve as an instrument export gives it: its name
+    // (gene_sample_replicate), its strictly increasing cycle values and one
+    // reading per cycle.
+    struct NamedCurve {
+        std::string name;
+        std::vector<double> cycles;
+        std::vector<double> readings;
+    };
+    // Analyses curves that need not share their cycles, with no plate table
+    // between them and the analysis: each curve keeps its own cycles, and the
+    // first firstDataIndex - 1 readings of each are left out, as the lines
+    // before the first data line of a table are. One run over all of them, as
+    // plateAnalyze runs over a table by column whose top-left cell is
+    // `corner` and whose columns are the curves: where the curves share
+    // their cycles, the results, diagnostic and error lines are those of that
+    // table (and memory stays proportional to the readings where they do not).
+    // Returns errorCode as plateAnalyze does; no curves is a header without
+    // samples, and a curve without readings stops the run as a table without
+    // data lines does (kNoData).
+    int curvesAnalyze(const std::vector<NamedCurve>& curves, const std::string& corner = "Cycle");
+
     // Writes the result table (oDirection 1: one sample per line; anything
     // else: one quantity per line) followed by the closing text.
     // The text overload appends to outputData. The others return kOutputFailed when
@@ -205,20 +226,21 @@ public:
 private:
     struct SampleOutcome;
     class ParallelSamples;
+    class SampleSource;
     using Table = std::vector<std::vector<std::string>>;
 
     // Plate driver internals (plate/).
-    // The sample loop, the same for every thread count.
     int analyzeTable(const Table& table, int iDirection);
-    // Analyses one sample of the table on this analyzer (the run itself, or a
-    // worker of a parallel run) into outcome, printing as it goes.
-    void runSample(const Table& table, bool byRow, std::size_t sample, std::size_t dataCells, SampleOutcome& outcome);
+    // The sample loop, the same for every thread count and for tables and
+    // curves alike.
+    int analyzeSamples(const SampleSource& source);
+    // Analyses one sample on this analyzer (the run itself, or a worker of a
+    // parallel run) into outcome, printing as it goes.
+    void runSample(const SampleSource& source, std::size_t sample, SampleOutcome& outcome);
     // Records an outcome in the run, in sample order: its collected lines,
     // names, messages, row, record, curve and progress. False when the sample
     // stops the run (its status then stands in errorCode).
-    bool recordOutcome(const Table& table, bool byRow, std::size_t sample, std::size_t sampleCount,
-                       SampleOutcome& outcome);
-    bool collectPoints(const Table& table, bool byRow, std::size_t sample);
+    bool recordOutcome(const SampleSource& source, std::size_t sample, SampleOutcome& outcome);
     void analyzeSample(std::size_t pointCount);
     void reportLogisticFailure();
     void finishStatistics();

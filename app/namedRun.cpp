@@ -214,8 +214,9 @@ int refuseInput(const FileJob& job, const std::string& problem, int status, std:
 }
 
 // Reads the input in its format and analyses it. An RDML or RDES export goes
-// through its reader into plate text by column, which the analyzer reads as
-// it reads any table; the samples' wells and sample types go to `origins`.
+// through its reader into curves, which the analyzer takes as a table by
+// column without building one, or into their plate table (see PlateInput);
+// the samples' wells and sample types go to `origins`.
 // Returns 0 once the analyzer has run, or the exit status of an input that
 // cannot be used (one line on `errors`, nothing written).
 int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, std::ostream& errors,
@@ -242,8 +243,19 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
     }
     kept.origins = std::move(input.origins);
     kept.rdmlDocument = std::move(input.rdmlDocument);
-    if (!table) {
+    if (!table && input.curves.empty()) {
         analyzer.plateAnalyze(std::move(input.text), 0);
+        return 0;
+    }
+    if (!table) {
+        // The curves are handed over as they are, each with its own cycles.
+        std::vector<Zentrimo::NamedCurve> curves;
+        curves.reserve(input.curves.size());
+        for (InstrumentCurve& curve : input.curves) {
+            curves.push_back({std::move(curve.name), std::move(curve.cycles), std::move(curve.readings)});
+        }
+        input.curves.clear();
+        analyzer.curvesAnalyze(curves);
         return 0;
     }
     TextBuffer buffer(input.text);

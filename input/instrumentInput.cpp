@@ -168,11 +168,28 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
         !rdmlDocumentText(bytes, kMaxDocumentBytes, input.rdmlDocument, input.problem)) {
         return input;
     }
+    // Curves that share their cycles go to the analysis as they are (their
+    // table would hold the same readings in text); curves of which a few lack
+    // a few of the others' cycles go as their table, whose empty cells the
+    // analysis warns of; curves with cycles of their own go as they are.
+    const bool shared = shareCycles(plate.samples);
+    const bool asTable = !shared && tableStaysSmall(plate.samples);
+    if (wants.tableBytes && !shared && !asTable) {
+        input.problem = kCurvesWithoutTable;
+        input.problemExit = exitStatus(kOutputFailed);
+        input.rdmlDocument.clear();
+        return input;
+    }
+    if (asTable || wants.tableBytes) input.text = plateText(plate.samples);
     input.summary = contentsSummary(plate);
     input.warnings = std::move(plate.warnings);
-    input.text = plateText(plate.samples);
-    for (const InstrumentSample& sample : plate.samples) {
-        input.origins.push_back(static_cast<const SampleOrigin&>(sample));
+    input.origins.reserve(plate.samples.size());
+    if (!asTable) input.curves.reserve(plate.samples.size());
+    for (InstrumentSample& sample : plate.samples) {
+        input.origins.push_back(std::move(static_cast<SampleOrigin&>(sample)));
+        if (!asTable) {
+            input.curves.push_back({std::move(sample.name), std::move(sample.cycles), std::move(sample.readings)});
+        }
     }
     return input;
 }

@@ -37,18 +37,34 @@ int readInstrumentPlate(std::string_view bytes, InputFormat format, const Instru
 // be opened", "is larger than 512 MiB", "cannot be read") otherwise.
 bool readWholeInput(const std::string& fileName, std::size_t limit, std::string& bytes, std::string& problem);
 
+// One curve of an export as the analysis takes it: the sample's name and its
+// own cycles and readings.
+struct InstrumentCurve {
+    std::string name;
+    std::vector<double> cycles;
+    std::vector<double> readings;
+};
+
 // One input as the analysis takes it.
 struct PlateInput {
     // tsv: `text` holds a plate table's bytes as they stand, or the plate
     // text a comma- or semicolon-separated or quoted table stands for (see
-    // delimitedTable.h); rdml, rdes: the plate table (by column) made from
-    // the export's curves.
+    // delimitedTable.h). rdml, rdes: the export's curves, in one of two
+    // ways. Where they all share their cycles, or have cycles of their own
+    // (tableStaysSmall() false), `curves` holds them and they go to the
+    // analysis as they are, each with its own cycles: a table of the cycles
+    // of all curves would grow with the square of their number; `text` then
+    // holds their plateText() only when the table is wanted
+    // (PlateInputWants::tableBytes). Where a few curves lack a few of the
+    // others' cycles, `curves` is empty and `text` holds their plate table
+    // by column, which the analysis reads with a warning per empty cell.
     InputFormat format = InputFormat::tsv;
     // A plate table file that the analyzer reads by its name, as it reads any
     // table; `text` is empty.
     bool readByAnalyzer = false;
     std::string text;
-    SampleOrigins origins;  // one per sample of an export
+    std::vector<InstrumentCurve> curves;  // one per sample of an export, in file order
+    SampleOrigins origins;                // one per sample of an export
     // One line for standard error: what an export held, or how a plate table
     // was read ("read as a comma-separated table"); empty for a table read
     // as it stands.
@@ -70,9 +86,19 @@ struct PlateInput {
 
 // What a caller needs of an input besides its plate.
 struct PlateInputWants {
-    bool tableBytes = false;    // a plate table file's bytes (to keep a copy of the table)
+    // A plate table file's bytes, or the plate table of an export's curves
+    // (to keep a copy of the table). An export whose curves have cycles of
+    // their own has no table that is analysed as its curves are: it is a
+    // problem (kCurvesWithoutTable).
+    bool tableBytes = false;
     bool rdmlDocument = false;  // an RDML export's XML document
 };
+
+// The problem of an export whose table is wanted although its curves' cycles
+// differ; the exit status that goes with it is that of a file that cannot be
+// written (13).
+inline constexpr const char* kCurvesWithoutTable =
+        "its curves have cycles of their own, so no plate table holds them as they are analysed";
 
 // Reads the input `name` ("-": `standardInput`) in `format`, or in the format
 // its name and first bytes show when format is automatic. A file that cannot

@@ -2,6 +2,7 @@
 
 #include "analysis/numberText.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 #include <utility>
@@ -75,6 +76,27 @@ std::string plateText(const std::vector<InstrumentSample>& samples) {
         text += '\n';
     }
     return text;
+}
+
+bool shareCycles(const std::vector<InstrumentSample>& samples) {
+    for (const InstrumentSample& s : samples) {
+        if (s.cycles != samples.front().cycles) return false;
+    }
+    return true;
+}
+
+bool tableStaysSmall(const std::vector<InstrumentSample>& samples) {
+    std::size_t readings = 0;
+    for (const InstrumentSample& s : samples) readings += s.cycles.size();
+    std::vector<double> cycles;
+    cycles.reserve(readings);
+    for (const InstrumentSample& s : samples) cycles.insert(cycles.end(), s.cycles.begin(), s.cycles.end());
+    std::sort(cycles.begin(), cycles.end());
+    const std::size_t lines = static_cast<std::size_t>(std::unique(cycles.begin(), cycles.end()) - cycles.begin());
+    // lines * samples cells, of which `readings` hold a reading: at most as
+    // many empty ones as readings is lines * samples <= 2 * readings, asked
+    // without a product that could overflow.
+    return samples.empty() || lines <= 2 * readings / samples.size();
 }
 
 std::string contentsSummary(const InstrumentPlate& plate) {

@@ -1,8 +1,9 @@
 // The plate an instrument export describes, as the readers of RDML and RDES
 // files hand it over: one sample per reaction and target, with its well, its
-// sample type and its readings. plateText() turns it into the plate table the
-// analyzer reads (by column), so an export is analysed exactly as the same
-// curves typed into a table would be. Nothing here knows about the analysis.
+// sample type and its readings. plateText() turns it into a plate table (by
+// column); where the samples share their cycles (shareCycles()), the analysis
+// of that table is the analysis of the curves. Nothing here knows about the
+// analysis.
 #ifndef ZENTRIMO_INPUT_INSTRUMENTPLATE_H
 #define ZENTRIMO_INPUT_INSTRUMENTPLATE_H
 
@@ -77,8 +78,20 @@ void nameSamples(std::vector<InstrumentSample>& samples, bool fromDescription = 
 // The plate table by column: "Cycle" and the sample names, then one line per
 // cycle that any sample has, in increasing order; a sample without a reading
 // at that cycle has an empty cell. Numbers are the shortest text that reads
-// back as the same double.
+// back as the same double. Samples whose cycles differ make a table that
+// grows with the number of samples times the number of distinct cycles.
 std::string plateText(const std::vector<InstrumentSample>& samples);
+
+// Whether every sample has the same cycle values (true for none or one): the
+// plate table of such samples holds each reading of each sample and no empty
+// cell.
+bool shareCycles(const std::vector<InstrumentSample>& samples);
+
+// Whether the plate table of the samples (plateText()) would hold at most as
+// many empty cells as readings: true where a few curves lack a few of the
+// others' cycles, false where curves have cycles of their own and the table
+// would grow with the square of their number.
+bool tableStaysSmall(const std::vector<InstrumentSample>& samples);
 
 // One line (without line end) describing what the file held and what was
 // selected, e.g. "RDML 1.1: 1 experiment, 2 runs, 60 reactions, 4 targets

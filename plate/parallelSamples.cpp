@@ -30,23 +30,23 @@ struct Zentrimo::ParallelSamples::Worker {
     std::ostringstream errors;
 };
 
-Zentrimo::ParallelSamples::ParallelSamples(Zentrimo& run, const Table& table, bool byRow, std::size_t sampleCount,
-                                           std::size_t dataCells)
+Zentrimo::ParallelSamples::ParallelSamples(Zentrimo& run, const SampleSource& source)
     : run_(run),
-      table_(table),
-      byRow_(byRow),
-      sampleCount_(sampleCount),
-      dataCells_(dataCells),
-      outcomes_(sampleCount + 1),
-      ready_(sampleCount + 1, 0),
+      source_(source),
+      sampleCount_(source.count()),
+      outcomes_(sampleCount_ + 1),
+      ready_(sampleCount_ + 1, 0),
       stopAt_(std::numeric_limits<std::size_t>::max()),
       chisqChain_(run.chisqReduced),
       redo_(std::make_unique<Worker>(run)) {
-    const std::size_t threadCount = std::min<std::size_t>(static_cast<std::size_t>(run.hooks.jobs), sampleCount);
+    const std::size_t threadCount = std::min<std::size_t>(static_cast<std::size_t>(run.hooks.jobs), sampleCount_);
+    // Reserved before the first thread starts: a thread in a vector that
+    // fails to grow could never be joined.
+    threads_.reserve(threadCount);
     for (std::size_t t = 0; t < threadCount; ++t) {
         try {
             threads_.emplace_back([this] { work(); });
-        } catch (const std::system_error&) {
+        } catch (const std::exception&) {
             break;  // fewer threads than asked for; at least this one works
         }
     }
@@ -72,7 +72,7 @@ void Zentrimo::ParallelSamples::analyse(Worker& worker, std::size_t sample, Samp
     analyzer.sampleY.clear();
     // The sample's name goes to sampleNames[sample], where its messages find it.
     analyzer.sampleNames.resize(sample);
-    analyzer.runSample(table_, byRow_, sample, dataCells_, outcome);
+    analyzer.runSample(source_, sample, outcome);
     analyzer.sampleX.clear();
     analyzer.sampleY.clear();
     analyzer.sampleNames.resize(sample);
@@ -81,13 +81,23 @@ void Zentrimo::ParallelSamples::analyse(Worker& worker, std::size_t sample, Samp
     outcome.errorLines = worker.errors.str();
 }
 
+// An exception must not leave a thread (that would end the process): what a
+// sample throws, running out of memory above all, stops the run at that
+// sample and is thrown again where the run takes its outcome.
 void Zentrimo::ParallelSamples::work() {
-    Worker worker(run_);
+    std::unique_ptr<Worker> worker;
     for (;;) {
         const std::size_t sample = nextSample_.fetch_add(1);
         if (sample > sampleCount_ || sample > stopAt_.load()) break;
         SampleOutcome outcome;
-        analyse(worker, sample, outcome);
+        try {
+            if (!worker) worker = std::make_unique<Worker>(run_);
+            analyse(*worker, sample, outcome);
+        } catch (...) {
+            outcome = SampleOutcome();
+            outcome.stop = SampleOutcome::Stop::failed;
+            outcome.failure = std::current_exception();
+        }
         if (outcome.stop != SampleOutcome::Stop::none) {
             std::size_t current = stopAt_.load();
             while (sample < current && !stopAt_.compare_exchange_weak(current, sample)) {
@@ -108,6 +118,7 @@ void Zentrimo::ParallelSamples::take(std::size_t sample, SampleOutcome& outcome)
         readyChanged_.wait(lock, [&] { return ready_[sample] != 0; });
         outcome = std::move(outcomes_[sample]);
     }
+    if (outcome.failure) std::rethrow_exception(outcome.failure);
     if (outcome.dependsOnEarlierFit && !sameBits(outcome.chisqIn, chisqChain_)) {
         redo_->analyzer.chisqReduced = chisqChain_;
         outcome = SampleOutcome();

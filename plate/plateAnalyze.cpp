@@ -5,6 +5,7 @@
 #include "plate/plateTable.h"
 #include "plate/sampleLoop.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <iostream>
@@ -28,11 +29,60 @@ std::string dropCarriageReturnsBeforeLineFeeds(const std::string& raw) {
     return text;
 }
 
-const std::string& sampleName(const PlateTable& table, bool byRow, std::size_t sample) {
-    return byRow ? table[sample][0] : table[0][sample];
+}  // namespace
+
+Zentrimo::SampleSource::SampleSource(const Table& table, bool byRow) : table_(&table), byRow_(byRow) {
+    // Data cells of a sample: lines below the header (by column) or cells
+    // right of the name (by row); every row of the table is as long as the header.
+    const std::size_t lineCells = byRow ? table[0].size() : table.size();
+    tableDataCells_ = lineCells > 0 ? lineCells - 1 : 0;
 }
 
-}  // namespace
+Zentrimo::SampleSource::SampleSource(const std::vector<NamedCurve>& curves) : curves_(&curves) {}
+
+std::size_t Zentrimo::SampleSource::count() const {
+    if (curves_ != nullptr) return curves_->size();
+    const std::size_t columnCount = (*table_)[0].size();
+    return byRow_ ? table_->size() - 1 : (columnCount > 0 ? columnCount - 1 : 0);
+}
+
+const std::string& Zentrimo::SampleSource::name(std::size_t sample) const {
+    if (curves_ != nullptr) return (*curves_)[sample - 1].name;
+    return byRow_ ? (*table_)[sample][0] : (*table_)[0][sample];
+}
+
+std::size_t Zentrimo::SampleSource::dataCells(std::size_t sample) const {
+    if (curves_ == nullptr) return tableDataCells_;
+    const NamedCurve& curve = (*curves_)[sample - 1];
+    return std::min(curve.cycles.size(), curve.readings.size());
+}
+
+bool Zentrimo::SampleSource::points(std::size_t sample, int firstDataIndex, std::vector<double>& x,
+                                    std::vector<double>& y) const {
+    const std::size_t first = static_cast<std::size_t>(firstDataIndex);
+    if (curves_ != nullptr) {
+        const NamedCurve& curve = (*curves_)[sample - 1];
+        const std::size_t count = dataCells(sample);
+        for (std::size_t k = first - 1; k < count; ++k) {
+            if (!x.empty() && curve.cycles[k] == x.back()) return false;
+            x.push_back(curve.cycles[k]);
+            y.push_back(curve.readings[k]);
+        }
+        return true;
+    }
+    const Table& table = *table_;
+    const std::size_t lineCount = byRow_ ? table[0].size() : table.size();
+    for (std::size_t line = first; line < lineCount; ++line) {
+        const std::string& cycleCell = byRow_ ? table[0][line] : table[line][0];
+        const std::string& readingCell = byRow_ ? table[sample][line] : table[line][sample];
+        if (isEmptyCell(readingCell)) continue;
+        const double cycle = readNumber(cycleCell);
+        if (!x.empty() && cycle == x.back()) return false;
+        x.push_back(cycle);
+        y.push_back(readNumber(readingCell));
+    }
+    return true;
+}
 
 int Zentrimo::plateAnalyze(const std::filesystem::path& inputFile, int iDirection) {
     // A directory opens for reading on Linux but holds no text: it is not an
@@ -79,44 +129,50 @@ int Zentrimo::stopRun(int code, const std::string& message, const char* report) 
 }
 
 int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
-    const bool byRow = iDirection == 1;
-    const std::size_t columnCount = table[0].size();
-
     // A first data line before the first cycle line would take the header (or
     // the name column) as readings.
     if (firstDataIndex < 1) {
         return stopRun(kFirstDataIndexOutOfRange, "First data index out of range!\n", "Error found! First data index out of range!");
     }
-
-    sampleIndex = 0;
     sampleNames.push_back(table[0].empty() ? std::string() : table[0][0]);
+    return analyzeSamples(SampleSource(table, iDirection == 1));
+}
 
-    const std::size_t sampleCount = byRow ? table.size() - 1 : (columnCount > 0 ? columnCount - 1 : 0);
-    // Data cells of a sample: lines below the header (by column) or cells
-    // right of the name (by row); every row of the table is as long as the header.
-    const std::size_t lineCells = byRow ? columnCount : table.size();
-    const std::size_t dataCells = lineCells > 0 ? lineCells - 1 : 0;
+int Zentrimo::curvesAnalyze(const std::vector<NamedCurve>& curves, const std::string& corner) {
+    // What the table by column would give: a header without a sample has no
+    // data, and a first data index below 1 stops the run.
+    if (curves.empty()) {
+        return stopRun(kNoData, "No data found in input file!!\n", "Error found! No data found in input file!");
+    }
+    if (firstDataIndex < 1) {
+        return stopRun(kFirstDataIndexOutOfRange, "First data index out of range!\n", "Error found! First data index out of range!");
+    }
+    sampleNames.push_back(corner);
+    return analyzeSamples(SampleSource(curves));
+}
+
+int Zentrimo::analyzeSamples(const SampleSource& source) {
+    sampleIndex = 0;
+    const std::size_t sampleCount = source.count();
     // A table without a single sample and without any warning would end with
     // the "no data" status while its result file reports success; it is
     // reported like a sample without data.
-    if (sampleCount == 0 && errorCode == kNoData) return stopForNoData(byRow);
+    if (sampleCount == 0 && errorCode == kNoData) return stopForNoData(source.byRow());
 
     // One loop for every thread count: each sample is analysed into an
     // outcome, here or by the threads of a parallel run, and the outcomes are
     // recorded in sample order.
     std::optional<ParallelSamples> parallel;
-    if (hooks.jobs > 1 && sampleCount > 1 && dataCells >= 1) {
-        parallel.emplace(*this, table, byRow, sampleCount, dataCells);
-    }
+    if (hooks.jobs > 1 && sampleCount > 1 && source.dataCells(1) >= 1) parallel.emplace(*this, source);
     bool stopped = false;
     for (std::size_t sample = 1; sample <= sampleCount; ++sample) {
         SampleOutcome outcome;
         if (parallel) {
             parallel->take(sample, outcome);
         } else {
-            runSample(table, byRow, sample, dataCells, outcome);
+            runSample(source, sample, outcome);
         }
-        if (!recordOutcome(table, byRow, sample, sampleCount, outcome)) {
+        if (!recordOutcome(source, sample, outcome)) {
             stopped = true;
             break;
         }
@@ -127,23 +183,23 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
     return errorCode;
 }
 
-void Zentrimo::runSample(const PlateTable& table, bool byRow, std::size_t sample, std::size_t dataCells,
-                         SampleOutcome& outcome) {
+void Zentrimo::runSample(const SampleSource& source, std::size_t sample, SampleOutcome& outcome) {
     sampleIndex = static_cast<int>(sample);
     *diagnosticStream << "Sample " << sampleIndex << std::endl;
+    const std::size_t dataCells = source.dataCells(sample);
     setNPT(static_cast<int>(dataCells));
     if (dataCells < 1) {
         outcome.stop = SampleOutcome::Stop::noData;
         return;
     }
     // Messages name the sample through sampleNames[sampleIndex].
-    sampleNames.push_back(sampleName(table, byRow, sample));
+    sampleNames.push_back(source.name(sample));
 
     outcome.chisqIn = chisqReduced;
     fitInSample_ = false;
     dependsOnEarlierFit_ = false;
     const std::size_t earlierErrors = errorMessages.size();
-    if (!collectPoints(table, byRow, sample)) {
+    if (!source.points(sample, firstDataIndex, sampleX, sampleY)) {
         outcome.stop = SampleOutcome::Stop::equalCycles;
         return;
     }
@@ -163,8 +219,7 @@ void Zentrimo::runSample(const PlateTable& table, bool byRow, std::size_t sample
     outcome.chisqOut = chisqReduced;
 }
 
-bool Zentrimo::recordOutcome(const PlateTable& table, bool byRow, std::size_t sample, std::size_t sampleCount,
-                             SampleOutcome& outcome) {
+bool Zentrimo::recordOutcome(const SampleSource& source, std::size_t sample, SampleOutcome& outcome) {
     sampleIndex = static_cast<int>(sample);
     // A sample analysed here printed its lines and took its name as it went.
     if (outcome.byWorker) {
@@ -172,10 +227,10 @@ bool Zentrimo::recordOutcome(const PlateTable& table, bool byRow, std::size_t sa
         *errorStream << outcome.errorLines << std::flush;
     }
     if (outcome.stop == SampleOutcome::Stop::noData) {
-        stopForNoData(byRow);
+        stopForNoData(source.byRow());
         return false;
     }
-    const std::string& name = sampleName(table, byRow, sample);
+    const std::string& name = source.name(sample);
     if (outcome.byWorker) sampleNames.push_back(name);
     replicateNames.push_back(zentrimo::replicateGroupName(name));
     if (outcome.stop == SampleOutcome::Stop::equalCycles) {
@@ -188,7 +243,7 @@ bool Zentrimo::recordOutcome(const PlateTable& table, bool byRow, std::size_t sa
     if (hooks.keepCurves) sampleCurves.push_back(std::move(outcome.curve));
     if (hooks.keepReadings) sampleReadings.push_back(std::move(outcome.readings));
     phaseCycles.push_back(outcome.phase);
-    if (hooks.onSampleDone) hooks.onSampleDone(sample, sampleCount);
+    if (hooks.onSampleDone) hooks.onSampleDone(sample, source.count());
     return true;
 }
 
@@ -196,23 +251,6 @@ bool Zentrimo::recordOutcome(const PlateTable& table, bool byRow, std::size_t sa
 int Zentrimo::stopForNoData(bool byRow) {
     if (byRow) return stopRun(kNoData, "No Data found in input file!\n", "Error found! No data found in input file!");
     return stopRun(kNoData, "Error found! No Data found in input file!\n", "Error found! No Data found in input file!");
-}
-
-// The sample's points, from the first data line on, into sampleX/sampleY; an
-// empty reading gives no point. False when two consecutive points carry the
-// same cycle value, which stops the run.
-bool Zentrimo::collectPoints(const PlateTable& table, bool byRow, std::size_t sample) {
-    const std::size_t lineCount = byRow ? table[0].size() : table.size();
-    for (std::size_t line = static_cast<std::size_t>(firstDataIndex); line < lineCount; ++line) {
-        const std::string& cycleCell = byRow ? table[0][line] : table[line][0];
-        const std::string& readingCell = byRow ? table[sample][line] : table[line][sample];
-        if (zentrimo::isEmptyCell(readingCell)) continue;
-        const double cycle = zentrimo::readNumber(cycleCell);
-        if (!sampleX.empty() && cycle == sampleX.back()) return false;
-        sampleX.push_back(cycle);
-        sampleY.push_back(zentrimo::readNumber(readingCell));
-    }
-    return true;
 }
 
 void Zentrimo::reportLogisticFailure() {

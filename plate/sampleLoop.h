@@ -10,16 +10,50 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
+// Where the sample loop takes its samples from: the cells of a plate table
+// (samples by row or by column), or named curves each with cycles of its own.
+// Samples are numbered from 1.
+class Zentrimo::SampleSource {
+public:
+    SampleSource(const Table& table, bool byRow);
+    explicit SampleSource(const std::vector<NamedCurve>& curves);
+
+    // Whether the samples are a table's rows; the texts of a run without data
+    // depend on it (curves stand for a table by column).
+    bool byRow() const { return byRow_; }
+    std::size_t count() const;
+    const std::string& name(std::size_t sample) const;
+    // How many readings the sample may have: every cell of the table's data
+    // lines (or of a row right of the name), or the curve's readings. A run
+    // stops for lack of data at a sample without any.
+    std::size_t dataCells(std::size_t sample) const;
+    // The sample's points from the first data line on (a table's line
+    // firstDataIndex, a curve's reading firstDataIndex - 1), an empty cell
+    // giving none, appended to x and y. False when two consecutive points
+    // carry the same cycle value, which stops the run.
+    bool points(std::size_t sample, int firstDataIndex, std::vector<double>& x, std::vector<double>& y) const;
+
+private:
+    const Table* table_ = nullptr;
+    const std::vector<NamedCurve>* curves_ = nullptr;
+    bool byRow_ = false;
+    std::size_t tableDataCells_ = 0;
+};
+
 // All that one sample produced, ready to be recorded.
 struct Zentrimo::SampleOutcome {
-    enum class Stop { none, noData, equalCycles };
+    enum class Stop { none, noData, equalCycles, failed };
     Stop stop = Stop::none;  // the run stops at this sample, for this reason
+    // Stop::failed: what a worker thread threw (memory ran out), thrown again
+    // on the run's own thread when the outcome is taken.
+    std::exception_ptr failure;
     int code = 0;            // the sample's outcome, left in errorCode
     Record row;
     Record replicate;
@@ -44,13 +78,13 @@ struct Zentrimo::SampleOutcome {
     double chisqOut = 0.0;
 };
 
-// Analyses the samples of a table on several threads, each with an analyzer
+// Analyses the samples of a source on several threads, each with an analyzer
 // of its own, and hands the outcomes over in sample order, each as the run on
 // one thread would have produced it.
 class Zentrimo::ParallelSamples {
 public:
     // Starts the threads (at most run.hooks.jobs, at most one per sample).
-    ParallelSamples(Zentrimo& run, const Table& table, bool byRow, std::size_t sampleCount, std::size_t dataCells);
+    ParallelSamples(Zentrimo& run, const SampleSource& source);
     ~ParallelSamples();
     ParallelSamples(const ParallelSamples&) = delete;
     ParallelSamples& operator=(const ParallelSamples&) = delete;
@@ -67,10 +101,8 @@ private:
     void analyse(Worker& worker, std::size_t sample, SampleOutcome& outcome);
 
     Zentrimo& run_;
-    const Table& table_;
-    const bool byRow_;
+    const SampleSource& source_;
     const std::size_t sampleCount_;
-    const std::size_t dataCells_;
 
     std::vector<SampleOutcome> outcomes_;
     std::vector<char> ready_;

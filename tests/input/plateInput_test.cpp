@@ -1,6 +1,6 @@
 // The one call that reads an input for the analysis: a plate table file left
 // for the analyzer to read by name (or its bytes as they stand when they are
-// wanted), an export turned into plate text with its origins, a file that
+// wanted), an export turned into curves with their origins, a file that
 // cannot be opened and an unusable export refused with their problem.
 #include "input/instrumentInput.h"
 
@@ -110,13 +110,20 @@ TEST(plateInput, quotesBeyondTheFirstBytesOfATabTableStayAsTheyAre) {
     }
 }
 
-TEST(plateInput, anExportBecomesPlateTextWithItsOriginsAndSummary) {
-    const PlateInput input = readFile(test::dataPath("rdml/stepone_std.rdml").string());
-    EXPECT_EQ(input.format, InputFormat::rdml);
-    ASSERT_TRUE(input.problem.empty()) << input.problem;
-    EXPECT_EQ(input.origins.size(), 24u);
-    EXPECT_EQ(input.text.rfind("Cycle\t", 0), 0u);
-    EXPECT_EQ(input.summary.rfind("RDML 1.0: 1 experiment", 0), 0u) << input.summary;
+TEST(plateInput, anExportBecomesCurvesWithItsOriginsAndSummaryAndItsTableWhenWanted) {
+    for (bool wantTableBytes : {false, true}) {
+        const PlateInput input =
+                readFile(test::dataPath("rdml/stepone_std.rdml").string(), InputFormat::automatic, wantTableBytes);
+        EXPECT_EQ(input.format, InputFormat::rdml);
+        ASSERT_TRUE(input.problem.empty()) << input.problem;
+        EXPECT_EQ(input.origins.size(), 24u);
+        ASSERT_EQ(input.curves.size(), 24u);
+        EXPECT_EQ(input.curves[0].cycles.size(), input.curves[0].readings.size());
+        EXPECT_FALSE(input.curves[0].name.empty());
+        // The table is made only for a copy of it.
+        EXPECT_EQ(input.text.rfind("Cycle\t" + input.curves[0].name + "\t", 0), wantTableBytes ? 0u : std::string::npos);
+        EXPECT_EQ(input.summary.rfind("RDML 1.0: 1 experiment", 0), 0u) << input.summary;
+    }
 }
 
 TEST(plateInput, standardInputIsReadWholeAndTellsItsFormatByContent) {

@@ -134,6 +134,9 @@ constexpr int kUsageErrorExit = 64;
 // An RDML or RDES input that cannot be used (the data error of sysexits.h):
 // the readers return it and nothing is written for the file.
 constexpr int kUnreadableInstrumentData = 65;
+// Memory ran out (an internal software error in the terms of sysexits.h):
+// one line names the input, and nothing is written for it.
+constexpr int kOutOfMemoryExit = 70;
 
 // What each run status means and the exit status it gives. The help texts
 // and the manual page list exit statuses from this table.

@@ -7,8 +7,22 @@
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <new>
+#include <stdexcept>
 #include <string>
 #include <vector>
+
+namespace {
+
+// Memory that runs out anywhere in a run ends it with one line and status 70.
+// The unwinding that brings the failure here has destroyed every result on
+// its way, which removes its temporary: nothing is written.
+int notEnoughMemory(const std::string& input) {
+    std::cerr << "zentrimo: " << (input.empty() ? "" : input + ": ") << "not enough memory" << std::endl;
+    return zentrimo::kOutOfMemoryExit;
+}
+
+}  // namespace
 
 int main(int argc, char* argv[]) {
     // Argument bytes are used as they are, so a UTF-8 file name reaches the
@@ -22,18 +36,39 @@ int main(int argc, char* argv[]) {
     zentrimo::removeTemporariesOnSignals();
     // "--anything" or a leading "-x" asks for the named options; every other
     // command line is the positional form, whose values may be negative numbers.
-    if (zentrimo::usesNamedOptions(values)) return zentrimo::runNamedCommandLine(values);
-    const zentrimo::CommandLine line = zentrimo::parseCommandLine(values);
+    // The named form names the input itself when memory runs out in a file's
+    // run; what is left is reading its options, before any input.
+    if (zentrimo::usesNamedOptions(values)) {
+        try {
+            return zentrimo::runNamedCommandLine(values);
+        } catch (const std::bad_alloc&) {
+            return notEnoughMemory("");
+        } catch (const std::length_error&) {
+            return notEnoughMemory("");
+        }
+    }
+    zentrimo::CommandLine line;
+    try {
+        line = zentrimo::parseCommandLine(values);
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory("");
+    }
     if (line.helpRequested) {
         std::cout << zentrimo::helpText() << std::flush;
         // The help waits for one key press (end of input counts as one).
         std::getchar();
         return 0;
     }
-    const std::string refusal = zentrimo::outputRefusal(line.settings);
-    if (!refusal.empty()) {
-        std::cerr << "zentrimo: " << refusal << std::endl;
-        return zentrimo::kUsageErrorExit;
+    try {
+        const std::string refusal = zentrimo::outputRefusal(line.settings);
+        if (!refusal.empty()) {
+            std::cerr << "zentrimo: " << refusal << std::endl;
+            return zentrimo::kUsageErrorExit;
+        }
+        return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));
+    } catch (const std::bad_alloc&) {
+        return notEnoughMemory(line.settings.inputFile);
+    } catch (const std::length_error&) {
+        return notEnoughMemory(line.settings.inputFile);
     }
-    return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));
 }

@@ -17,8 +17,10 @@
 #include <fstream>
 #include <iostream>
 #include <map>
+#include <stdexcept>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <streambuf>
 #include <unistd.h>
@@ -264,6 +266,60 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
     return 0;
 }
 
+// Runs one file: reads and analyses it and writes its result and report.
+// Returns its exit status.
+int runJob(const NamedOptions& options, const FileJob& job, std::ostream& diagnostics, std::ostream& errors,
+           ProgressDisplay* progress) {
+    Zentrimo analyzer;
+    applyOptions(analyzer, options);
+    analyzer.setStreams(diagnostics, errors);
+    // The curves cost memory on large plates; only the report draws them.
+    analyzer.hooks.keepCurves = !job.report.empty();
+    if (progress) {
+        progress->beginFile(inputLabel(job));
+        analyzer.hooks.onSampleDone = [progress](std::size_t done, std::size_t total) { progress->update(done, total); };
+    }
+    // A new RDML document for a plate table carries its readings.
+    analyzer.hooks.keepReadings = options.format == ResultFormat::rdml;
+    // The result's temporary exists from before the input is read until
+    // the result takes its place; a refused or stopped run removes it, and
+    // so does the unwinding when memory runs out.
+    std::optional<WholeFile> resultFile;
+    if (!job.toStandardOutput) resultFile.emplace(job.output);
+    InputKept kept;
+    const int refused = analyzeInput(analyzer, job, options, errors, kept);
+    if (refused != 0) {
+        if (progress) progress->clear();
+        return refused;
+    }
+    if (stoppedBeforeAnySample(analyzer)) {
+        if (progress) progress->clear();
+        const int status = analyzer.errorCode;
+        errors << "zentrimo: " << inputLabel(job) << ": " << statusMeaning(status) << " (status " << status
+               << "); nothing written" << std::endl;
+        return exitStatus(status);
+    }
+    const int status = writeReport(
+            analyzer, job, options, kept.origins,
+            writeResult(analyzer, job, options, kept, errors, resultFile ? &*resultFile : nullptr), errors);
+    if (progress) progress->clear();
+
+    if (!options.quiet || status != 0) {
+        const std::size_t samples = analyzer.sampleResults.size();
+        errors << "zentrimo: " << inputLabel(job) << ": " << samples << (samples == 1 ? " sample" : " samples")
+               << ", status " << status << " -> " << outputLabel(job) << std::endl;
+    }
+    return exitStatus(status);
+}
+
+// A file whose run ran out of memory: one line, status 70. Its analyzer, its
+// input and its result's temporary are gone with the unwinding.
+int notEnoughMemory(const FileJob& job, std::ostream& errors, ProgressDisplay* progress) {
+    if (progress) progress->clear();
+    errors << "zentrimo: " << inputLabel(job) << ": not enough memory" << std::endl;
+    return kOutOfMemoryExit;
+}
+
 int runPlan(const NamedOptions& options, const RunPlan& plan) {
     bool resultOnStandardOutput = false;
     for (const FileJob& job : plan.files) resultOnStandardOutput = resultOnStandardOutput || job.toStandardOutput;
@@ -284,47 +340,15 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
 
     int firstExit = 0;
     for (const FileJob& job : plan.files) {
-        Zentrimo analyzer;
-        applyOptions(analyzer, options);
-        analyzer.setStreams(diagnostics, errors);
-        // The curves cost memory on large plates; only the report draws them.
-        analyzer.hooks.keepCurves = !job.report.empty();
-        if (progress) {
-            progress->beginFile(inputLabel(job));
-            analyzer.hooks.onSampleDone = [&progress](std::size_t done, std::size_t total) { progress->update(done, total); };
+        int status = 0;
+        try {
+            status = runJob(options, job, diagnostics, errors, progress.get());
+        } catch (const std::bad_alloc&) {
+            status = notEnoughMemory(job, errors, progress.get());
+        } catch (const std::length_error&) {
+            status = notEnoughMemory(job, errors, progress.get());
         }
-        // A new RDML document for a plate table carries its readings.
-        analyzer.hooks.keepReadings = options.format == ResultFormat::rdml;
-        // The result's temporary exists from before the input is read until
-        // the result takes its place; a refused or stopped run removes it.
-        std::optional<WholeFile> resultFile;
-        if (!job.toStandardOutput) resultFile.emplace(job.output);
-        InputKept kept;
-        const int refused = analyzeInput(analyzer, job, options, errors, kept);
-        if (refused != 0) {
-            if (progress) progress->clear();
-            if (firstExit == 0) firstExit = refused;
-            continue;
-        }
-        if (stoppedBeforeAnySample(analyzer)) {
-            if (progress) progress->clear();
-            const int status = analyzer.errorCode;
-            errors << "zentrimo: " << inputLabel(job) << ": " << statusMeaning(status) << " (status " << status
-                   << "); nothing written" << std::endl;
-            if (firstExit == 0) firstExit = exitStatus(status);
-            continue;
-        }
-        const int status = writeReport(
-                analyzer, job, options, kept.origins,
-                writeResult(analyzer, job, options, kept, errors, resultFile ? &*resultFile : nullptr), errors);
-        if (progress) progress->clear();
-
-        if (!options.quiet || status != 0) {
-            const std::size_t samples = analyzer.sampleResults.size();
-            errors << "zentrimo: " << inputLabel(job) << ": " << samples << (samples == 1 ? " sample" : " samples")
-                   << ", status " << status << " -> " << outputLabel(job) << std::endl;
-        }
-        if (firstExit == 0) firstExit = exitStatus(status);
+        if (firstExit == 0) firstExit = status;
     }
     return firstExit;
 }

@@ -82,6 +82,10 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
         return false;
     }
     bytes.clear();
+    // Room for the whole file at once: growing by doubling would hold the
+    // old and the new copy at the peak, and up to twice the file after it.
+    const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+    if (!error && size <= limit) bytes.reserve(static_cast<std::size_t>(size));
     std::string piece(64 * 1024, '\0');
     while (file) {
         file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
@@ -162,10 +166,18 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
     std::string bytes = std::move(input.text);
     input.text.clear();
     if (!fromStandardInput && !readWholeInput(name, kMaxDocumentBytes, bytes, input.problem)) return input;
-    InstrumentPlate plate;
-    if (readInstrumentPlate(bytes, input.format, selection, plate, input.problem) != 0) return input;
+    // The document that is wanted is taken first; the reader then takes the
+    // bytes, and parses a bare document where it stands instead of in a copy.
     if (wants.rdmlDocument && input.format == InputFormat::rdml &&
         !rdmlDocumentText(bytes, kMaxDocumentBytes, input.rdmlDocument, input.problem)) {
+        return input;
+    }
+    InstrumentPlate plate;
+    const int read = input.format == InputFormat::rdml
+            ? readRdml(std::move(bytes), selection, plate, input.problem)
+            : readInstrumentPlate(bytes, input.format, selection, plate, input.problem);
+    if (read != 0) {
+        input.rdmlDocument.clear();
         return input;
     }
     // Curves that share their cycles go to the analysis as they are (their

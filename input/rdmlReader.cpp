@@ -299,7 +299,11 @@ std::vector<CurveIds> curvesOf(const pugi::xml_node& rdml, const Declarations& d
 bool readDocument(std::string& document, const InstrumentSelection& selection, InstrumentPlate& plate,
         std::string& problem) {
     pugi::xml_document xml;
-    const pugi::xml_parse_result parsed = xml.load_buffer_inplace(document.data(), document.size());
+    // The text of an element goes into the element itself instead of a node
+    // of its own: every reading's cyc and fluor would otherwise cost a node
+    // each, the bulk of the tree. What child_value() returns stays the same.
+    const pugi::xml_parse_result parsed = xml.load_buffer_inplace(
+            document.data(), document.size(), pugi::parse_default | pugi::parse_embed_pcdata);
     if (!parsed) {
         problem = std::string("not well-formed XML: ") + parsed.description() + " at byte " +
                   std::to_string(parsed.offset);
@@ -358,11 +362,11 @@ bool rdmlDocumentText(std::string_view bytes, std::size_t maxDocumentBytes, std:
     return true;
 }
 
-int readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
-        std::string& problem, std::size_t maxDocumentBytes) {
-    plate = InstrumentPlate();
-    std::string document;
-    if (!rdmlDocumentText(bytes, maxDocumentBytes, document, problem)) return kUnreadableInstrumentData;
+namespace {
+
+// Reads the XML text (parsed where it stands, so it is changed) into the plate.
+int readDocumentText(std::string& document, const InstrumentSelection& selection, InstrumentPlate& plate,
+        std::string& problem) {
     if (!readDocument(document, selection, plate, problem)) {
         plate.samples.clear();
         plate.warnings.clear();
@@ -377,6 +381,27 @@ int readRdml(std::string_view bytes, const InstrumentSelection& selection, Instr
     }
     nameSamples(plate.samples, selection.namesFromDescription);
     return 0;
+}
+
+}  // namespace
+
+int readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
+        std::string& problem, std::size_t maxDocumentBytes) {
+    plate = InstrumentPlate();
+    std::string document;
+    if (!rdmlDocumentText(bytes, maxDocumentBytes, document, problem)) return kUnreadableInstrumentData;
+    return readDocumentText(document, selection, plate, problem);
+}
+
+int readRdml(std::string&& bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
+        std::string& problem, std::size_t maxDocumentBytes) {
+    if (isZipArchive(bytes)) return readRdml(std::string_view(bytes), selection, plate, problem, maxDocumentBytes);
+    plate = InstrumentPlate();
+    if (bytes.size() > maxDocumentBytes) {
+        return readRdml(std::string_view(bytes), selection, plate, problem, maxDocumentBytes);
+    }
+    std::string document = std::move(bytes);
+    return readDocumentText(document, selection, plate, problem);
 }
 
 }  // namespace zentrimo

@@ -28,6 +28,11 @@ namespace zentrimo {
 int readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
         std::string& problem, std::size_t maxDocumentBytes = kMaxDocumentBytes);
 
+// The same, taking the bytes: a bare XML document is parsed where it stands
+// instead of in a copy, which halves what a large document costs.
+int readRdml(std::string&& bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
+        std::string& problem, std::size_t maxDocumentBytes = kMaxDocumentBytes);
+
 // The XML text of an RDML file's bytes: the document member of a zip archive
 // (see unpackRdmlDocument()), or the bytes themselves when they are the XML.
 // false with one line in `problem` when the archive is damaged or the

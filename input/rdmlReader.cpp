@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <new>
 #include <optional>
 #include <set>
 
@@ -304,6 +305,9 @@ bool readDocument(std::string& document, const InstrumentSelection& selection, I
     // each, the bulk of the tree. What child_value() returns stays the same.
     const pugi::xml_parse_result parsed = xml.load_buffer_inplace(
             document.data(), document.size(), pugi::parse_default | pugi::parse_embed_pcdata);
+    // A document the parser ran out of memory on is not damaged: memory ran
+    // out, as anywhere else in the run.
+    if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!parsed) {
         problem = std::string("not well-formed XML: ") + parsed.description() + " at byte " +
                   std::to_string(parsed.offset);

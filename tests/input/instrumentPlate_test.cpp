@@ -61,6 +61,31 @@ TEST(instrumentPlate, plateTextHasEveryCycleAndEmptyCellsForMissingReadings) {
               "4\t\t0.3333333333333333\n");
 }
 
+TEST(instrumentPlate, aTableOfAllCyclesIsMadeOnlyWhereItStaysSmall) {
+    // Each case: the cycles of each sample.
+    struct Case {
+        const char* what;
+        std::vector<std::vector<double>> cycles;
+        bool shared;
+        bool small;
+    };
+    const Case cases[] = {
+            {"the same cycles", {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}}, true, true},
+            {"one sample", {{1, 2.5}}, true, true},
+            {"one sample a cycle short", {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3}}, false, true},
+            // 3 lines of 2 samples hold 4 readings: 2 empty cells.
+            {"fewer empty cells than readings", {{1, 2}, {2, 3}}, false, true},
+            {"cycles of their own", {{1, 2}, {1.5, 2.5}, {1.25, 2.25}}, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<InstrumentSample> samples(c.cycles.size());
+        for (std::size_t k = 0; k < samples.size(); ++k) samples[k].cycles = c.cycles[k];
+        EXPECT_EQ(zentrimo::shareCycles(samples), c.shared);
+        EXPECT_EQ(zentrimo::tableStaysSmall(samples), c.small);
+    }
+}
+
 TEST(instrumentPlate, readFileNumberTakesPlainDecimalsOnly) {
     struct Case {
         const char* text;

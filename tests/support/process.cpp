@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -59,17 +60,18 @@ void check(int result, const char* what) {
     if (result != 0) throw std::runtime_error(std::string(what) + " failed");
 }
 
-// Waits for `pid`; kills it once the time limit has passed.
-int waitWithLimit(pid_t pid, double seconds, bool& timedOut) {
+// Waits for `pid`, with its resource usage; kills it once the time limit has
+// passed.
+int waitWithLimit(pid_t pid, double seconds, bool& timedOut, rusage& usage) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
     for (;;) {
-        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        const pid_t done = ::wait4(pid, &status, WNOHANG, &usage);
         if (done == pid) return status;
         if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
-            while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
             }
             timedOut = true;
             return status;
@@ -77,6 +79,37 @@ int waitWithLimit(pid_t pid, double seconds, bool& timedOut) {
         const timespec pause{0, 2'000'000};
         ::nanosleep(&pause, nullptr);
     }
+}
+
+// Where the child's three standard streams come from and go to, and where it
+// runs: what the spawn's file actions do, for a child started by fork.
+struct ChildStreams {
+    const char* input = nullptr;  // a file to open as standard input
+    int inputDescriptor = -1;     // or this descriptor
+    const char* output = nullptr;
+    const char* error = nullptr;
+    const char* directory = nullptr;
+};
+
+// posix_spawn cannot set a resource limit in the child, so a run under an
+// address space limit forks. Between fork and exec the child only makes
+// system calls: this process may have other threads.
+pid_t forkWithLimit(char* const argv[], bool searchPath, const ChildStreams& streams, unsigned long long limit) {
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid < 0 ? 0 : pid;
+    const int in = streams.input != nullptr ? ::open(streams.input, O_RDONLY) : streams.inputDescriptor;
+    const int out = ::open(streams.output, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    const int err = ::open(streams.error, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (in < 0 || out < 0 || err < 0 || ::dup2(in, 0) < 0 || ::dup2(out, 1) < 0 || ::dup2(err, 2) < 0) ::_exit(127);
+    if (streams.directory != nullptr && ::chdir(streams.directory) != 0) ::_exit(127);
+    const rlimit addressSpace{static_cast<rlim_t>(limit), static_cast<rlim_t>(limit)};
+    if (::setrlimit(RLIMIT_AS, &addressSpace) != 0) ::_exit(127);
+    if (searchPath) {
+        ::execvp(argv[0], argv);
+    } else {
+        ::execve(argv[0], argv, environ);
+    }
+    ::_exit(127);
 }
 
 }  // namespace
@@ -127,15 +160,33 @@ ProcessRun runProgram(const std::string& program, const std::vector<std::string>
     ProcessRun run;
     pid_t pid = 0;
     const bool searchPath = program.find('/') == std::string::npos;
-    const int spawned = searchPath ? posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ)
-                                   : posix_spawn(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+    int spawned = 0;
+    if (options.addressSpaceLimit) {
+        ChildStreams streams;
+        switch (options.input) {
+            case Input::devNull: streams.input = "/dev/null"; break;
+            case Input::text: streams.input = inPath.c_str(); break;
+            case Input::file: streams.input = options.inputFile.c_str(); break;
+            case Input::openPipe: streams.inputDescriptor = pipeEnds[0]; break;
+        }
+        streams.output = outPath.c_str();
+        streams.error = errPath.c_str();
+        if (!directory.empty()) streams.directory = directory.c_str();
+        pid = forkWithLimit(argv.data(), searchPath, streams, *options.addressSpaceLimit);
+        spawned = pid > 0 ? 0 : -1;
+    } else {
+        spawned = searchPath ? posix_spawnp(&pid, argv[0], actions.get(), nullptr, argv.data(), environ)
+                             : posix_spawn(&pid, argv[0], actions.get(), nullptr, argv.data(), environ);
+    }
     if (pipeEnds[0] >= 0) ::close(pipeEnds[0]);
     if (spawned != 0) {
         if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
         return run;
     }
     run.started = true;
-    const int status = waitWithLimit(pid, options.timeoutSeconds, run.timedOut);
+    rusage usage{};
+    const int status = waitWithLimit(pid, options.timeoutSeconds, run.timedOut, usage);
+    run.maxResidentKb = usage.ru_maxrss;
     if (pipeEnds[1] >= 0) ::close(pipeEnds[1]);
     if (WIFEXITED(status)) run.exitStatus = WEXITSTATUS(status);
     if (WIFSIGNALED(status)) run.exitStatus = -WTERMSIG(status);

@@ -1,7 +1,8 @@
 // Runs a program as a process: an argument vector and no shell, standard
 // input from /dev/null, a given text, a file or a pipe left open, standard
 // output and error captured, and a time limit after which it is killed, so
-// that a hang shows as a failed case instead of a stalled suite.
+// that a hang shows as a failed case instead of a stalled suite; optionally
+// under an address space limit, and with its peak memory measured.
 #ifndef ZENTRIMO_TESTS_SUPPORT_PROCESS_H
 #define ZENTRIMO_TESTS_SUPPORT_PROCESS_H
 
@@ -21,6 +22,7 @@ struct ProcessRun {
     int exitStatus = -1;    // exit status; -N when signal N ended the process
     std::string out;        // standard output (empty when it went to RunOptions::output)
     std::string err;        // standard error
+    long maxResidentKb = 0; // the process's peak resident memory (ru_maxrss), in KiB
 
     // Ended through exit(), not by a signal.
     bool exited() const { return started && exitStatus >= 0; }
@@ -43,6 +45,9 @@ struct RunOptions {
     std::optional<fs::path> output;  // standard output to this file instead of capturing it
     // Far beyond any run of the suites, also in a sanitizer build.
     double timeoutSeconds = 300;
+    // The process's address space limit (RLIMIT_AS, soft and hard) in bytes:
+    // memory beyond it cannot be allocated. Unset: the limit of this process.
+    std::optional<unsigned long long> addressSpaceLimit;
 };
 
 // Runs `program` (found through PATH when it holds no "/") with `arguments`

@@ -54,7 +54,8 @@ std::string usageAndOptions() {
         "                           file holds is listed on standard error, and when\n"
         "                           nothing matches, the ids the file has)\n"
         "      --dump-table FILE    also write the plate table that was analysed (not\n"
-        "                           the file of --report, -o or an input)\n"
+        "                           the file of --report, -o or an input); refused for\n"
+        "                           an export whose curves have cycles of their own\n"
         "      --sample-name SOURCE\n"
         "                           id: the sample part of a name is the sample's id\n"
         "                           (default); description: its description, or its\n"
@@ -182,6 +183,8 @@ std::string exitStatusHelp() {
                      "no curve the selection takes, cycles out of order, a reading that is not a number), or a "
                      "plate table has a quote never closed; one line names the file and the problem, nothing "
                      "is written");
+    appendExitStatus(text, kOutOfMemoryExit,
+                     "not enough memory: one line names the file, nothing is written for it");
     text += "  With several inputs every file is analysed and the exit status is that of\n"
             "  the first file whose status is not 0. SIGINT, SIGTERM or SIGHUP remove an\n"
             "  unfinished result and end the run by that signal (128 + signal in a shell).\n"

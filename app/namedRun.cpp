@@ -7,6 +7,7 @@
 #include "output/jsonResults.h"
 #include "output/rdmlResults.h"
 #include "output/resultView.h"
+#include "output/runOutcome.h"
 #include "output/tidyResults.h"
 #include "plate/wholeFile.h"
 #include "report/htmlReport.h"
@@ -261,12 +262,19 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
                             errors);
         if (progress) progress->clear();
 
-        if (!options.quiet || status != 0) {
-            const std::size_t samples = analyzer.sampleResults.size();
-            errors << "zentrimo: " << inputLabel(job) << ": " << samples << (samples == 1 ? " sample" : " samples")
-                   << ", status " << status << " -> " << outputLabel(job) << std::endl;
+        // A result or report that could not be written stops the file like
+        // any run-level failure.
+        RunOutcome outcome = runOutcome(viewResults(analyzer, kept.origins));
+        if (status == kOutputFailed) {
+            outcome.runStatus = kOutputFailed;
+            outcome.completed = false;
         }
-        if (firstExit == 0) firstExit = exitStatus(status);
+        const int exit = namedExitStatus(outcome);
+        if (!options.quiet || !outcome.completed) {
+            errors << "zentrimo: " << inputLabel(job) << ": " << outcomeCounts(outcome) << "; " << outcomeWord(outcome)
+                   << " -> " << outputLabel(job) << std::endl;
+        }
+        if (firstExit == 0) firstExit = exit;
     }
     return firstExit;
 }

@@ -9,6 +9,10 @@ namespace zentrimo {
 
 double SampleView::value(std::size_t v) const { return v < row->size() && !missing[v] ? (*row)[v] : std::nan(""); }
 
+bool SampleView::controlWithoutAmplification() const {
+    return origin != nullptr && status != kAnalysed && isNegativeControl(origin->sampleType);
+}
+
 namespace {
 
 template <std::size_t N>

@@ -35,6 +35,9 @@ struct SampleView {
 
     // The value at position v, or NaN where the table has none.
     double value(std::size_t v) const;
+    // A negative control (see isNegativeControl()) of an export whose curve
+    // did not amplify: the outcome it should have, not a failure.
+    bool controlWithoutAmplification() const;
 };
 
 // A replicate group or a gene as the table writes it.

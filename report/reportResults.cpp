@@ -17,10 +17,6 @@ double SampleView::logistic(double x) const {
     return value(kLogisticY0) + value(kLogisticA) / (1.0 + std::pow(x / value(kLogisticX0), value(kLogisticB)));
 }
 
-bool SampleView::controlWithoutAmplification() const {
-    return origin != nullptr && status != kAnalysed && isNegativeControl(origin->sampleType);
-}
-
 ReportResults gatherResults(const ResultView& view) {
     const Zentrimo& analyzer = *view.analyzer;
     ReportResults results;

@@ -28,9 +28,6 @@ struct SampleView : zentrimo::SampleView {
     bool hasLogistic() const;
     // y = Y0 + a / (1 + (x / X0)^b), the curve the sample's values describe.
     double logistic(double x) const;
-    // A negative control (see isNegativeControl()) of an export whose curve
-    // did not amplify: the outcome it should have, not a failure.
-    bool controlWithoutAmplification() const;
 };
 
 template <std::size_t N>

@@ -191,6 +191,17 @@ public:
     // trimming; parallel to sampleResults, only when hooks.keepReadings is set.
     std::vector<SampleCurve> sampleReadings;
 
+    // The cycle values of the exponential phase's first and last reading: the
+    // readings at the 1-based positions kLowerCycle and kUpperCycle of the
+    // row, in the list sampleCurves keeps. NaN for a sample without an
+    // accepted window. Kept per sample, parallel to sampleResults, in every
+    // run: two numbers let the outputs name cycles without keeping curves.
+    struct PhaseCycles {
+        double first;
+        double last;
+    };
+    std::vector<PhaseCycles> phaseCycles;
+
 private:
     struct SampleOutcome;
     class ParallelSamples;
@@ -217,6 +228,8 @@ private:
     // Per-sample internals (analysis/).
     // The sample's result row and replicate record, from its outcome.
     void buildSampleRecords(Record& row, Record& replicate) const;
+    // The cycles of the current sample's exponential phase, from sampleX.
+    PhaseCycles currentPhaseCycles() const;
     // Appends them and merges the record into its replicate group.
     void recordSample(const Record& row, const Record& replicate);
     int failSample(int code, const char* message, const char* report);

@@ -1,6 +1,7 @@
 #include "analysis/Zentrimo.h"
 #include "analysis/resultLayout.h"
 
+#include <cmath>
 #include <string>
 
 using namespace zentrimo;
@@ -31,6 +32,7 @@ void Zentrimo::sampleResultData() {
     buildSampleRecords(recordBuffer, replicate);
     recordSample(recordBuffer, replicate);
     if (hooks.keepCurves) sampleCurves.push_back(SampleCurve{sampleX, sampleY});
+    phaseCycles.push_back(currentPhaseCycles());
     recordBuffer.clear();
     sampleX.clear();
     sampleY.clear();
@@ -87,6 +89,18 @@ void Zentrimo::buildSampleRecords(Record& row, Record& replicate) const {
         replicate[kCtPart + 1] = CT * CT;
         replicate[kCtPart + 2] = 1.0;
     }
+}
+
+Zentrimo::PhaseCycles Zentrimo::currentPhaseCycles() const {
+    const int code = errorCode;
+    const bool analysed = code >= 0 && code != kNoExponentialWindow && code != kNoExponentialPhase;
+    const double none = std::nan("");
+    // The phase indexes X, which the last fit copied from sampleX.
+    const auto at = [this, none](int i) {
+        return i >= 0 && static_cast<std::size_t>(i) < sampleX.size() ? sampleX[static_cast<std::size_t>(i)] : none;
+    };
+    if (!analysed) return PhaseCycles{none, none};
+    return PhaseCycles{at(expPhaseStart), at(expPhaseEnd)};
 }
 
 void Zentrimo::recordSample(const Record& row, const Record& replicate) {

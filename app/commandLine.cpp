@@ -2,12 +2,28 @@
 
 #include "analysis/Zentrimo.h"
 #include "analysis/numberText.h"
+#include "plate/wholeFile.h"
+
+#include <algorithm>
+#include <fstream>
+#include <iostream>
+#include <sys/stat.h>
 
 namespace zentrimo {
 
 namespace {
 
 int direction(const std::string& value) { return value == "1" ? 1 : 0; }
+
+// What the named form offers instead, for a command line that spread several
+// plates over the positional values.
+constexpr const char* kSeveralPlates = "; to analyse several plates use: zentrimo --output-dir DIR PLATE...";
+
+// The closing text alone is what a run that stopped before its first sample
+// writes (Zentrimo::saveResults): an empty line, then this.
+constexpr const char* kFailedRunStart = "\nAnalysis completed ";
+
+bool beginsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
 }  // namespace
 
@@ -105,11 +121,40 @@ const std::string& helpText() {
 
 void applySettings(Zentrimo& analyzer, const RunSettings& settings) { analyzer.settings() = settings; }
 
+std::string outputRefusal(const RunSettings& settings) {
+    const std::string& output = settings.outputFile;
+    struct stat target {};
+    if (namedDescriptor(output) >= 0 || ::stat(output.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) return "";
+    struct stat input {};
+    if (::stat(settings.inputFile.c_str(), &input) == 0 && input.st_dev == target.st_dev &&
+        input.st_ino == target.st_ino) {
+        return "the result '" + output + "' would replace the input '" + settings.inputFile + "'" + kSeveralPlates;
+    }
+    // An empty file holds nothing to lose.
+    if (target.st_size == 0) return "";
+    std::ifstream file(output, std::ios::binary);
+    const std::string corner = Zentrimo().resultTitles[kCornerTitle];
+    std::string start(std::max(corner.size(), std::char_traits<char>::length(kFailedRunStart)), '\0');
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    if (file.bad() || (file.gcount() == 0 && !file)) {
+        return "'" + output + "' exists and cannot be read to tell whether it is a Zentrimo result" + kSeveralPlates;
+    }
+    start.resize(static_cast<std::size_t>(file.gcount()));
+    if (beginsWith(start, corner) || beginsWith(start, kFailedRunStart)) return "";
+    return "'" + output + "' exists and is not a Zentrimo result" + kSeveralPlates;
+}
+
 int runAnalysis(const RunSettings& settings) {
     Zentrimo analyzer;
     applySettings(analyzer, settings);
+    WholeFile result(settings.outputFile);
     analyzer.plateAnalyze(std::filesystem::path(settings.inputFile), settings.iDirection);
-    return analyzer.saveResults(std::filesystem::path(settings.outputFile), settings.oDirection);
+    std::string text;
+    analyzer.saveResults(text, settings.oDirection);
+    // The result may go to the standard output the diagnostic lines went to.
+    std::cout.flush();
+    if (!result.write(text)) return analyzer.reportOutputFailure();
+    return analyzer.errorCode;
 }
 
 }  // namespace zentrimo

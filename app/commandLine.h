@@ -39,8 +39,19 @@ const std::string& helpText();
 // in an analyzer, as both command-line forms hand them on.
 void applySettings(Zentrimo& analyzer, const RunSettings& settings);
 
+// Why the run must not write its result where the values say, as one line
+// without "zentrimo: ", or empty when it may. The result never replaces the
+// input (also through links, "./" or ".."), nor an existing non-empty regular
+// file that Zentrimo did not write: one that begins neither with the result
+// table's corner title nor with the closing text of a failed run. This keeps
+// `zentrimo p1.tsv p2.tsv` (input and output) or `zentrimo plates/*.tsv` from
+// writing a result over a plate. Devices, FIFOs and names of descriptors
+// (/dev/stdout) are written in place, never replaced, and pass.
+std::string outputRefusal(const RunSettings& settings);
+
 // Builds one analyzer, runs the plate and writes the results; returns the
-// run status code that the writer returns.
+// run status code that the writer returns. The result's temporary exists
+// from before the input is read until the result takes the target's place.
 int runAnalysis(const RunSettings& settings);
 
 }  // namespace zentrimo

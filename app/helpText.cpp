@@ -3,6 +3,7 @@
 #include "analysis/numberText.h"
 #include "analysis/resultLayout.h"
 #include "app/commandLine.h"
+#include "output/runOutcome.h"
 
 #ifndef ZENTRIMO_VERSION
 #error "ZENTRIMO_VERSION must name the version of this build"
@@ -36,6 +37,11 @@ std::string usageAndOptions() {
         "one line per cycle with the cycle number first (with --input-by-row, the\n"
         "header holds the cycle numbers and each line one sample). \"-\" reads the table\n"
         "from standard input. An INPUT that begins with \"-\" follows \"--\".\n"
+        "A table without a tab is read as comma-separated (decimal points) or, when its\n"
+        "first line has at least as many semicolons as commas, semicolon-separated\n"
+        "(decimal commas), with one line on standard error saying so. Cells may be\n"
+        "quoted (\"x \"\"y\"\"\" reads x \"y\") with any separator; R's quoted row names are\n"
+        "dropped. Such a table gives the result of the same table saved with tabs.\n"
         "\n"
         "Instrument exports:\n"
         "  RDML (.rdml, .rdm zip archives, or .xml; versions 1.0 to 1.4, a later 1.x\n"
@@ -46,8 +52,10 @@ std::string usageAndOptions() {
         "      --input-format FORMAT  tsv, rdml or rdes, whatever name or content say\n"
         "      --experiment ID, --run ID, --target ID, --dye ID\n"
         "                           analyse only these curves (default: all; what the\n"
-        "                           file holds is listed on standard error)\n"
-        "      --dump-table FILE    also write the plate table that was analysed\n"
+        "                           file holds is listed on standard error, and when\n"
+        "                           nothing matches, the ids the file has)\n"
+        "      --dump-table FILE    also write the plate table that was analysed (not\n"
+        "                           the file of --report, -o or an input)\n"
         "      --sample-name SOURCE\n"
         "                           id: the sample part of a name is the sample's id\n"
         "                           (default); description: its description, or its\n"
@@ -63,7 +71,10 @@ std::string usageAndOptions() {
         "                           replicate groups, genes, warnings, errors, settings\n"
         "                           and version; rdml: an RDML 1.4 archive, the input\n"
         "                           export with each curve's Cq, N0 and efficiency\n"
-        "                           written in (a new document for a plate table)\n"
+        "                           written in (a new document for a plate table);\n"
+        "                           tidy, json and the report carry quality flags\n"
+        "                           and leave out a standard error or CV of a single\n"
+        "                           value (the table writes 0)\n"
         "      --output-by-row      result table with one sample per line\n"
         "                           (default: one quantity per line)\n"
         "      --report FILE        also write an HTML page with every curve, its fit\n"
@@ -72,7 +83,12 @@ std::string usageAndOptions() {
         "  Without -o the result of INPUT goes next to it, or into --output-dir, as\n"
         "  <INPUT name without extension>.results.tsv, .tidy.tsv, .json or\n"
         "  .results.rdml; the result of \"-\" goes to standard output. A file is\n"
-        "  replaced only once the new one is complete.\n"
+        "  replaced only once the new one is complete, and keeps its mode; a\n"
+        "  write-protected file is refused (status 13). A device or FIFO (/dev/null,\n"
+        "  a named pipe) and /dev/stdout are written in place, never replaced. A run\n"
+        "  that stops before its first sample (input missing, empty or without data,\n"
+        "  --first-data-index 0) writes nothing: an earlier result and report stay as\n"
+        "  they were.\n"
         "\n"
         "Input and analysis:\n"
         "      --input-by-row       samples by row (default: samples by column)\n"
@@ -89,7 +105,11 @@ std::string usageAndOptions() {
         "                           the first cycle, counted from 1 below the header\n"
         "                           (default " + std::to_string(d.firstDataIndex) + ")\n"
         "  Numbers are plain decimal numbers such as 0.05, -0.5 or 1e-3; anything else\n"
-        "  is refused. The values reach the analysis exactly as the positional ones do.\n"
+        "  is refused, 1e999 too. Refused as well, as every sample would fail: --max-p\n"
+        "  not above 0, --min-eff not below --max-eff, --max-phase-size not a whole\n"
+        "  number of at least 4 (windows have four readings or more), and\n"
+        "  --first-data-index below 1. The values reach the analysis exactly as the\n"
+        "  positional ones do.\n"
         "\n"
         "Running:\n"
         "  -j, --jobs N             threads for the sample loop (default: the number of\n"
@@ -104,8 +124,12 @@ std::string usageAndOptions() {
         "  sample; they go to standard error instead when a result goes to standard\n"
         "  output. Standard error carries each error as it happens (\"Error found! ...\"),\n"
         "  one summary line per file, e.g.\n"
-        "    zentrimo: plate.tsv: 96 samples, status 0 -> plate.results.tsv\n"
-        "  and, on a terminal, a progress line for runs longer than a second.\n"
+        "    zentrimo: plate.tsv: 96 samples: 96 analysed; completed -> plate.results.tsv\n"
+        "  and, on a terminal, a progress line for runs longer than a second. A reader\n"
+        "  that closes either early (zentrimo ... | head) does not stop the run; only a\n"
+        "  result that goes to standard output then fails (status 13). An input that\n"
+        "  cannot be opened or used gets one line naming it, and no result:\n"
+        "    zentrimo: plate.tsv: cannot be opened\n"
         "\n";
 }
 
@@ -147,17 +171,33 @@ void appendExitStatus(std::string& text, int exitStatus, const std::string& mean
 
 std::string exitStatusHelp() {
     std::string text = "Exit status:\n";
-    for (const StatusMeaning& entry : kStatusMeanings) appendExitStatus(text, entry.exitStatus, entry.meaning);
+    appendExitStatus(text, 0,
+                     "every sample analysed (a negative control without amplification counts as analysed)");
+    appendExitStatus(text, kCompletedWithFailedSamplesExit,
+                     "completed with failed samples; the results are written");
+    // A sample's own outcome decides no exit status here: the run's counts do.
+    for (const StatusMeaning& entry : kStatusMeanings) {
+        const int s = entry.status;
+        if (s == kAnalysed || s == kNoExponentialWindow || s == kNoExponentialPhase || s == kLogisticFitFailed) continue;
+        appendExitStatus(text, entry.exitStatus, entry.meaning);
+    }
     appendExitStatus(text, kOtherStatusExit, "any other status");
     appendExitStatus(text, kUsageErrorExit,
-                     "the command line cannot be run: unknown option, missing or malformed value, conflicting "
-                     "options, missing output directory; nothing is read or written");
+                     "the command line cannot be run: unknown option, missing or malformed value, a setting "
+                     "out of range, conflicting options, missing output directory, two outputs naming one "
+                     "file; in the positional form an output that is the input or an existing file that is "
+                     "not a Zentrimo result; nothing is read or written");
     appendExitStatus(text, kUnreadableInstrumentData,
                      "an RDML or RDES input cannot be used (damaged archive, not RDML, a reaction without data, "
-                     "cycles out of order, a reading that is not a number); one line names the file and the "
-                     "problem, nothing is written");
-    text += "  With several inputs every file is analysed and the exit status is that of\n"
-            "  the first file whose status is not 0.\n"
+                     "no curve the selection takes, cycles out of order, a reading that is not a number), or a "
+                     "plate table has a quote never closed; one line names the file and the problem, nothing "
+                     "is written");
+    text += "  The positional form exits with its analyzer's status instead: that of the\n"
+            "  last sample (0 analysed, 2 no exponential window accepted, 3 no\n"
+            "  exponential phase, 7 logistic fit failed) or of what stopped the run.\n"
+            "  With several inputs every file is analysed and the exit status is that of\n"
+            "  the first file whose status is not 0. SIGINT, SIGTERM or SIGHUP remove an\n"
+            "  unfinished result and end the run by that signal (128 + signal in a shell).\n"
             "\n";
     return text;
 }

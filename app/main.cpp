@@ -2,7 +2,9 @@
 // the raw fluorescence readings alone.
 #include "app/commandLine.h"
 #include "app/namedRun.h"
+#include "plate/wholeFile.h"
 
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -12,6 +14,12 @@ int main(int argc, char* argv[]) {
     // Argument bytes are used as they are, so a UTF-8 file name reaches the
     // file system unchanged.
     const std::vector<std::string> values(argv + (argc > 0 ? 1 : 0), argv + (argc > 0 ? argc : 0));
+    // A reader that stops early (`zentrimo ... | head`) must not end the run
+    // before its result is written: a closed pipe then only fails the writes
+    // to it. A result that itself goes to such a pipe is an output failure.
+    std::signal(SIGPIPE, SIG_IGN);
+    // Ctrl-C, kill or a closed terminal leave no temporary result behind.
+    zentrimo::removeTemporariesOnSignals();
     // "--anything" or a leading "-x" asks for the named options; every other
     // command line is the positional form, whose values may be negative numbers.
     if (zentrimo::usesNamedOptions(values)) return zentrimo::runNamedCommandLine(values);
@@ -21,6 +29,11 @@ int main(int argc, char* argv[]) {
         // The help waits for one key press (end of input counts as one).
         std::getchar();
         return 0;
+    }
+    const std::string refusal = zentrimo::outputRefusal(line.settings);
+    if (!refusal.empty()) {
+        std::cerr << "zentrimo: " << refusal << std::endl;
+        return zentrimo::kUsageErrorExit;
     }
     return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));
 }

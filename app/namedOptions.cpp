@@ -1,10 +1,10 @@
 #include "app/namedOptions.h"
 
 #include "analysis/numberText.h"
+#include "app/optionValues.h"
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <cstddef>
 #include <filesystem>
 #include <thread>
@@ -15,7 +15,6 @@ namespace zentrimo {
 namespace {
 
 bool isAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // "--anything", or "-" and a letter: what an option looks like. A negative
 // number ("-0.5") and standard input ("-") do not.
@@ -23,73 +22,9 @@ bool looksLikeOption(const std::string& value) {
     return value.size() > 1 && value[0] == '-' && (value[1] == '-' || isAsciiLetter(value[1]));
 }
 
-std::size_t skipDigits(const std::string& text, std::size_t i) {
-    while (i < text.size() && isDigit(text[i])) ++i;
-    return i;
-}
-
-bool isWholeNumber(const std::string& text) {
-    std::size_t i = 0;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-    return i < text.size() && skipDigits(text, i) == text.size();
-}
-
 int defaultJobs() {
     const unsigned cores = std::thread::hardware_concurrency();
     return cores == 0 ? 1 : static_cast<int>(cores);
-}
-
-// ---------------------------------------------------------------------------
-// Readers: each turns an option's text into its typed value, or refuses the
-// text by returning false. CLI11's own conversions are not used for numbers:
-// they read through long double and take "010" as octal, while both command-
-// line forms must hand the analyzer the value the positional form reads.
-
-// The whole text a decimal number, read as the positional form reads it, so
-// both forms set equal values.
-bool readDecimalValue(const std::string& text, double& value) { return readDecimal(text, value); }
-
-// A whole number of any size; one beyond the int range is clamped to it, as
-// the positional form clamps it.
-bool readWholeNumberValue(const std::string& text, int& value) {
-    if (!isWholeNumber(text)) return false;
-    value = readWholeNumber(text);
-    return true;
-}
-
-// Digits only, at least 1, within the int range.
-bool readThreadCount(const std::string& text, int& value) {
-    int count = 0;
-    const char* first = text.data();
-    const char* last = first + text.size();
-    const std::from_chars_result read = std::from_chars(first, last, count);
-    if (text.empty() || !isDigit(text[0]) || read.ec != std::errc() || read.ptr != last || count < 1) return false;
-    value = count;
-    return true;
-}
-
-bool readResultFormat(const std::string& text, ResultFormat& value) {
-    if (text == "table") {
-        value = ResultFormat::table;
-    } else if (text == "tidy") {
-        value = ResultFormat::tidy;
-    } else if (text == "json") {
-        value = ResultFormat::json;
-    } else if (text == "rdml") {
-        value = ResultFormat::rdml;
-    } else {
-        return false;
-    }
-    return true;
-}
-
-bool readInputFormat(const std::string& text, InputFormat& value) { return parseInputFormat(text, value); }
-
-// --sample-name: true for "description", false for "id".
-bool readSampleName(const std::string& text, bool& fromDescription) {
-    if (text != "id" && text != "description") return false;
-    fromDescription = text == "description";
-    return true;
 }
 
 // Free text: an id, or a file name (whose problems show when it is used).
@@ -110,11 +45,6 @@ struct Parsed {
     bool outputByRow = false;
 };
 
-// The kinds of refused value. When several values on a line are wrong, the
-// plainest kind is named: a missing value before a malformed number before an
-// unknown choice, and within a kind the option that comes first in the table.
-enum class Refusal { none, missingValue, notANumber, notAChoice };
-
 // An option that takes a value of type T.
 template <typename T>
 struct Value {
@@ -122,6 +52,7 @@ struct Value {
     bool (*read)(const std::string& text, T& value);
     Refusal refusal;     // what a text that read() refuses is
     const char* reason;  // ending "--max-p: 'abc' ", e.g. "is not a number"
+    Limit (*limit)(const T& value) = nullptr;  // what a read value must also satisfy
 };
 
 // An option without a value.
@@ -139,11 +70,11 @@ struct OptionRow {
     Target target;
 };
 
-Target decimal(double& (*field)(Parsed&)) {
-    return Value<double>{field, readDecimalValue, Refusal::notANumber, "is not a number"};
+Target decimal(double& (*field)(Parsed&), Limit (*limit)(const double&) = finiteLimit) {
+    return Value<double>{field, readDecimalValue, Refusal::notANumber, "is not a number", limit};
 }
-Target wholeNumber(int& (*field)(Parsed&)) {
-    return Value<int>{field, readWholeNumberValue, Refusal::notANumber, "is not a whole number"};
+Target wholeNumber(int& (*field)(Parsed&), Limit (*limit)(const int&)) {
+    return Value<int>{field, readWholeNumberValue, Refusal::notANumber, "is not a whole number", limit};
 }
 Target threadCount(int& (*field)(Parsed&)) {
     return Value<int>{field, readThreadCount, Refusal::notANumber, "is not a whole number of at least 1"};
@@ -172,15 +103,15 @@ const OptionRow kOptions[] = {
      fileName([](Parsed& p) -> auto& { return p.options.outputDirectory; })},
     {"--format", "FORMAT", "table, tidy or json", resultFormat([](Parsed& p) -> auto& { return p.options.format; })},
     {"--max-p", "NUMBER", "largest accepted p-value of an exponential-window fit",
-     decimal([](Parsed& p) -> auto& { return p.options.settings.maxPValue; })},
+     decimal([](Parsed& p) -> auto& { return p.options.settings.maxPValue; }, pValueLimit)},
     {"--max-eff", "NUMBER", "largest accepted window efficiency",
      decimal([](Parsed& p) -> auto& { return p.options.settings.maxEfficiency; })},
     {"--min-eff", "NUMBER", "smallest accepted window efficiency",
      decimal([](Parsed& p) -> auto& { return p.options.settings.minEfficiency; })},
     {"--max-phase-size", "NUMBER", "largest exponential phase, in readings",
-     decimal([](Parsed& p) -> auto& { return p.options.settings.maxExpPhaseSize; })},
+     decimal([](Parsed& p) -> auto& { return p.options.settings.maxExpPhaseSize; }, phaseSizeLimit)},
     {"--first-data-index", "N", "table line taken as the first cycle, counted from 1 below the header",
-     wholeNumber([](Parsed& p) -> auto& { return p.options.settings.firstDataIndex; })},
+     wholeNumber([](Parsed& p) -> auto& { return p.options.settings.firstDataIndex; }, firstIndexLimit)},
     {"-j,--jobs", "N", "threads for the sample loop", threadCount([](Parsed& p) -> auto& { return p.options.jobs; })},
     {"--input-format", "FORMAT", "tsv, rdml or rdes, whatever name or content say",
      inputFormat([](Parsed& p) -> auto& { return p.options.inputFormat; })},
@@ -226,6 +157,8 @@ Problem problemOf(const OptionRow& row, const Value<T>& value, const std::string
     if (text.empty()) return {Refusal::missingValue, "option " + name + " needs a value"};
     T scratch{};
     if (!value.read(text, scratch)) return {value.refusal, name + ": '" + text + "' " + value.reason};
+    const Limit limit = value.limit ? value.limit(scratch) : Limit{};
+    if (limit.reason) return {limit.refusal, name + ": '" + text + "' " + limit.reason};
     return {};
 }
 
@@ -360,6 +293,26 @@ std::string inputCountProblem(const NamedOptions& o) {
     return "";
 }
 
+// An option's value as the command line gave it, or its default as the help
+// shows it.
+std::string shownValue(const OptionSet& set, const std::string& name, double value) {
+    const CLI::Option* option = set.option(name);
+    if (option->count() > 0) return option->results().back();
+    return formatNumber(value) + " (the default)";
+}
+
+// Settings each fine alone that together leave the analysis nothing to
+// accept. Empty when there is none.
+std::string settingsProblem(const OptionSet& set, const RunSettings& s) {
+    // A window's efficiency is accepted from --min-eff to --max-eff, both
+    // included; an empty or single-valued range accepts no real window.
+    if (!(s.minEfficiency < s.maxEfficiency)) {
+        return "--min-eff " + shownValue(set, "--min-eff", s.minEfficiency) + " is not below --max-eff " +
+               shownValue(set, "--max-eff", s.maxEfficiency) + ": no window efficiency could be accepted";
+    }
+    return "";
+}
+
 NamedCommandLine usageError(std::string problem) {
     NamedCommandLine line;
     line.request = NamedRequest::usageError;
@@ -426,6 +379,8 @@ NamedCommandLine parseNamedOptions(const std::vector<std::string>& values) {
 
     line.options.settings.iDirection = parsed.inputByRow ? 1 : 0;
     line.options.settings.oDirection = parsed.outputByRow ? 1 : 0;
+    problem = settingsProblem(set, line.options.settings);
+    if (!problem.empty()) return usageError(problem);
     problem = inputCountProblem(line.options);
     if (!problem.empty()) return usageError(problem);
     return line;

@@ -57,12 +57,16 @@ struct NamedCommandLine {
 bool usesNamedOptions(const std::vector<std::string>& values);
 
 // Parses and checks the named form without touching the file system: option
-// syntax, numbers (decimal numbers only; nan, inf, hexadecimal and trailing
-// text are refused), --format, --jobs, -o with one input only, -o against
-// --output-dir, and standard input named once at most. -h and -V win over
-// everything else on the line. Of several problems one is named: an unknown
-// option first, then a missing value, a malformed number, an unknown choice,
-// no input, and last the conflicts between options and inputs.
+// syntax, numbers (decimal numbers only; nan, inf, hexadecimal, trailing text
+// and numbers beyond the range of double such as 1e999 are refused), --format,
+// --jobs, -o with one input only, -o against --output-dir, and standard input
+// named once at most. Settings with which every sample would fail are refused
+// too: --max-p not above 0, --max-phase-size not a whole number or below 4,
+// --first-data-index below 1, --min-eff not below --max-eff. -h and -V win
+// over everything else on the line. Of several problems one is named: an
+// unknown option first, then a missing value, a malformed number, an unknown
+// choice, a value out of range, no input, then --min-eff against --max-eff,
+// and last the conflicts between options and inputs.
 NamedCommandLine parseNamedOptions(const std::vector<std::string>& values);
 
 // The output file name for an input: its name without directory and last

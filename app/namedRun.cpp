@@ -1,6 +1,7 @@
 #include "app/namedRun.h"
 
 #include "analysis/Zentrimo.h"
+#include "analysis/resultLayout.h"
 #include "app/progress.h"
 #include "input/instrumentInput.h"
 #include "input/rdmlArchive.h"
@@ -19,8 +20,11 @@
 #include <map>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <streambuf>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace zentrimo {
 
@@ -36,13 +40,15 @@ protected:
 };
 
 // One name per file, whether or not it exists yet: links and "." or ".."
-// resolved as far as the path exists.
+// resolved as far as the path exists. The name is made absolute first: of a
+// relative name none of whose parts exists, weakly_canonical() returns the
+// name as it stands, so "a.html" and "sub/../a.html" would differ.
 fs::path fileKey(const std::string& name) {
     std::error_code error;
-    const fs::path resolved = fs::weakly_canonical(name, error);
-    if (!error) return resolved;
     const fs::path absolute = fs::absolute(name, error);
-    return (error ? fs::path(name) : absolute).lexically_normal();
+    if (error) return fs::path(name).lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
 }
 
 std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
@@ -56,19 +62,32 @@ std::string directoryProblem(const fs::path& directory) {
     return "";
 }
 
-// A file written beside the result (the report, the dumped plate table) is
-// checked like a result: its directory must exist and it must replace neither
-// an input nor the result of the same run.
-std::string sideFileProblem(const std::string& what, const std::string& file, const FileJob& job,
-                            const std::map<fs::path, std::size_t>& inputs) {
-    const std::string directory = directoryProblem(fs::path(file).parent_path());
-    if (!directory.empty()) return directory;
-    const fs::path key = fileKey(file);
-    if (inputs.count(key) > 0) {
-        return what + " " + inQuotes(file) + " would replace the input " + inQuotes(job.input);
-    }
-    if (!job.toStandardOutput && key == fileKey(job.output)) {
-        return what + " " + inQuotes(file) + " would replace the result " + inQuotes(job.output);
+// The files written beside the result (the report, the dumped plate table)
+// are checked like a result: each one's directory must exist, and none may
+// replace an input, the result of the same run or another of them, since
+// one would overwrite the other. Every such check is here.
+std::string sideFilesProblem(const FileJob& job, const std::optional<std::string>& dumpTable,
+                             const std::map<fs::path, std::size_t>& inputs) {
+    std::vector<std::pair<std::string, std::string>> files;  // what, file name
+    if (!job.report.empty()) files.emplace_back("the report", job.report);
+    if (dumpTable) files.emplace_back("the plate table", *dumpTable);
+    std::vector<fs::path> keys;
+    for (const auto& [what, file] : files) {
+        const std::string directory = directoryProblem(fs::path(file).parent_path());
+        if (!directory.empty()) return directory;
+        const fs::path key = fileKey(file);
+        if (inputs.count(key) > 0) {
+            return what + " " + inQuotes(file) + " would replace the input " + inQuotes(job.input);
+        }
+        if (!job.toStandardOutput && key == fileKey(job.output)) {
+            return what + " " + inQuotes(file) + " would replace the result " + inQuotes(job.output);
+        }
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (keys[k] == key) {
+                return files[k].first + " and " + what + " would both write " + inQuotes(file);
+            }
+        }
+        keys.push_back(key);
     }
     return "";
 }
@@ -99,14 +118,16 @@ struct InputKept {
     std::string rdmlDocument;  // an RDML export's document, when results go back into it
 };
 
-int writeText(Zentrimo& analyzer, const FileJob& job, const std::string& text) {
+// Writes a result to standard output or to `file`, the job's prepared result
+// file.
+int writeText(Zentrimo& analyzer, const FileJob& job, const std::string& text, WholeFile* file) {
     if (job.toStandardOutput) return writeToStandardOutput(analyzer, text);
-    return writeWholeFile(job.output, text) ? analyzer.errorCode : outputFailed(analyzer);
+    return file->write(text) ? analyzer.errorCode : outputFailed(analyzer);
 }
 
 // The results as an RDML archive: written into the export's own document, or
 // a new document for a plate table (or an RDES export, which has none).
-int writeRdml(Zentrimo& analyzer, const FileJob& job, const InputKept& kept, std::ostream& errors) {
+int writeRdml(Zentrimo& analyzer, const FileJob& job, const InputKept& kept, std::ostream& errors, WholeFile* file) {
     const ResultView results = viewResults(analyzer, kept.origins);
     const std::string method = std::string("Zentrimo ") + programVersion();
     std::string xml;
@@ -123,20 +144,20 @@ int writeRdml(Zentrimo& analyzer, const FileJob& job, const InputKept& kept, std
         errors << "zentrimo: " << inputLabel(job) << ": " << problem << std::endl;
         return outputFailed(analyzer);
     }
-    return writeText(analyzer, job, archive);
+    return writeText(analyzer, job, archive, file);
 }
 
-// Writes the analyzer's results in the chosen format; returns the file's
-// status (the run's status, or kOutputFailed when the result could not be written).
+// Writes the analyzer's results in the chosen format to standard output or
+// to `file`, the job's prepared result file; returns the file's status (the
+// run's status, or kOutputFailed when the result could not be written).
 int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const InputKept& kept,
-                std::ostream& errors) {
+                std::ostream& errors, WholeFile* file) {
     const SampleOrigins& origins = kept.origins;
-    if (options.format == ResultFormat::rdml) return writeRdml(analyzer, job, kept, errors);
+    if (options.format == ResultFormat::rdml) return writeRdml(analyzer, job, kept, errors, file);
     if (options.format == ResultFormat::table) {
-        if (!job.toStandardOutput) return analyzer.saveResults(fs::path(job.output), options.settings.oDirection);
         std::string text;
         analyzer.saveResults(text, options.settings.oDirection);
-        return writeToStandardOutput(analyzer, text);
+        return writeText(analyzer, job, text, file);
     }
     const ResultView results = viewResults(analyzer, origins);
     std::string text;
@@ -147,8 +168,14 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
         const bool byRow = options.settings.iDirection == 1 && origins.empty();
         text = jsonResults(results, RunInfo{programVersion(), job.input, "", byRow});
     }
-    return writeText(analyzer, job, text);
+    return writeText(analyzer, job, text, file);
 }
+
+// A run that stopped before its first sample (the input missing, empty,
+// unreadable or without data, a first data index below 1, equal cycles in the
+// first sample) has no result to give: its file would hold the error lines
+// alone, in place of whatever stood there. Such a run writes nothing.
+bool stoppedBeforeAnySample(const Zentrimo& analyzer) { return analyzer.sampleResults.empty(); }
 
 // Writes the HTML report of a finished run after its result, so the page shows
 // the same messages the result holds; returns the file's status, kOutputFailed when
@@ -192,12 +219,12 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
     wants.rdmlDocument = options.format == ResultFormat::rdml;
     PlateInput input = readPlateInput(job.input, options.inputFormat, options.selection, std::cin, wants);
     const bool table = input.format == InputFormat::tsv;
-    if (!input.problem.empty()) return refuseInput(job, input.problem, kUnreadableInstrumentData, errors);
+    if (!input.problem.empty()) return refuseInput(job, input.problem, input.problemExit, errors);
     if (input.readByAnalyzer) {
         analyzer.plateAnalyze(fs::path(job.input), options.settings.iDirection);
         return 0;
     }
-    if (!table && !options.quiet) {
+    if (!input.summary.empty() && !options.quiet) {
         errors << "zentrimo: " << inputLabel(job) << ": " << input.summary << std::endl;
         for (const std::string& warning : input.warnings) {
             errors << "zentrimo: " << inputLabel(job) << ": warning: " << warning << std::endl;
@@ -250,6 +277,10 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
         }
         // A new RDML document for a plate table carries its readings.
         analyzer.hooks.keepReadings = options.format == ResultFormat::rdml;
+        // The result's temporary exists from before the input is read until
+        // the result takes its place; a refused or stopped run removes it.
+        std::optional<WholeFile> resultFile;
+        if (!job.toStandardOutput) resultFile.emplace(job.output);
         InputKept kept;
         const int refused = analyzeInput(analyzer, job, options, errors, kept);
         if (refused != 0) {
@@ -257,9 +288,17 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
             if (firstExit == 0) firstExit = refused;
             continue;
         }
-        const int status =
-                writeReport(analyzer, job, options, kept.origins, writeResult(analyzer, job, options, kept, errors),
-                            errors);
+        if (stoppedBeforeAnySample(analyzer)) {
+            if (progress) progress->clear();
+            const int status = analyzer.errorCode;
+            errors << "zentrimo: " << inputLabel(job) << ": " << outcomeWord(runOutcome(viewResults(analyzer)))
+                   << " (status " << status << "); nothing written" << std::endl;
+            if (firstExit == 0) firstExit = exitStatus(status);
+            continue;
+        }
+        const int status = writeReport(
+                analyzer, job, options, kept.origins,
+                writeResult(analyzer, job, options, kept, errors, resultFile ? &*resultFile : nullptr), errors);
         if (progress) progress->clear();
 
         // A result or report that could not be written stops the file like
@@ -291,7 +330,9 @@ RunPlan planRun(const NamedOptions& options) {
         FileJob job;
         job.input = input;
         if (options.output) {
-            job.toStandardOutput = *options.output == "-";
+            // "/dev/stdout" is standard output under another name: the
+            // diagnostic lines then go to standard error, as with "-".
+            job.toStandardOutput = *options.output == "-" || namedDescriptor(*options.output) == 1;
             if (!job.toStandardOutput) job.output = *options.output;
         } else if (input == "-") {
             job.toStandardOutput = true;
@@ -334,10 +375,7 @@ RunPlan planRun(const NamedOptions& options) {
         }
     }
     for (const FileJob& job : plan.files) {
-        if (!job.report.empty()) plan.problem = sideFileProblem("the report", job.report, job, inputs);
-        if (plan.problem.empty() && options.dumpTable) {
-            plan.problem = sideFileProblem("the plate table", *options.dumpTable, job, inputs);
-        }
+        plan.problem = sideFilesProblem(job, options.dumpTable, inputs);
         if (!plan.problem.empty()) return plan;
     }
     return plan;

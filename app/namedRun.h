@@ -30,8 +30,9 @@ struct RunPlan {
 
 // Where each input's result goes: -o, else --output-dir or the input's own
 // directory with outputFileName(); standard input without -o goes to standard
-// output. The report (--report, one input only) goes where it is named; its
-// directory must exist and it must not replace the input or the result.
+// output. The report (--report, one input only) and the plate table
+// (--dump-table) go where they are named; the directory of each must exist,
+// and neither may replace an input, the result or the other.
 // Reads the file system, writes nothing.
 RunPlan planRun(const NamedOptions& options);
 

@@ -1,5 +1,6 @@
 #include "input/instrumentInput.h"
 
+#include "input/delimitedTable.h"
 #include "input/rdesReader.h"
 #include "input/rdmlReader.h"
 
@@ -21,13 +22,19 @@ std::string lowerExtension(std::string_view fileName) {
     return extension;
 }
 
-// The first bytes of a file, for telling its format; false when it cannot be
-// opened.
-bool probeStart(const std::string& name, std::string& start) {
+// The first bytes of a file, for telling its format; false with the problem
+// when it cannot be opened.
+bool probeStart(const std::string& name, std::string& start, std::string& problem) {
     std::error_code error;
-    if (std::filesystem::is_directory(name, error)) return false;
+    if (std::filesystem::is_directory(name, error)) {
+        problem = "cannot be opened (a directory)";
+        return false;
+    }
     std::ifstream file(name, std::ios::in | std::ios::binary);
-    if (!file) return false;
+    if (!file) {
+        problem = "cannot be opened";
+        return false;
+    }
     start.assign(kFormatProbeBytes, '\0');
     file.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<std::size_t>(file.gcount()));
@@ -92,6 +99,47 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
     return true;
 }
 
+namespace {
+
+// A plate table: as it stands, left to the analyzer when it is a file whose
+// bytes are not wanted; a comma- or semicolon-separated or quoted table
+// turned into the plate text it stands for. The first bytes decide for a file
+// and for standard input alike, so a table is read the same way whether it is
+// named, piped or dumped: a table they show with tabs and without quoted cells
+// reads as it stands; any other is read whole here and decided on as a whole
+// (a tab further down still makes it tab-separated).
+void readPlateTable(const std::string& name, bool fromStandardInput, std::string_view start,
+        bool wantTableBytes, PlateInput& input) {
+    const bool asItStands = readsAsItStands(
+            tableLayout(fromStandardInput ? std::string_view(input.text).substr(0, kFormatProbeBytes) : start));
+    if (!fromStandardInput) {
+        input.readByAnalyzer = !wantTableBytes;
+        if (asItStands && !wantTableBytes) return;
+        if (!readWholeInput(name, SIZE_MAX, input.text, input.problem)) {
+            input.readByAnalyzer = false;
+            input.problemExit = exitStatus(kInputOpenFailed);
+            return;
+        }
+    }
+    const TableLayout layout = asItStands ? TableLayout() : tableLayout(input.text);
+    if (readsAsItStands(layout)) {
+        if (input.readByAnalyzer) input.text.clear();
+        return;
+    }
+    input.readByAnalyzer = false;
+    std::string plate;
+    if (!toPlateText(input.text, layout, plate, input.problem)) {
+        input.text.clear();
+        return;
+    }
+    input.text = std::move(plate);
+    if (layout.separator != CellSeparator::tab) {
+        input.summary = std::string("read as a ") + separatorName(layout.separator) + " table";
+    }
+}
+
+}  // namespace
+
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
         std::istream& standardInput, PlateInputWants wants) {
     PlateInput input;
@@ -99,8 +147,8 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
     std::string start;
     if (fromStandardInput) {
         input.text.assign(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
-    } else if (!probeStart(name, start)) {
-        input.readByAnalyzer = true;
+    } else if (!probeStart(name, start, input.problem)) {
+        input.problemExit = exitStatus(kInputOpenFailed);
         return input;
     }
     input.format = format != InputFormat::automatic
@@ -108,10 +156,7 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
             : detectInputFormat(fromStandardInput ? "" : name,
                       fromStandardInput ? std::string_view(input.text).substr(0, kFormatProbeBytes) : start);
     if (input.format == InputFormat::tsv) {
-        if (!fromStandardInput) {
-            input.readByAnalyzer = !wants.tableBytes;
-            if (wants.tableBytes) readWholeInput(name, SIZE_MAX, input.text, input.problem);
-        }
+        readPlateTable(name, fromStandardInput, start, wants.tableBytes, input);
         return input;
     }
     std::string bytes = std::move(input.text);

@@ -39,15 +39,20 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
 
 // One input as the analysis takes it.
 struct PlateInput {
-    // tsv: `text` holds a plate table's bytes as they stand; rdml, rdes: the
-    // plate table (by column) made from the export's curves.
+    // tsv: `text` holds a plate table's bytes as they stand, or the plate
+    // text a comma- or semicolon-separated or quoted table stands for (see
+    // delimitedTable.h); rdml, rdes: the plate table (by column) made from
+    // the export's curves.
     InputFormat format = InputFormat::tsv;
     // A plate table file that the analyzer reads by its name, as it reads any
-    // table (and reports in the result one it cannot open); `text` is empty.
+    // table; `text` is empty.
     bool readByAnalyzer = false;
     std::string text;
     SampleOrigins origins;  // one per sample of an export
-    std::string summary;    // what an export held, one line for standard error
+    // One line for standard error: what an export held, or how a plate table
+    // was read ("read as a comma-separated table"); empty for a table read
+    // as it stands.
+    std::string summary;
     // What the export's reader skipped or assumed, one line each for standard
     // error after the summary (see readRdml()).
     std::vector<std::string> warnings;
@@ -57,6 +62,10 @@ struct PlateInput {
     // Not empty: the input cannot be used (the line to show, without the
     // input's name); nothing should be written for it.
     std::string problem;
+    // The exit status that goes with the problem: that of an input file that
+    // cannot be opened (14) when it cannot be opened or read, otherwise
+    // kUnreadableInstrumentData.
+    int problemExit = kUnreadableInstrumentData;
 };
 
 // What a caller needs of an input besides its plate.
@@ -66,9 +75,13 @@ struct PlateInputWants {
 };
 
 // Reads the input `name` ("-": `standardInput`) in `format`, or in the format
-// its name and first bytes show when format is automatic. A plate table file
-// is left to the analyzer unless its bytes are wanted; standard input is
-// always read here.
+// its name and first bytes show when format is automatic. A file that cannot
+// be opened is a problem ("cannot be opened"). A plate table whose first
+// kFormatProbeBytes show tabs and no quoted cell reads as it stands: a file is
+// left to the analyzer unless its bytes are wanted (to keep a copy of the
+// table). Any other table is read whole and, when it is comma- or
+// semicolon-separated or quoted, turned into plate text (delimitedTable.h).
+// Standard input is always read here.
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
         std::istream& standardInput, PlateInputWants wants = {});
 

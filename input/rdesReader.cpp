@@ -1,5 +1,7 @@
 #include "input/rdesReader.h"
 
+#include "input/curveSelection.h"
+
 #include <array>
 
 namespace zentrimo {
@@ -134,6 +136,7 @@ int readRdes(std::string_view text, const InstrumentSelection& selection, Instru
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     const auto lines = linesOf(text);
     std::vector<double> cycles;
+    std::vector<CurveIds> curves;  // every line's, for a selection that takes none
     if (lines.empty()) {
         problem = "RDES table is empty";
         return kUnreadableInstrumentData;
@@ -147,12 +150,17 @@ int readRdes(std::string_view text, const InstrumentSelection& selection, Instru
         }
         ++plate.found.reactions;
         addOnce(plate.found.targets, sample.target);
+        curves.push_back({"", "", sample.target, sample.dye});
         if (!selection.target.empty() && selection.target != sample.target) continue;
         if (!selection.dye.empty() && selection.dye != sample.dye) continue;
         plate.samples.push_back(std::move(sample));
     }
     if (plate.samples.empty()) {
-        problem = plate.found.reactions == 0 ? "RDES table has no reactions" : "no curve matches the selection";
+        // A table has no experiments and runs to select by.
+        InstrumentSelection taken = selection;
+        taken.experiment.clear();
+        taken.run.clear();
+        problem = plate.found.reactions == 0 ? "RDES table has no reactions" : noCurveMatches(taken, curves);
         return kUnreadableInstrumentData;
     }
     nameSamples(plate.samples, selection.namesFromDescription);

@@ -1,5 +1,6 @@
 #include "input/rdmlReader.h"
 
+#include "input/curveSelection.h"
 #include "input/rdmlArchive.h"
 #include "input/rdmlXml.h"
 
@@ -275,6 +276,26 @@ void warnTargetsWithoutCurves(const pugi::xml_node& rdml, const Declarations& d,
     }
 }
 
+// Every curve of the file that could be analysed, whatever the selection:
+// data with points, of a declared target, in a reaction of a declared sample.
+std::vector<CurveIds> curvesOf(const pugi::xml_node& rdml, const Declarations& d) {
+    std::vector<CurveIds> curves;
+    for (const pugi::xml_node& experiment : children(rdml, "experiment")) {
+        for (const pugi::xml_node& run : children(experiment, "run")) {
+            for (const pugi::xml_node& react : children(run, "react")) {
+                if (d.samples.count(idOf(child(react, "sample"))) == 0) continue;
+                for (const pugi::xml_node& data : children(react, "data")) {
+                    const auto target = d.targets.find(idOf(child(data, "tar")));
+                    if (target == d.targets.end() || !child(data, "adp")) continue;
+                    curves.push_back({idOf(experiment), idOf(run), target->first, target->second.dye});
+                }
+            }
+        }
+    }
+    return curves;
+}
+
+// A selection that takes no curve leaves the reason in `problem`.
 bool readDocument(std::string& document, const InstrumentSelection& selection, InstrumentPlate& plate,
         std::string& problem) {
     pugi::xml_document xml;
@@ -311,18 +332,10 @@ bool readDocument(std::string& document, const InstrumentSelection& selection, I
         }
     }
     warnTargetsWithoutCurves(rdml, d, selection, plate);
+    if (plate.samples.empty() && selectsCurves(selection)) problem = noCurveMatches(selection, curvesOf(rdml, d));
     return true;
 }
 
-std::string selectionText(const InstrumentSelection& s) {
-    std::string text;
-    const std::pair<const char*, const std::string*> parts[] = {
-        {"--experiment", &s.experiment}, {"--run", &s.run}, {"--target", &s.target}, {"--dye", &s.dye}};
-    for (const auto& part : parts) {
-        if (!part.second->empty()) text += std::string(text.empty() ? "" : " ") + part.first + " " + shownId(*part.second);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -359,8 +372,7 @@ int readRdml(std::string_view bytes, const InstrumentSelection& selection, Instr
         // A file without a single usable curve ends with one line; what was
         // skipped on the way is not listed.
         plate.warnings.clear();
-        const std::string chosen = selectionText(selection);
-        problem = chosen.empty() ? "no reaction with amplification data" : "no curve matches " + chosen;
+        if (problem.empty()) problem = "no reaction with amplification data";
         return kUnreadableInstrumentData;
     }
     nameSamples(plate.samples, selection.namesFromDescription);

@@ -1,3 +1,4 @@
+#include "output/runOutcome.h"
 #include "output/jsonResults.h"
 
 #include "output/resultCells.h"
@@ -35,14 +36,24 @@ Json settingsOf(const Zentrimo& analyzer, const RunInfo& info) {
     return settings;
 }
 
-// A replicate group or gene: its name and its values by their names.
+Json flagArray(const QualityFlags& flags) {
+    Json array = Json::array();
+    for (QualityFlag flag : flags) array.push_back(flagName(flag));
+    return array;
+}
+
+// A replicate group or gene: its name, its values by their names, how many
+// values each part stands on and its flags.
 template <std::size_t N>
 Json recordList(const std::vector<RecordView<N>>& records, const std::array<const char*, N>& valueNames) {
     Json list = Json::array();
     for (const RecordView<N>& record : records) {
         Json entry = Json::object();
         entry["name"] = record.name;
-        for (std::size_t j = 0; j < N; ++j) entry[valueNames[j]] = number(record.value(j), record.missing[j]);
+        for (std::size_t j = 0; j < N; ++j) entry[valueNames[j]] = number(record.value(j), record.absent(j));
+        entry["efficiency_n"] = record.efficiencyValues;
+        entry["ct_n"] = record.ctValues;
+        entry["flags"] = flagArray(record.flags);
         list.push_back(std::move(entry));
     }
     return list;
@@ -78,10 +89,10 @@ std::string jsonResults(const ResultView& results, const RunInfo& info) {
         if (sample.origin) addOrigin(entry, *sample.origin);
         entry["replicate_group"] = sample.group;
         entry["gene"] = sample.gene;
-        for (std::size_t v = 0; v < kSampleValues; ++v) {
-            entry[sampleValueNames()[v]] = number((*sample.row)[v], sample.missing[v]);
-        }
+        for (const SampleNumber& value : sampleNumbers(sample)) entry[value.name] = number(value.value, !value.present);
         entry["status"] = sample.status;
+        entry["flags"] = flagArray(sample.flags);
+        if (results.fromInstrument) entry["ntc_ct_gap"] = number(sample.ntcCtGap, false);
         entry["message"] = sample.message;
         samples.push_back(std::move(entry));
     }
@@ -89,6 +100,18 @@ std::string jsonResults(const ResultView& results, const RunInfo& info) {
     document["version"] = info.version;
     document["input"] = info.input;
     document["status"] = results.analyzer->errorCode;
+    const RunOutcome outcome = runOutcome(results);
+    document["outcome"] = {
+            {"status", outcomeWord(outcome)},
+            {"samples", outcome.samples},
+            {"analysed", outcome.analysed},
+            {"failed", outcome.failed()},
+            {"failed_by_outcome",
+             {{"no_exponential_window", outcome.noWindow},
+              {"no_exponential_phase", outcome.noPhase},
+              {"logistic_fit_failed", outcome.fitFailed}}},
+            {"negative_controls_without_amplification", outcome.controlsWithoutAmplification},
+            {"warnings", outcome.warnings}};
     document["settings"] = settingsOf(*results.analyzer, info);
     document["samples"] = std::move(samples);
     // Only records the table writes are listed, with the names it gives them.

@@ -4,10 +4,12 @@
 //     "version": "0.1.0", "input": "plate.tsv", "status": 0,
 //     "settings": {"input_by_row": false, "max_p": 0.05, "max_eff": 1.5,
 //                  "min_eff": 0.5, "max_phase_size": 8, "first_data_index": 1},
-//     "samples": [{"name", (origin,) "replicate_group", "gene", the 19 values
-//                  by their tidy names, "status", "message"}, ...],
-//     "replicate_groups": [{"name", six values}, ...],
-//     "genes": [{"name", four values}, ...],
+//     "samples": [{"name", (origin,) "replicate_group", "gene", the 21
+//                  numbers by their tidy names, "status", "flags",
+//                  ("ntc_ct_gap",) "message"}, ...],
+//     "replicate_groups": [{"name", six values, "efficiency_n", "ct_n",
+//                           "flags"}, ...],
+//     "genes": [{"name", four values, "efficiency_n", "ct_n", "flags"}, ...],
 //     "warnings": ["Row#3,Col#2, Data might missing!", ...],
 //     "errors": ["Sample#1:F1_a_1, No Exponential window found!", ...]
 //   }
@@ -19,8 +21,17 @@
 // "target_efficiency", "instrument_cq" (numbers null where the file has
 // none), with the names of the tidy columns.
 //
-// A value the result table writes as "Error!", and every NaN or infinity, is
-// null; numbers have full precision. "status" is the run's status code (the
+// "flags" is an array of flag names (qualityFlags.h), empty for none.
+// "efficiency_n" and "ct_n" count what each part of a record stands on: a
+// group's samples with an efficiency and with a CT, a gene's groups with
+// each. "ntc_ct_gap" (exports only) is an amplified negative control's CT
+// minus the lowest CT of an unknown of its target, else null.
+//
+// A value the result table writes as "Error!", a standard error, SD or CV
+// of a single value (which the table writes as 0), and every NaN or infinity
+// is null; numbers have full precision. lower_cycle and upper_cycle are
+// cycle values, phase_first_reading and phase_last_reading the positions (as
+// in the tidy table). "status" is the run's status code (the
 // one the exit status follows); messages lose their line end. Text that is
 // not valid UTF-8 has its bad bytes replaced by U+FFFD.
 #ifndef ZENTRIMO_OUTPUT_JSONRESULTS_H

@@ -7,10 +7,48 @@
 
 namespace zentrimo {
 
-double SampleView::value(std::size_t v) const { return v < row->size() && !missing[v] ? (*row)[v] : std::nan(""); }
+double SampleView::value(std::size_t v) const { return v < row->size() && !absent(v) ? (*row)[v] : std::nan(""); }
+
+const std::vector<const char*>& sampleNumberNames() {
+    static const std::vector<const char*> names = [] {
+        std::vector<const char*> list;
+        for (std::size_t v = 0; v < kSampleValues; ++v) {
+            list.push_back(sampleValueNames()[v]);
+            if (v == kUpperCycle) {
+                list.push_back("phase_first_reading");
+                list.push_back("phase_last_reading");
+            }
+        }
+        return list;
+    }();
+    return names;
+}
+
+std::vector<SampleNumber> sampleNumbers(const SampleView& sample) {
+    const std::vector<const char*>& names = sampleNumberNames();
+    std::vector<SampleNumber> numbers;
+    numbers.reserve(names.size());
+    for (std::size_t v = 0; v < kSampleValues; ++v) {
+        const double recorded = (*sample.row)[v];
+        const bool present = !sample.absent(v);
+        if (v == kLowerCycle || v == kUpperCycle) {
+            // A cycle the run did not record is missing, not guessed from the position.
+            const double cycle = v == kLowerCycle ? sample.phaseFirstCycle : sample.phaseLastCycle;
+            numbers.push_back({names[numbers.size()], cycle, present && !std::isnan(cycle)});
+        } else {
+            numbers.push_back({names[numbers.size()], recorded, present});
+        }
+        if (v == kUpperCycle) {
+            numbers.push_back({names[numbers.size()], (*sample.row)[kLowerCycle], !sample.absent(kLowerCycle)});
+            numbers.push_back({names[numbers.size()], (*sample.row)[kUpperCycle], !sample.absent(kUpperCycle)});
+        }
+    }
+    return numbers;
+}
 
 bool SampleView::controlWithoutAmplification() const {
-    return origin != nullptr && status != kAnalysed && isNegativeControl(origin->sampleType);
+    // A control with a CT amplified, window or not, and is flagged so.
+    return origin != nullptr && !std::isfinite(value(kCt)) && isNegativeControl(origin->sampleType);
 }
 
 namespace {
@@ -55,6 +93,10 @@ ResultView viewResults(const Zentrimo& analyzer, const SampleOrigins& origins) {
         v.status = sampleStatus(*v.row, v.missing);
         if (view.fromInstrument) v.origin = s < origins.size() ? &origins[s] : &kNoOrigin;
         if (analyzer.hooks.keepCurves && s < analyzer.sampleCurves.size()) v.curve = &analyzer.sampleCurves[s];
+        if (s < analyzer.phaseCycles.size()) {
+            v.phaseFirstCycle = analyzer.phaseCycles[s].first;
+            v.phaseLastCycle = analyzer.phaseCycles[s].last;
+        }
     }
     // Every message about a sample, in the order recorded, with the sample it
     // names; one pass instead of one search per sample.
@@ -67,6 +109,7 @@ ResultView viewResults(const Zentrimo& analyzer, const SampleOrigins& origins) {
     }
     view.groups = recordViews(analyzer.replicateNames, analyzer.replicateStats, missing.replicates);
     view.genes = recordViews(analyzer.geneNames, analyzer.geneStats, missing.genes);
+    addQualityFlags(view);
     return view;
 }
 

@@ -3,6 +3,7 @@
 #include "analysis/numberText.h"
 #include "output/resultCells.h"
 
+#include <cmath>
 #include <optional>
 
 namespace zentrimo {
@@ -49,8 +50,8 @@ const std::vector<std::string>& originColumns() {
 const std::vector<std::string>& tidyColumns() {
     static const std::vector<std::string> columns = [] {
         std::vector<std::string> names{"sample"};
-        for (const char* name : sampleValueNames()) names.emplace_back(name);
-        for (const char* name : {"replicate_group", "gene", "status", "message"}) names.emplace_back(name);
+        for (const char* name : sampleNumberNames()) names.emplace_back(name);
+        for (const char* name : {"replicate_group", "gene", "status", "flags", "message"}) names.emplace_back(name);
         return names;
     }();
     return columns;
@@ -65,14 +66,15 @@ std::string tidyResults(const ResultView& results) {
         if (c == 0 && results.fromInstrument) {
             for (const std::string& name : originColumns()) out += '\t' + name;
         }
+        if (columns[c] == "flags" && results.fromInstrument) out += "\tntc_ct_gap";
     }
     out += '\n';
     for (const SampleView& sample : results.samples) {
         out += sample.name;
         if (sample.origin) out += originCells(*sample.origin);
-        for (std::size_t v = 0; v < kSampleValues; ++v) {
+        for (const SampleNumber& number : sampleNumbers(sample)) {
             out += '\t';
-            if (!sample.missing[v]) out += shortestNumber((*sample.row)[v]);
+            if (number.present) out += shortestNumber(number.value);
         }
         out += '\t';
         out += sample.group;
@@ -80,6 +82,12 @@ std::string tidyResults(const ResultView& results) {
         out += sample.gene;
         out += '\t';
         out += std::to_string(sample.status);
+        out += '\t';
+        out += flagList(sample.flags, kFlagSeparator);
+        if (results.fromInstrument) {
+            out += '\t';
+            if (!std::isnan(sample.ntcCtGap)) out += shortestNumber(sample.ntcCtGap);
+        }
         out += '\t';
         out += sample.message;
         out += '\n';

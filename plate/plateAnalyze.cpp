@@ -152,6 +152,7 @@ void Zentrimo::runSample(const PlateTable& table, bool byRow, std::size_t sample
     outcome.code = errorCode;
     buildSampleRecords(outcome.row, outcome.replicate);
     if (hooks.keepCurves) outcome.curve = SampleCurve{sampleX, sampleY};
+    outcome.phase = currentPhaseCycles();
     const auto firstNew = errorMessages.begin() + static_cast<std::ptrdiff_t>(earlierErrors);
     outcome.errors.assign(std::make_move_iterator(firstNew), std::make_move_iterator(errorMessages.end()));
     errorMessages.erase(firstNew, errorMessages.end());
@@ -186,6 +187,7 @@ bool Zentrimo::recordOutcome(const PlateTable& table, bool byRow, std::size_t sa
     recordSample(outcome.row, outcome.replicate);
     if (hooks.keepCurves) sampleCurves.push_back(std::move(outcome.curve));
     if (hooks.keepReadings) sampleReadings.push_back(std::move(outcome.readings));
+    phaseCycles.push_back(outcome.phase);
     if (hooks.onSampleDone) hooks.onSampleDone(sample, sampleCount);
     return true;
 }

@@ -25,6 +25,7 @@ struct Zentrimo::SampleOutcome {
     Record replicate;
     SampleCurve curve;                // kept only when the run keeps curves
     SampleCurve readings;             // kept only when the run keeps readings
+    PhaseCycles phase{};              // cycles of the exponential phase's ends
     std::vector<std::string> errors;  // texts for errorMessages
 
     // Analysed by a worker analyzer, which collected what it printed for the

@@ -123,11 +123,12 @@ int Zentrimo::saveResults(std::ostream& outputFile, int oDirection) {
     return errorCode;
 }
 
-// The result file is written under a temporary name in its own directory and
-// renamed over the target only once it is complete, so a failed run never
-// leaves a truncated or half-written result where the old one stood. A result
-// that did not reach the disk whole, or cannot take the target's place, is an
-// output failure like a file that cannot be opened.
+// The result file is written as writeWholeFile writes any whole file: a
+// regular target is replaced only once its temporary is complete, so a failed
+// run never leaves a truncated or half-written result where the old one
+// stood, and a device or FIFO is written in place, never replaced. A result
+// that did not reach its target whole, or a target that may not be written,
+// is an output failure like a file that cannot be opened.
 int Zentrimo::saveResults(const std::filesystem::path& outputFile, int oDirection) {
     std::string text;
     saveResults(text, oDirection);

@@ -1,14 +1,93 @@
 #include "plate/wholeFile.h"
 
+#include <atomic>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace zentrimo {
 
 namespace {
+
+// ------------------------------------------------ temporaries and signals
+
+// The names of the temporaries that exist right now, in fixed buffers the
+// signal handler may read: a handler must not allocate, lock or touch a
+// std::string. A named run holds at most its result's and its plate table's
+// temporary at once; the spare slots cost nothing.
+constexpr int kSlots = 4;
+constexpr std::size_t kNameBytes = 4096;
+struct PendingTemporary {
+    char name[kNameBytes];
+    volatile std::sig_atomic_t used;
+};
+PendingTemporary pending[kSlots];
+
+constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
+// Holds SIGINT, SIGTERM and SIGHUP back in this thread for a scope, so that a
+// temporary and its registration come into being, and go, as one step. A
+// signal that arrives meanwhile is delivered when the scope ends.
+class SignalsHeld {
+public:
+    SignalsHeld() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int signal : kCleanupSignals) sigaddset(&held, signal);
+        pthread_sigmask(SIG_BLOCK, &held, &previous_);
+    }
+    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+    SignalsHeld(const SignalsHeld&) = delete;
+    SignalsHeld& operator=(const SignalsHeld&) = delete;
+
+private:
+    sigset_t previous_;
+};
+
+// Async-signal-safe only: unlink, sigaction and raise. The signal is blocked
+// while its handler runs, so the raised one waits until the handler returns
+// and then ends the process with the default action.
+void removeTemporariesAndEnd(int signal) {
+    for (PendingTemporary& temporary : pending) {
+        if (temporary.used) ::unlink(temporary.name);
+    }
+    struct sigaction defaultAction {};
+    defaultAction.sa_handler = SIG_DFL;
+    sigemptyset(&defaultAction.sa_mask);
+    ::sigaction(signal, &defaultAction, nullptr);
+    ::raise(signal);
+}
+
+// Creates a temporary from `pattern` (ending in XXXXXX) in a free slot; the
+// slot's number, or -1 when no temporary could be made. Called with the
+// signals held.
+int createRegistered(const std::string& pattern, int& fd) {
+    if (pattern.size() >= kNameBytes) return -1;
+    for (int slot = 0; slot < kSlots; ++slot) {
+        PendingTemporary& temporary = pending[slot];
+        if (temporary.used) continue;
+        std::memcpy(temporary.name, pattern.c_str(), pattern.size() + 1);
+        fd = ::mkstemp(temporary.name);
+        if (fd < 0) return -1;
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        temporary.used = 1;
+        return slot;
+    }
+    return -1;
+}
+
+void release(int slot) {
+    pending[slot].used = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+}
+
+// ---------------------------------------------------------------- writing
 
 mode_t newFileMode() {
     const mode_t mask = ::umask(0);
@@ -33,27 +112,149 @@ bool writeAll(int fd, const std::string& text) {
 
 }  // namespace
 
-bool writeWholeFile(const std::filesystem::path& target, const std::string& text) {
-    std::error_code ignored;
-    std::filesystem::path file = target;
-    if (std::filesystem::is_symlink(target, ignored)) {
-        std::error_code linkError;
-        const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, linkError);
-        if (!linkError) file = resolved;
+// The names a shell or a pipeline passes instead of a file.
+int namedDescriptor(const std::string& name) {
+    if (name == "/dev/stdin") return 0;
+    if (name == "/dev/stdout") return 1;
+    if (name == "/dev/stderr") return 2;
+    for (const char* prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+        const std::size_t length = std::strlen(prefix);
+        if (name.compare(0, length, prefix) != 0 || name.size() == length || name.size() > length + 9) continue;
+        int fd = 0;
+        for (std::size_t k = length; k < name.size(); ++k) {
+            if (name[k] < '0' || name[k] > '9') return -1;
+            fd = fd * 10 + (name[k] - '0');
+        }
+        return fd;
     }
+    return -1;
+}
+
+namespace {
+
+// Where a link leads: the file it points to is the one replaced, the link stays.
+std::filesystem::path followLinks(const std::filesystem::path& target) {
+    std::error_code error;
+    if (!std::filesystem::is_symlink(target, error)) return target;
+    const std::filesystem::path resolved = std::filesystem::weakly_canonical(target, error);
+    return error ? target : resolved;
+}
+
+bool writableByThisProcess(const std::string& name, const struct stat& status) {
+    // Without any write permission bit the file's owner has marked it as not
+    // to be changed; the program honours that also when run as root.
+    if ((status.st_mode & 0222) == 0) return false;
+    return ::faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+}  // namespace
+
+WholeFile::WholeFile(std::filesystem::path target) : target_(std::move(target)) {
+    const std::string name = target_.string();
+    const int fd = namedDescriptor(name);
+    if (fd >= 0) {
+        if (::fcntl(fd, F_GETFD) != -1) {
+            way_ = Way::descriptor;
+            descriptor_ = fd;
+        }
+        return;
+    }
+    struct stat status {};
+    const bool exists = ::stat(name.c_str(), &status) == 0;
+    if (!exists && errno != ENOENT) return;
+    if (exists && (S_ISCHR(status.st_mode) || S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode))) {
+        way_ = Way::inPlace;
+        return;
+    }
+    if (exists && (!S_ISREG(status.st_mode) || !writableByThisProcess(name, status))) return;
+
+    const std::filesystem::path file = followLinks(target_);
     std::filesystem::path directory = file.parent_path();
     if (directory.empty()) directory = ".";
-    std::string tempName = (directory / ".zentrimo-result.XXXXXX").string();
-
-    const int fd = ::mkstemp(tempName.data());
-    if (fd < 0) return false;
-    const bool written = ::fchmod(fd, newFileMode()) == 0 && writeAll(fd, text);
-    const bool closed = ::close(fd) == 0;
-    if (!written || !closed || std::rename(tempName.c_str(), file.c_str()) != 0) {
-        std::filesystem::remove(tempName, ignored);
-        return false;
+    const SignalsHeld held;
+    slot_ = createRegistered((directory / ".zentrimo-result.XXXXXX").string(), tempFd_);
+    if (slot_ < 0) return;
+    bool moded = false;
+    if (exists) {
+        // Owner and group first: changing them may clear set-id bits the mode
+        // then restores. Only root may give a file away; elsewhere the
+        // temporary keeps this process's owner.
+        if (::fchown(tempFd_, status.st_uid, status.st_gid) != 0) {
+            // Not permitted: the mode alone is kept.
+        }
+        moded = ::fchmod(tempFd_, status.st_mode & 07777) == 0;
+    } else {
+        moded = ::fchmod(tempFd_, newFileMode()) == 0;
     }
-    return true;
+    if (!moded) {
+        ::close(tempFd_);
+        tempFd_ = -1;
+        ::unlink(pending[slot_].name);
+        release(slot_);
+        slot_ = -1;
+        return;
+    }
+    target_ = file;
+    way_ = Way::replace;
+}
+
+WholeFile::~WholeFile() { discard(); }
+
+void WholeFile::discard() {
+    done_ = true;
+    if (tempFd_ >= 0) ::close(tempFd_);
+    tempFd_ = -1;
+    if (slot_ < 0) return;
+    const SignalsHeld held;
+    ::unlink(pending[slot_].name);
+    release(slot_);
+    slot_ = -1;
+}
+
+bool WholeFile::write(const std::string& text) {
+    if (done_) return false;
+    done_ = true;
+    switch (way_) {
+        case Way::refused: return false;
+        case Way::descriptor: return writeAll(descriptor_, text);
+        case Way::inPlace: {
+            const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+            if (fd < 0) return false;
+            // Something else took the name since it was looked at: a regular
+            // file is never written over in place.
+            struct stat status {};
+            const bool special = ::fstat(fd, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+            const bool written = special && writeAll(fd, text);
+            return ::close(fd) == 0 && written;
+        }
+        case Way::replace: break;
+    }
+    const bool written = writeAll(tempFd_, text);
+    const bool closed = ::close(tempFd_) == 0;
+    tempFd_ = -1;
+    const SignalsHeld held;
+    const bool renamed = written && closed && std::rename(pending[slot_].name, target_.c_str()) == 0;
+    if (!renamed) ::unlink(pending[slot_].name);
+    release(slot_);
+    slot_ = -1;
+    return renamed;
+}
+
+bool writeWholeFile(const std::filesystem::path& target, const std::string& text) {
+    WholeFile file(target);
+    return file.write(text);
+}
+
+void removeTemporariesOnSignals() {
+    for (int signal : kCleanupSignals) {
+        struct sigaction current {};
+        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        struct sigaction action {};
+        action.sa_handler = removeTemporariesAndEnd;
+        sigemptyset(&action.sa_mask);
+        for (int other : kCleanupSignals) sigaddset(&action.sa_mask, other);
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 
 }  // namespace zentrimo

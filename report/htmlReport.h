@@ -3,7 +3,8 @@
 // failed well, a late riser or a drifting baseline is seen, not only read.
 //
 // The page holds
-//   - a summary: input, settings, samples analysed and failed, warnings and
+//   - a summary: input, settings, samples analysed and failed, the quality
+//     flags (how many samples carry each, and its rule), warnings and
 //     errors;
 //   - an overview: the CT of every replicate group with its spread, and per
 //     group all its curves overlaid;
@@ -11,10 +12,11 @@
 //     highlighted), the fitted logistic over the cycle range, the noise level,
 //     the dynamic threshold with CT marked, CP(SPE) and CP(SDM); the title
 //     gives name, efficiency +- its standard error and CT; a failed sample
-//     shows its outcome;
-//   - the replicate group and gene tables.
-// Every number is the one the result table holds, in the same text, and a
-// value the table writes as "Error!" is shown as missing. Samples are grouped
+//     shows its outcome, a flagged sample its flags;
+//   - the replicate group and gene tables with their flags.
+// Every number is the one the result table holds, in the same text; a value
+// the table writes as "Error!", and a standard error or CV% of a single
+// value (which the table writes as 0), is shown as missing. Samples are grouped
 // by gene in <details> elements, collapsed on large plates, so thousands of
 // panels still open quickly. Each sample panel carries data-sample (its
 // 1-based number) and data-status (its outcome code).

@@ -149,7 +149,7 @@ std::string ctSpread(const ReportResults& results) {
         appendText(out, "lbl", kLabelWidth - 6, y + 3.5, group.name);
         appendLine(out, "grid", f.left, y, f.right, y);
         const double mean = group.missing[kGroupCtMean] ? NAN : (*group.values)[kGroupCtMean];
-        const double stderrCt = group.missing[kGroupCtStderr] ? NAN : (*group.values)[kGroupCtStderr];
+        const double stderrCt = group.absent(kGroupCtStderr) ? NAN : (*group.values)[kGroupCtStderr];
         if (f.x.contains(mean)) {
             if (std::isfinite(stderrCt)) appendLine(out, "se", f.px(mean - stderrCt), y, f.px(mean + stderrCt), y);
             appendLine(out, "mean", f.px(mean), y - 5, f.px(mean), y + 5);

@@ -21,6 +21,7 @@ ReportResults gatherResults(const ResultView& view) {
     const Zentrimo& analyzer = *view.analyzer;
     ReportResults results;
     results.runStatus = analyzer.errorCode;
+    results.outcome = runOutcome(view);
     results.fromInstrument = view.fromInstrument;
     results.maxPValue = analyzer.maxPValue;
     results.minEfficiency = analyzer.minEfficiency;

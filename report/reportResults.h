@@ -16,6 +16,7 @@
 
 #include "analysis/resultLayout.h"
 #include "output/resultView.h"
+#include "output/runOutcome.h"
 
 #include <cstddef>
 #include <string>
@@ -41,6 +42,7 @@ struct GroupView : GroupRecord {
 
 struct ReportResults {
     int runStatus = 0;  // the analyzer's errorCode
+    RunOutcome outcome;  // the counts and the word every output shows
     bool fromInstrument = false;  // the plate came from an export: samples show their well and type
     // The settings the analysis ran with.
     double maxPValue = 0, minEfficiency = 0, maxEfficiency = 0, maxExpPhaseSize = 0;

@@ -7,6 +7,7 @@
 #include "report/reportPlots.h"
 #include "report/reportStyle.h"
 
+#include <cmath>
 #include <map>
 #include <utility>
 #include <vector>
@@ -20,6 +21,20 @@ const char* const kMissing = "\xE2\x80\x93";
 const char* const kPlusMinus = " \xC2\xB1 ";
 
 std::string valueText(double value, bool missing) { return missing ? kMissing : formatNumber(value); }
+
+// A record's or sample's flags, each in alarm colour, with an amplified
+// control's CT gap; empty for none.
+std::string flagsText(const QualityFlags& flags, double ntcCtGap = NAN) {
+    std::string text;
+    for (QualityFlag flag : flags) {
+        if (!text.empty()) text += " \xC2\xB7 ";
+        text += "<span>" + std::string(flagName(flag)) + "</span>";
+        if (flag == QualityFlag::negativeControlAmplified && std::isfinite(ntcCtGap)) {
+            text += " (CT gap " + formatNumber(ntcCtGap) + ")";
+        }
+    }
+    return text;
+}
 
 std::string detailsOpen(bool open) { return open ? "<details open>" : "<details>"; }
 
@@ -44,11 +59,11 @@ void appendMessages(std::string& out, const char* title, const std::vector<std::
 }
 
 std::string panelTitle(const SampleView& v) {
-    std::string title = "E " + valueText(v.value(kEfficiency), v.missing[kEfficiency]);
-    if (!v.missing[kEfficiency] || !v.missing[kEfficiencyStderr]) {
-        title += kPlusMinus + valueText(v.value(kEfficiencyStderr), v.missing[kEfficiencyStderr]);
+    std::string title = "E " + valueText(v.value(kEfficiency), v.absent(kEfficiency));
+    if (!v.absent(kEfficiency) || !v.absent(kEfficiencyStderr)) {
+        title += kPlusMinus + valueText(v.value(kEfficiencyStderr), v.absent(kEfficiencyStderr));
     }
-    return title + " \xC2\xB7 CT " + valueText(v.value(kCt), v.missing[kCt]);
+    return title + " \xC2\xB7 CT " + valueText(v.value(kCt), v.absent(kCt));
 }
 
 // A sample that failed; a negative control without amplification did not.
@@ -67,7 +82,9 @@ void appendSamplePanel(std::string& out, const SampleView& v) {
     } else if (v.status != 0) {
         out += " failed";
     }
-    out += "\" data-sample=\"" + std::to_string(v.number) + "\" data-status=\"" + std::to_string(v.status) + "\">";
+    out += "\" data-sample=\"" + std::to_string(v.number) + "\" data-status=\"" + std::to_string(v.status) + "\"";
+    if (!v.flags.empty()) out += " data-flags=\"" + flagList(v.flags, " ") + "\"";
+    out += ">";
     out += "<figcaption><span class=\"name\" title=\"" + htmlText(v.name) + "\">" + htmlText(v.name) + "</span>";
     if (v.origin != nullptr) out += "<br><span class=\"origin\">" + originText(v) + "</span>";
     out += "<br>" + htmlText(panelTitle(v)) + "</figcaption>";
@@ -78,6 +95,7 @@ void appendSamplePanel(std::string& out, const SampleView& v) {
     } else if (v.status != 0) {
         out += "<p class=\"outcome\" title=\"" + htmlText(v.message) + "\">" + outcomeText(v.status) + "</p>";
     }
+    if (!v.flags.empty()) out += "<p class=\"flags\">" + flagsText(v.flags, v.ntcCtGap) + "</p>";
     out += "</figure>\n";
 }
 
@@ -94,16 +112,35 @@ std::vector<std::pair<std::string, std::vector<const SampleView*>>> byGene(const
 }
 
 // One table row per record (a TableRecord or a GroupView): its name, then
-// its values, a missing value shown as the result table's marks say.
+// its values, a missing value or a statistic of a single value shown as
+// missing, then its flags.
 template <typename Record>
 void appendRecordRows(std::string& out, const std::vector<Record>& records) {
     for (const Record& record : records) {
         out += "<tr><td>" + htmlText(record.name) + "</td>";
         for (std::size_t j = 0; j < record.missing.size(); ++j) {
-            out += "<td>" + valueText((*record.values)[j], record.missing[j]) + "</td>";
+            out += "<td>" + valueText((*record.values)[j], record.absent(j)) + "</td>";
         }
-        out += "</tr>\n";
+        out += "<td class=\"flags\">" + flagsText(record.flags) + "</td></tr>\n";
     }
+}
+
+// Per flag: how many samples carry it and its rule.
+void appendFlagLegend(std::string& out, const ReportResults& results) {
+    std::map<QualityFlag, std::size_t> counts;
+    std::size_t flagged = 0;
+    for (const SampleView& v : results.samples) {
+        for (QualityFlag flag : v.flags) ++counts[flag];
+        flagged += v.flags.empty() ? 0 : 1;
+    }
+    out += detailsOpen(true) + "<summary>Quality flags (" + std::to_string(flagged) +
+           (flagged == 1 ? " sample" : " samples") + " flagged)</summary>"
+           "<table class=\"legend\"><tr><th>Flag</th><th>Samples</th><th>Rule</th></tr>";
+    for (QualityFlag flag : kQualityFlags) {
+        out += "<tr><td>" + std::string(flagName(flag)) + "</td><td>" + std::to_string(counts[flag]) +
+               "</td><td style=\"text-align:left\">" + htmlText(flagRule(flag)) + "</td></tr>";
+    }
+    out += "</table></details>\n";
 }
 
 }  // namespace
@@ -111,16 +148,8 @@ void appendRecordRows(std::string& out, const std::vector<Record>& records) {
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info) {
     // Negative controls without amplification are counted apart, not among
     // the failed samples or their outcomes.
-    std::map<int, std::size_t> outcomes;
-    std::size_t controls = 0;
-    for (const SampleView& v : results.samples) {
-        if (v.controlWithoutAmplification()) {
-            ++controls;
-        } else {
-            ++outcomes[v.status];
-        }
-    }
-    const std::size_t failed = results.samples.size() - controls - outcomes[0];
+    const RunOutcome& outcome = results.outcome;
+    const std::size_t failed = outcome.failed();
 
     out += "<h2 id=\"summary\">Summary</h2><div class=\"cols\"><table class=\"kv\">";
     auto row = [&out](const std::string& key, const std::string& value) {
@@ -128,16 +157,22 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
     };
     row("Input", htmlText(info.input));
     if (!info.result.empty()) row("Result", htmlText(info.result));
+    const std::string word = htmlText(outcomeWord(outcome));
+    row("Outcome", outcome.completed && failed == 0 ? word : "<span class=\"bad\">" + word + "</span>");
     row("Run status", std::to_string(results.runStatus));
-    row("Samples", std::to_string(results.samples.size()));
-    row("Analysed", std::to_string(outcomes[0]));
+    row("Samples", std::to_string(outcome.samples));
+    row("Analysed", std::to_string(outcome.analysed));
     row("Failed", failed == 0 ? "0" : "<span class=\"bad\">" + std::to_string(failed) + "</span>");
-    for (int status : {kNoExponentialWindow, kNoExponentialPhase, kLogisticFitFailed}) {
-        if (outcomes[status] > 0) {
-            row(std::string("&nbsp;&nbsp;") + outcomeText(status), std::to_string(outcomes[status]));
-        }
+    const std::pair<int, std::size_t> causes[] = {{kNoExponentialWindow, outcome.noWindow},
+                                                  {kNoExponentialPhase, outcome.noPhase},
+                                                  {kLogisticFitFailed, outcome.fitFailed}};
+    for (const auto& cause : causes) {
+        if (cause.second > 0) row(std::string("&nbsp;&nbsp;") + outcomeText(cause.first), std::to_string(cause.second));
     }
-    if (results.fromInstrument) row("Negative controls without amplification", std::to_string(controls));
+    if (results.fromInstrument) {
+        row("Negative controls without amplification", std::to_string(outcome.controlsWithoutAmplification));
+    }
+    row("Warnings", std::to_string(outcome.warnings));
     out += "</table><table class=\"kv\">";
     row("Samples read", info.inputByRow ? "by row" : "by column");
     row("Largest window p-value (MAX_FP)", formatNumber(results.maxPValue));
@@ -147,7 +182,9 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
     row("First data index", std::to_string(results.firstDataIndex));
     if (!info.version.empty()) row("Program", "zentrimo " + htmlText(info.version));
     out += "</table></div>\n<p>Numbers are those of the result table; " + std::string(kMissing) +
-           " marks a value it writes as <code>Error!</code>.</p>\n";
+           " marks a value it writes as <code>Error!</code>, and a standard error or CV% of a single value, "
+           "which it writes as 0 (see the flags below).</p>\n";
+    appendFlagLegend(out, results);
     appendMessages(out, "Warnings", results.warnings);
     appendMessages(out, "Errors", results.errors);
 }
@@ -188,10 +225,11 @@ void appendSamples(std::string& out, const ReportResults& results, bool large) {
 
 void appendTables(std::string& out, const ReportResults& results) {
     out += "<h2 id=\"tables\">Replicate group table</h2>\n<table><tr><th>Group</th><th>Efficiency mean</th>"
-           "<th>Efficiency SE</th><th>Efficiency CV%</th><th>CT mean</th><th>CT SE</th><th>CT CV%</th></tr>\n";
+           "<th>Efficiency SE</th><th>Efficiency CV%</th><th>CT mean</th><th>CT SE</th><th>CT CV%</th>"
+           "<th>Flags</th></tr>\n";
     appendRecordRows(out, results.groups);
     out += "</table>\n<h2>Gene table</h2>\n<table><tr><th>Gene</th><th>Efficiency mean</th><th>Efficiency SE</th>"
-           "<th>Mean CV% of efficiency</th><th>Mean CV% of CT</th></tr>\n";
+           "<th>Mean CV% of efficiency</th><th>Mean CV% of CT</th><th>Flags</th></tr>\n";
     appendRecordRows(out, results.genes);
     out += "</table>\n";
 }

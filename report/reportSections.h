@@ -3,18 +3,23 @@
 //
 //   appendSummary    #summary   input, result, run status, samples analysed
 //                               and failed (by outcome), the settings, the
-//                               warnings and errors
+//                               quality flags (samples per flag, each rule),
+//                               the warnings and errors
 //   appendOverview   #overview  the CT plot of all replicate groups and one
 //                               overlay of curves per group (data-group: its
 //                               1-based number)
 //   appendSamples    #samples   the key, then per gene a <details> of sample
 //                               panels (data-sample: 1-based number,
-//                               data-status: outcome code); a failed panel
-//                               names its outcome, its messages as tooltip
-//   appendTables     #tables    the replicate group and gene tables
+//                               data-status: outcome code, data-flags: its
+//                               flags); a failed panel names its outcome,
+//                               its messages as tooltip; a flagged panel
+//                               lists its flags
+//   appendTables     #tables    the replicate group and gene tables, each
+//                               record with its flags
 //
 // Numbers are written as the result table writes them; a value it writes as
-// "Error!" is an en dash. `large` starts the groups of <details> collapsed.
+// "Error!", and a standard error or CV% of a single value (0 in the table),
+// is an en dash. `large` starts the groups of <details> collapsed.
 #ifndef ZENTRIMO_REPORT_REPORTSECTIONS_H
 #define ZENTRIMO_REPORT_REPORTSECTIONS_H
 

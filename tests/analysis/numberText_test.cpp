@@ -209,13 +209,16 @@ struct Reading {
 };
 
 // The option value checked alone: whatever the parser makes of the text, the
-// result is either a usage error or the value in the settings.
+// result is either a usage error or the value in the settings. --max-eff
+// above the lowest --min-eff takes every finite number.
 bool readAsOption(const std::string& argument, bool afterEquals, double& value) {
     const zentrimo::NamedCommandLine line =
-        afterEquals ? zentrimo::parseNamedOptions({"--max-p=" + argument, "plate.tsv"})
-                    : zentrimo::parseNamedOptions({"--max-p", argument, "plate.tsv"});
+        afterEquals ? zentrimo::parseNamedOptions({"--min-eff", "-1.7976931348623157e308", "--max-eff=" + argument,
+                                                   "plate.tsv"})
+                    : zentrimo::parseNamedOptions({"--min-eff", "-1.7976931348623157e308", "--max-eff", argument,
+                                                   "plate.tsv"});
     if (line.request != zentrimo::NamedRequest::run) return false;
-    value = line.options.settings.maxPValue;
+    value = line.options.settings.maxEfficiency;
     return true;
 }
 
@@ -244,9 +247,9 @@ TEST(numberText, StrictReadingTakesAWholeDecimalNumberAndNothingElse) {
         {"4.9e-324", taken, taken, taken, 4.9406564584124654e-324},  // the smallest subnormal
         {"3e-324", taken, taken, taken, 4.9406564584124654e-324},
         {"1e-310", taken, taken, taken, 1e-310},
-        {"1.7976931348623159e308", taken, taken, refused, kInf},
-        {"1e999", taken, taken, refused, kInf},
-        {"-1e999", taken, taken, refused, -kInf},
+        {"1.7976931348623159e308", refused, refused, refused, kInf},
+        {"1e999", refused, refused, refused, kInf},
+        {"-1e999", refused, refused, refused, -kInf},
         {"1e-400", taken, taken, refused, 0.0},
         {"-1e-400", taken, taken, refused, -0.0},
         {"2e-324", taken, taken, refused, 0.0},
@@ -288,11 +291,14 @@ TEST(numberText, StrictReadingTakesAWholeDecimalNumberAndNothingElse) {
     };
     for (const StrictCase& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.text + "\"");
-        // The option reading is readDecimal; the in-range reading takes what
-        // options and files both take.
+        // The option reading is readDecimal, which reads a number beyond the
+        // range of double as an infinity, as the positional form does; options
+        // then refuse it as not finite. The in-range reading takes what options
+        // and files both take.
         const Verdict inRange = Verdict(c.optionArgument && c.file);
+        const Verdict decimal = Verdict(c.optionArgument || std::isinf(c.value));
         Reading readings[] = {{"option argument", c.optionArgument}, {"option after =", c.optionAfterEquals},
-                              {"file", c.file}, {"readDecimal", c.optionArgument},
+                              {"file", c.file}, {"readDecimal", decimal},
                               {"readDecimalInRange", inRange}};
         readings[0].taken = readAsOption(c.text, false, readings[0].value);
         readings[1].taken = readAsOption(c.text, true, readings[1].value);

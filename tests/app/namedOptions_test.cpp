@@ -148,14 +148,20 @@ TEST(namedOptions, aRepeatedOptionTakesItsLastValue) {
 // reads from the same text, so both forms hand the analyzer equal settings.
 TEST(namedOptions, numbersReadAsThePositionalFormReadsThem) {
     for (const std::string text : {"0.05", "-0.5", "+2", ".5", "5.", "1e-3", "1E+2", "-0", "0.1000000000000000055511",
-                                   "12345678901234567890", "1e400"}) {
+                                   "12345678901234567890"}) {
         SCOPED_TRACE(text);
-        const NamedCommandLine line = parseNamedOptions({"--max-eff", text, "--max-phase-size=" + text, "x"});
+        const NamedCommandLine line = parseNamedOptions({"--max-eff", "1e30", "--min-eff", text, "x"});
         ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
-        EXPECT_EQ(line.options.settings.maxEfficiency, zentrimo::readNumber(text));
+        EXPECT_EQ(line.options.settings.minEfficiency, zentrimo::readNumber(text));
+    }
+    // A phase size is a whole number of readings, in any decimal spelling.
+    for (const std::string text : {"4", "+8", "8.", "8.0", "1E+2", "12345678901234567890"}) {
+        SCOPED_TRACE(text);
+        const NamedCommandLine line = parseNamedOptions({"--max-phase-size=" + text, "x"});
+        ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
         EXPECT_EQ(line.options.settings.maxExpPhaseSize, zentrimo::readNumber(text));
     }
-    for (const std::string text : {"0", "-3", "+7", "2147483647", "99999999999"}) {
+    for (const std::string text : {"1", "+7", "2147483647", "99999999999"}) {
         SCOPED_TRACE(text);
         const NamedCommandLine line = parseNamedOptions({"--first-data-index", text, "x"});
         ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
@@ -222,6 +228,31 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{{"--sample-name", "Description", "x.rdml"},
                     "--sample-name: 'Description' is not one of id, description"},
         ProblemCase{{"--dump-table", "t.tsv", "a.tsv", "b.tsv"}, "--dump-table takes one input file, 2 given"},
+        // Settings with which every sample would fail, and numbers beyond the
+        // range of double, which the positional form reads as infinities.
+        ProblemCase{{"--max-p", "1e999", "plate.tsv"}, "--max-p: '1e999' is not a finite number"},
+        ProblemCase{{"--min-eff=-1e999", "plate.tsv"}, "--min-eff: '-1e999' is not a finite number"},
+        ProblemCase{{"--max-phase-size", "1e400", "plate.tsv"}, "--max-phase-size: '1e400' is not a finite number"},
+        ProblemCase{{"--max-p", "0", "plate.tsv"}, "--max-p: '0' is not above 0: no window's p-value could lie below it"},
+        ProblemCase{{"--max-p", "-0.01", "plate.tsv"},
+                    "--max-p: '-0.01' is not above 0: no window's p-value could lie below it"},
+        ProblemCase{{"--max-phase-size", "2.5", "plate.tsv"}, "--max-phase-size: '2.5' is not a whole number"},
+        ProblemCase{{"--max-phase-size", "4.5", "plate.tsv"}, "--max-phase-size: '4.5' is not a whole number"},
+        ProblemCase{{"--max-phase-size", "3", "plate.tsv"},
+                    "--max-phase-size: '3' is below 4, the fewest readings a window is fitted to"},
+        ProblemCase{{"--max-phase-size", "-8", "plate.tsv"},
+                    "--max-phase-size: '-8' is below 4, the fewest readings a window is fitted to"},
+        ProblemCase{{"--first-data-index", "0", "plate.tsv"}, "--first-data-index: '0' is below 1: the readings start at 1"},
+        ProblemCase{{"--first-data-index", "-3", "plate.tsv"},
+                    "--first-data-index: '-3' is below 1: the readings start at 1"},
+        ProblemCase{{"--min-eff", "2", "--max-eff", "1", "plate.tsv"},
+                    "--min-eff 2 is not below --max-eff 1: no window efficiency could be accepted"},
+        ProblemCase{{"--min-eff", "0.9", "--max-eff", "0.9", "plate.tsv"},
+                    "--min-eff 0.9 is not below --max-eff 0.9: no window efficiency could be accepted"},
+        ProblemCase{{"--min-eff", "1.6", "plate.tsv"},
+                    "--min-eff 1.6 is not below --max-eff 1.5 (the default): no window efficiency could be accepted"},
+        ProblemCase{{"--max-eff=0.4", "plate.tsv"},
+                    "--min-eff 0.5 (the default) is not below --max-eff 0.4: no window efficiency could be accepted"},
         // "08" is not an octal number gone wrong, and a sign is not a digit.
         ProblemCase{{"-j", "+3", "plate.tsv"}, "--jobs: '+3' is not a whole number of at least 1"},
         ProblemCase{{"-j", "0x10", "plate.tsv"}, "--jobs: '0x10' is not a whole number of at least 1"}));
@@ -244,6 +275,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{{"--input-format", "xml", "--format", "xml", "plate.tsv"},
                     "--format: 'xml' is not one of table, tidy, json, rdml"},
         ProblemCase{{"--max-p", "abc", "--report", "-"}, "--max-p: 'abc' is not a number"},
+        // A number beyond range is malformed; a value out of range comes after
+        // an unknown choice, and before a missing input.
+        ProblemCase{{"--max-phase-size", "3", "--max-eff", "1e999", "plate.tsv"},
+                    "--max-eff: '1e999' is not a finite number"},
+        ProblemCase{{"--first-data-index", "0", "--format", "xml", "plate.tsv"},
+                    "--format: 'xml' is not one of table, tidy, json, rdml"},
+        ProblemCase{{"--first-data-index", "0", "--max-p", "0"}, "--max-p: '0' is not above 0: no window's p-value could lie below it"},
+        ProblemCase{{"--min-eff", "2", "--max-eff", "1"}, "no input file given"},
+        ProblemCase{{"--min-eff", "2", "--max-eff", "1", "-o", "a", "x.tsv", "y.tsv"},
+                    "--min-eff 2 is not below --max-eff 1: no window efficiency could be accepted"},
         ProblemCase{{"-o", "a", "--output-dir", "d"}, "no input file given"},
         ProblemCase{{"-q", "--"}, "no input file given"},
         ProblemCase{{"-o", "a", "--output-dir", "d", "x.tsv", "y.tsv"},

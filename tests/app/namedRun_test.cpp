@@ -11,6 +11,7 @@
 #include "analysis/numberText.h"
 #include "analysis/sampleNaming.h"
 #include "app/namedOptions.h"
+#include "output/resultCells.h"
 #include "output/tidyResults.h"
 #include "plate/plateTable.h"
 
@@ -107,10 +108,6 @@ INSTANTIATE_TEST_SUITE_P(
         SameResultCase{"negativeNumber", "reps3", false, {"IN", "0", "OUT", "0", "0.05", "1.5", "-0.5"},
                        {"--min-eff", "-0.5", "-o", "OUT", "IN"}, 0,
                        "zentrimo: plate.tsv: 21 samples, status 0 -> named.tsv"},
-        SameResultCase{"firstDataIndexBelowOne", "boggy", false,
-                       {"IN", "0", "OUT", "0", "0.05", "1.5", "0.5", "8", "0"},
-                       {"--first-data-index", "0", "-o", "OUT", "IN"}, 17,
-                       "zentrimo: plate.tsv: 0 samples, status -10007 -> named.tsv"},
         // The sample loop gives the same results for every number of threads.
         SameResultCase{"twoJobs", "htPCR_60", false, {"IN", "0", "OUT", "0"}, {"-j", "2", "-o", "OUT", "IN"}, 2,
                        "zentrimo: plate.tsv: 60 samples, status 10002 -> named.tsv"}),
@@ -193,17 +190,15 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
         {{"empty.tsv", "htPCR_60.tsv", "reps3.tsv"},
          15,
          "Error found! No data found in input file!\n"
-         "zentrimo: empty.tsv: 0 samples, status -10005 -> out/empty.results.tsv\n" +
+         "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n" +
              htPCRErrors + "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> out/htPCR_60.results.tsv\n"},
         {{"reps3.tsv", "htPCR_60.tsv", "empty.tsv"},
          2,
          htPCRErrors + "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> out/htPCR_60.results.tsv\n"
                        "Error found! No data found in input file!\n"
-                       "zentrimo: empty.tsv: 0 samples, status -10005 -> out/empty.results.tsv\n"},
-        {{"missing.tsv", "reps3.tsv"},
-         14,
-         "Error found! Open input file failed!\n"
-         "zentrimo: missing.tsv: 0 samples, status -10004 -> out/missing.results.tsv\n"},
+                       "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
+        // A file that cannot be opened gets one line naming it and no result.
+        {{"missing.tsv", "reps3.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.inputs.front());
@@ -220,10 +215,12 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
         EXPECT_EQ(run.exitStatus, c.exitStatus);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(zentrimo::test::firstDifference(run.err, c.err), "");
-        // Every input got its result file, the failed ones included.
+        // Every input with samples got its result file; one that stopped
+        // before its first sample got none.
         for (const std::string& input : c.inputs) {
             const std::string result = "out/" + zentrimo::outputFileName(input, zentrimo::ResultFormat::table);
-            EXPECT_FALSE(zentrimo::test::readFile(scratch.file(result)).empty()) << result;
+            const bool stopped = input == "empty.tsv" || input == "missing.tsv";
+            EXPECT_EQ(std::filesystem::exists(scratch.file(result)), !stopped) << result;
         }
         EXPECT_EQ(zentrimo::test::readFile(scratch.file("out/reps3.results.tsv")), golden("reps3", "bycolumn.tsv"));
     }
@@ -495,6 +492,30 @@ void expectSameNumber(const std::string& fromPython, const std::string& tableCel
     EXPECT_EQ(zentrimo::formatNumber(std::strtod(fromPython.c_str(), nullptr)), tableCell) << where;
 }
 
+// The tidy and JSON name of the table's value v (0-based): the table's
+// LowerCycleNumber and UpperCycleNumber are positions among the fitted
+// readings, which those outputs call phase_first_reading and
+// phase_last_reading (their lower_cycle and upper_cycle are cycles).
+std::string machineName(int v) {
+    if (v == zentrimo::kLowerCycle) return "phase_first_reading";
+    if (v == zentrimo::kUpperCycle) return "phase_last_reading";
+    return zentrimo::sampleValueNames()[static_cast<std::size_t>(v)];
+}
+
+// A standard error the table writes as 0 because it stands on one value:
+// tidy and JSON leave it out.
+void expectLeftOut(const std::string& fromPython, const std::string& tableCell, const std::string& where) {
+    EXPECT_EQ(fromPython, "") << where;
+    EXPECT_EQ(tableCell, "0") << where;
+}
+
+// With one accepted window (table value 13) the sample's two standard errors
+// (values 15 and 17) stand on one value.
+bool singleWindowValue(const std::vector<std::string>& tableRow, int v) {
+    return tableRow[1 + zentrimo::kRegressionWindows] == "1" &&
+           (v == zentrimo::kWeightedPValueStderr || v == zentrimo::kEfficiencyStderr);
+}
+
 class cliMachineFormats : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -519,16 +540,20 @@ TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
     const ProcessRun run = scratch_.zentrimo({"-q", "--format", "tidy", plate_ + ".tsv"});
     ASSERT_EQ(run.exitStatus, std::atoi(golden(plate_, "bycolumn.status").c_str()));
     // Every cell as Python's csv module reads it; numbers as repr(float()).
+    Values tidyArguments = {plate_ + ".tidy.tsv"};
+    for (int v = 0; v < 19; ++v) tidyArguments.push_back(machineName(v));
     const ProcessRun py = python(
         "import csv, sys\n"
         "with open(sys.argv[1], newline='') as f:\n"
         "    rows = list(csv.reader(f, delimiter='\\t', quoting=csv.QUOTE_NONE))\n"
+        "h = {c: i for i, c in enumerate(rows[0])}\n"
         "print('\\t'.join(rows[0]))\n"
         "for r in rows[1:]:\n"
         "    assert len(r) == len(rows[0]), r\n"
-        "    print('\\t'.join([r[0]] + [repr(float(c)) if c else '' for c in r[1:20]] + r[20:22] +\n"
-        "                    [str(int(r[22])), r[23]]))\n",
-        {plate_ + ".tidy.tsv"});
+        "    c = [r[h[k]] for k in sys.argv[2:]]\n"
+        "    print('\\t'.join([r[0]] + [repr(float(x)) if x else '' for x in c] +\n"
+        "                    [r[h['replicate_group']], r[h['gene']], str(int(r[h['status']])), r[h['message']]]))\n",
+        tidyArguments);
     if (!py.started) {
         GTEST_SKIP() << "python3 is not installed: the tidy file is not read back with Python's csv module";
     }
@@ -544,7 +569,11 @@ TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
         ASSERT_EQ(row.size(), 24u);
         EXPECT_EQ(row[0], tableRow[0]);
         for (int v = 0; v < 19; ++v) {
-            expectSameNumber(row[v + 1], tableRow[v + 1], false, zentrimo::tidyColumns()[v + 1]);
+            if (singleWindowValue(tableRow, v)) {
+                expectLeftOut(row[v + 1], tableRow[v + 1], machineName(v));
+            } else {
+                expectSameNumber(row[v + 1], tableRow[v + 1], false, machineName(v));
+            }
         }
         const std::string group = zentrimo::replicateGroupName(tableRow[0]);
         EXPECT_EQ(row[20], group);
@@ -557,7 +586,7 @@ TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
     // document, whose writer formats numbers on its own.
     ASSERT_EQ(scratch_.zentrimo({"-q", "--format", "json", plate_ + ".tsv"}).exitStatus, run.exitStatus);
     Values arguments = {plate_ + ".json"};
-    for (std::size_t c = 1; c <= 19; ++c) arguments.push_back(zentrimo::tidyColumns()[c]);
+    for (int v = 0; v < 19; ++v) arguments.push_back(machineName(v));
     const ProcessRun fromJson = python(
         "import json, sys\n"
         "with open(sys.argv[1]) as f:\n"
@@ -575,11 +604,11 @@ TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
             const std::string& jsonValue = jsonRows[s][v];
             if (jsonValue.empty()) {
                 EXPECT_TRUE(tidyValue.empty() || tidyValue == "nan" || tidyValue == "inf" || tidyValue == "-inf")
-                    << jsonRows[s][0] << " " << zentrimo::tidyColumns()[v] << ": " << tidyValue;
+                    << jsonRows[s][0] << " " << arguments[v] << ": " << tidyValue;
                 continue;
             }
             EXPECT_EQ(std::strtod(tidyValue.c_str(), nullptr), std::strtod(jsonValue.c_str(), nullptr))
-                << jsonRows[s][0] << " " << zentrimo::tidyColumns()[v];
+                << jsonRows[s][0] << " " << arguments[v];
             if (zentrimo::formatNumber(std::strtod(tidyValue.c_str(), nullptr)) != tidyValue) ++fullPrecision;
         }
     }
@@ -592,7 +621,7 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
     const std::string status = golden(plate_, "bycolumn.status");
     ASSERT_EQ(run.exitStatus, std::atoi(status.c_str()));
     Values arguments = {plate_ + ".json"};
-    for (std::size_t c = 1; c <= 19; ++c) arguments.push_back(zentrimo::tidyColumns()[c]);
+    for (int v = 0; v < 19; ++v) arguments.push_back(machineName(v));
     const ProcessRun py = python(
         "import json, sys\n"
         "with open(sys.argv[1]) as f:\n"
@@ -609,11 +638,13 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
         "print('groups')\n"
         "for g in d['replicate_groups']:\n"
         "    print('\\t'.join([g['name']] + [n(g[k]) for k in ('efficiency_mean', 'efficiency_stderr',\n"
-        "        'efficiency_cv_percent', 'ct_mean', 'ct_stderr', 'ct_cv_percent')]))\n"
+        "        'efficiency_cv_percent', 'ct_mean', 'ct_stderr', 'ct_cv_percent')] +\n"
+        "        [str(g['efficiency_n']), str(g['ct_n'])]))\n"
         "print('genes')\n"
         "for g in d['genes']:\n"
         "    print('\\t'.join([g['name']] + [n(g[k]) for k in ('efficiency_mean', 'efficiency_stderr',\n"
-        "        'efficiency_cv_percent_mean', 'ct_cv_percent_mean')]))\n"
+        "        'efficiency_cv_percent_mean', 'ct_cv_percent_mean')] +\n"
+        "        [str(g['efficiency_n']), str(g['ct_n'])]))\n"
         "print('errors')\n"
         "for e in d['errors']:\n"
         "    print(e)\n"
@@ -639,7 +670,13 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
         SCOPED_TRACE(tableRow[0]);
         ASSERT_EQ(row.size(), 24u);
         EXPECT_EQ(row[0], tableRow[0]);
-        for (int v = 0; v < 19; ++v) expectSameNumber(row[v + 1], tableRow[v + 1], true, arguments[v + 1]);
+        for (int v = 0; v < 19; ++v) {
+            if (singleWindowValue(tableRow, v)) {
+                expectLeftOut(row[v + 1], tableRow[v + 1], arguments[v + 1]);
+            } else {
+                expectSameNumber(row[v + 1], tableRow[v + 1], true, arguments[v + 1]);
+            }
+        }
         EXPECT_EQ(row[22], std::to_string(tableStatus(tableRow)));
         EXPECT_EQ(row[23], tableMessage(table_, s + 1));
     }
@@ -647,17 +684,35 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
     for (std::size_t g = 0; g < R; ++g, ++i) {
         const std::vector<std::string> row = zentrimo::test::splitTable(lines[i]).front();
         SCOPED_TRACE(table_.replicates[g][0]);
-        ASSERT_EQ(row.size(), 7u);
+        ASSERT_EQ(row.size(), 9u);
         EXPECT_EQ(row[0], table_.replicates[g][0]);
-        for (int j = 0; j < 6; ++j) expectSameNumber(row[j + 1], table_.replicates[g][j + 1], true, "group value");
+        // The SE and CV% of a part that stands on one sample are left out.
+        const bool oneEfficiency = row[7] == "1", oneCt = row[8] == "1";
+        for (int j = 0; j < 6; ++j) {
+            const bool single = j == 1 || j == 2 ? oneEfficiency : (j == 4 || j == 5 ? oneCt : false);
+            if (single) {
+                expectLeftOut(row[j + 1], table_.replicates[g][j + 1], "group value");
+            } else {
+                expectSameNumber(row[j + 1], table_.replicates[g][j + 1], true, "group value");
+            }
+        }
     }
     EXPECT_EQ(lines[i++], "genes");
     for (std::size_t g = 0; g < G; ++g, ++i) {
         const std::vector<std::string> row = zentrimo::test::splitTable(lines[i]).front();
         SCOPED_TRACE(table_.genes[g][0]);
-        ASSERT_EQ(row.size(), 5u);
+        ASSERT_EQ(row.size(), 7u);
         EXPECT_EQ(row[0], table_.genes[g][0]);
-        for (int j = 0; j < 4; ++j) expectSameNumber(row[j + 1], table_.genes[g][j + 1], true, "gene value");
+        // The SE and mean CV% of a part that stands on one group are left out.
+        const bool oneEfficiency = row[5] == "1", oneCt = row[6] == "1";
+        for (int j = 0; j < 4; ++j) {
+            const bool single = j == 1 || j == 2 ? oneEfficiency : (j == 3 ? oneCt : false);
+            if (single) {
+                expectLeftOut(row[j + 1], table_.genes[g][j + 1], "gene value");
+            } else {
+                expectSameNumber(row[j + 1], table_.genes[g][j + 1], true, "gene value");
+            }
+        }
     }
     EXPECT_EQ(lines[i++], "errors");
     for (const std::string& error : table_.errors) EXPECT_EQ(lines[i++], error);

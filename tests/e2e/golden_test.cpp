@@ -123,7 +123,8 @@ TEST(e2eDeterminism, twoRunsOfOnePlateWriteIdenticalFiles) {
 
 TEST(e2eDeterminism, existingResultFileIsReplacedNotAppended) {
     Scratch space;
-    zentrimo::test::writeFile(space.file("result.tsv"), std::string(100000, 'x'));
+    // A long earlier result: a file that is not one is refused, not replaced.
+    zentrimo::test::writeFile(space.file("result.tsv"), "SampleNames:" + std::string(100000, 'x'));
     const ProcessRun outcome = space.zentrimo({dataPath("boggy.tsv").string(), "0", "result.tsv", "0"});
     EXPECT_EQ(outcome.exitStatus, 0);
     EXPECT_TRUE(readFile(space.file("result.tsv")) == readFile(dataPath("golden/boggy.bycolumn.tsv")));

@@ -758,7 +758,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(hostileInput, replacedResultLeavesNoTemporaryFile) {
     Scratch scratch;
     writeFile(scratch.work() / "plate.tsv", boggyPlate(Layout::byColumn));
-    writeFile(scratch.work() / "result.tsv", std::string(1 << 20, 'x'));
+    writeFile(scratch.work() / "result.tsv", "SampleNames:" + std::string(1 << 20, 'x'));
 
     const ProcessRun run = scratch.zentrimo({"plate.tsv", "0", "result.tsv", "0", "0.05", "1.5", "0.5", "8", "0"});
     ASSERT_NO_FATAL_FAILURE(expectEndedNormally(run));

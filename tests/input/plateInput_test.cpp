@@ -1,8 +1,7 @@
 // The one call that reads an input for the analysis: a plate table file left
 // for the analyzer to read by name (or its bytes as they stand when they are
 // wanted), an export turned into plate text with its origins, a file that
-// cannot be opened left for the analyzer to report, an unusable export
-// refused with its problem.
+// cannot be opened and an unusable export refused with their problem.
 #include "input/instrumentInput.h"
 
 #include "support/files.h"
@@ -48,17 +47,66 @@ TEST(plateInput, aPlateTableIsLeftToTheAnalyzerOrArrivesByteForByte) {
     EXPECT_TRUE(input.origins.empty());
 }
 
-TEST(plateInput, aFileThatCannotBeOpenedIsLeftToTheAnalyzer) {
+TEST(plateInput, aFileThatCannotBeOpenedIsAProblemWithTheOpenFailureStatus) {
     test::Scratch scratch;
-    for (const std::string& name : {(scratch / "missing.tsv").string(), scratch.work().string()}) {
+    const std::pair<std::string, const char*> cases[] = {
+        {(scratch / "missing.tsv").string(), "cannot be opened"},
+        {scratch.work().string(), "cannot be opened (a directory)"},
+    };
+    for (const auto& [name, problem] : cases) {
         SCOPED_TRACE(name);
-        // Even named as an export: the analyzer reports the file it cannot open.
-        for (InputFormat format : {InputFormat::automatic, InputFormat::rdml}) {
-            const PlateInput input = readFile(name, format);
-            EXPECT_TRUE(input.readByAnalyzer);
-            EXPECT_TRUE(input.problem.empty());
-            EXPECT_TRUE(input.text.empty());
+        // Whatever format it is read in, and whether its bytes are wanted.
+        for (InputFormat format : {InputFormat::automatic, InputFormat::tsv, InputFormat::rdml}) {
+            for (bool wantTableBytes : {false, true}) {
+                const PlateInput input = readFile(name, format, wantTableBytes);
+                EXPECT_FALSE(input.readByAnalyzer);
+                EXPECT_EQ(input.problem, problem);
+                EXPECT_EQ(input.problemExit, 14);
+                EXPECT_TRUE(input.text.empty());
+            }
         }
+    }
+}
+
+// A comma table becomes plate text with a line saying how it was read, from
+// a file and from standard input alike.
+TEST(plateInput, aCommaTableBecomesPlateTextWithItsSummary) {
+    test::Scratch scratch;
+    test::writeFile(scratch / "plate.csv", "\"Cycle\",\"A_1_1\"\r\n1,0.5\r\n");
+    std::istringstream in("\"Cycle\",\"A_1_1\"\r\n1,0.5\r\n");
+    for (const PlateInput& input : {readFile((scratch / "plate.csv").string()),
+                                    readPlateInput("-", InputFormat::automatic, {}, in)}) {
+        EXPECT_EQ(input.format, InputFormat::tsv);
+        EXPECT_FALSE(input.readByAnalyzer);
+        EXPECT_EQ(input.text, "Cycle\tA_1_1\n1\t0.5\n");
+        EXPECT_EQ(input.summary, "read as a comma-separated table");
+        EXPECT_TRUE(input.problem.empty());
+    }
+}
+
+// Whether a table with tabs is read with quotes is decided by its first bytes
+// alone, so it reads the same by name, with its bytes wanted, and piped.
+TEST(plateInput, quotesBeyondTheFirstBytesOfATabTableStayAsTheyAre) {
+    test::Scratch scratch;
+    std::string table = "Cycle\tA_1_1\n";
+    while (table.size() <= zentrimo::kFormatProbeBytes) table += "1\t0.5\n";
+    table += "\"2\"\t0.7\n";
+    test::writeFile(scratch / "plate.tsv", table);
+    const PlateInput byName = readFile((scratch / "plate.tsv").string());
+    EXPECT_TRUE(byName.readByAnalyzer);
+    const PlateInput wanted = readFile((scratch / "plate.tsv").string(), InputFormat::automatic, true);
+    EXPECT_EQ(wanted.text, table);
+    std::istringstream in(table);
+    EXPECT_EQ(readPlateInput("-", InputFormat::automatic, {}, in).text, table);
+
+    // The same quote within the first bytes is read as a quote.
+    const std::string early = "Cycle\tA_1_1\n\"1\"\t0.5\n";
+    test::writeFile(scratch / "early.tsv", early);
+    for (bool wantTableBytes : {false, true}) {
+        const PlateInput input = readFile((scratch / "early.tsv").string(), InputFormat::automatic, wantTableBytes);
+        EXPECT_FALSE(input.readByAnalyzer);
+        EXPECT_EQ(input.text, "Cycle\tA_1_1\n1\t0.5\n");
+        EXPECT_EQ(input.summary, "");
     }
 }
 

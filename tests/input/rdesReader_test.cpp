@@ -54,9 +54,13 @@ TEST(rdesReader, selectionByTargetAndDye) {
     r = read(table, zentrimo::InstrumentSelection{"", "", "GAPDH", ""});
     ASSERT_EQ(r.plate.samples.size(), 1u);
     EXPECT_EQ(r.plate.samples[0].name, "GAPDH_s_1");
-    r = read(table, zentrimo::InstrumentSelection{"", "", "18S", ""});
+    // A selection that takes nothing lists what the table has; a table has
+    // no runs, so --run neither selects nor shows.
+    r = read(table, zentrimo::InstrumentSelection{"", "r1", "18S", ""});
     EXPECT_EQ(r.status, zentrimo::kUnreadableInstrumentData);
-    EXPECT_EQ(r.problem, "no curve matches the selection");
+    EXPECT_EQ(r.problem, "no curve matches --target '18S'; the file has targets 'GAPDH', 'ACTB'");
+    r = read(table, zentrimo::InstrumentSelection{"", "", "GAPDH", "HEX"});
+    EXPECT_EQ(r.problem, "no curve matches --target 'GAPDH' --dye 'HEX'; with --target 'GAPDH' the file has dye 'FAM'");
 }
 
 TEST(rdesReader, unusableTablesAreRefusedWithTheirMessage) {

@@ -148,9 +148,34 @@ TEST(rdmlReader, selectionTakesOnlyTheNamedCurves) {
         for (const auto& s : r.plate.samples) names.push_back(s.name);
         EXPECT_EQ(names, c.names);
     }
-    const Read none = read(doc, InstrumentSelection{"", "r9", "GAPDH", ""});
-    EXPECT_EQ(none.status, zentrimo::kUnreadableInstrumentData);
-    EXPECT_EQ(none.problem, "no curve matches --run 'r9' --target 'GAPDH'");
+}
+
+// A selection that takes nothing names what the file has to select by: only
+// curves that could be analysed count (a reaction of an undeclared sample, a
+// declared target without points and an undeclared target are not offered).
+TEST(rdmlReader, aSelectionThatTakesNothingListsWhatTheFileHas) {
+    const std::string doc = document(react("1", "s1", curve("GAPDH") + curve("ACTB")) +
+                                     react("2", "ghost", curve("ACTB")) +
+                                     react("3", "s1", "<data><tar id=\"ACTB\"/></data>" + curve("MYCN")));
+    const struct {
+        InstrumentSelection selection;
+        const char* problem;
+    } cases[] = {
+        {{"", "r9", "GAPDH", ""}, "no curve matches --run 'r9' --target 'GAPDH'; the file has run 'r1'"},
+        {{"", "", "bACT", ""}, "no curve matches --target 'bACT'; the file has targets 'GAPDH', 'ACTB'"},
+        {{"", "", "MYCN", ""}, "no curve matches --target 'MYCN'; the file has targets 'GAPDH', 'ACTB'"},
+        {{"", "", "ACTB", "FAM"},
+         "no curve matches --target 'ACTB' --dye 'FAM'; with --target 'ACTB' the file has dye 'HEX'"},
+        {{"x", "", "", ""}, "no curve matches --experiment 'x'; the file has experiment 'e1'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.problem);
+        const Read r = read(doc, c.selection);
+        EXPECT_EQ(r.status, zentrimo::kUnreadableInstrumentData);
+        EXPECT_EQ(r.problem, c.problem);
+        EXPECT_TRUE(r.plate.samples.empty());
+        EXPECT_TRUE(r.plate.warnings.empty());
+    }
 }
 
 // Every unusable file: its status, its exact message, and no samples.

@@ -1,6 +1,8 @@
 // A finished analyzer whose results the formats tests set by hand: one sample
 // of every outcome the result table tells apart, replicate groups and genes
-// with and without values, and one message of each kind.
+// with and without values, and one message of each kind. Group g1_a has one
+// analysed sample (g1_a_1) and two with a CT; gene g1 has one group with
+// values, and so has g2.
 #ifndef ZENTRIMO_TESTS_OUTPUT_FINISHEDANALYZER_H
 #define ZENTRIMO_TESTS_OUTPUT_FINISHEDANALYZER_H
 
@@ -49,6 +51,9 @@ inline std::vector<double> negativeStderrRow() {
 inline void fill(Zentrimo& a) {
     a.sampleNames = {"Cycle", "g1_a_1", "g1_a_2", "g1_b_1", "g2_c_1", "g2_c_2"};
     a.sampleResults = {analysedRow(), noWindowRow(), noPhaseRow(), logisticFailedRow(), negativeStderrRow()};
+    // The cycles of the readings at positions 7 and 12; none where no window was accepted.
+    const double none = std::nan("");
+    a.phaseCycles = {{9.5, 14.5}, {none, none}, {none, none}, {none, none}, {9.5, 14.5}};
     a.replicateNames = {"g1_a", "g1_b", "g2_c"};
     a.replicateStats = {
         {0.5, 0.01, 2.0, 18.25, 0.25, 1.9},

@@ -53,16 +53,17 @@ TEST(jsonResults, samplesCarryTheirValuesWithNullWhereTheTableSaysError) {
     EXPECT_EQ(samples[0], Json::parse(R"({"name": "g1_a_1", "replicate_group": "g1_a", "gene": "g1",
         "logistic_a": 1.5, "logistic_b": -6.5, "logistic_x0": 20.25, "logistic_y0": 0.125,
         "logistic_pvalue": 1e-30, "noise_spe": 0.1, "end_of_exp_phase_sdm": 0.5, "cp_spe": 14.5,
-        "cp_sdm": 19, "dynamic_threshold": 0.3, "lower_cycle": 7, "upper_cycle": 12,
+        "cp_sdm": 19, "dynamic_threshold": 0.3, "lower_cycle": 9.5, "upper_cycle": 14.5,
+        "phase_first_reading": 7, "phase_last_reading": 12,
         "points_for_regression": 6, "regression_windows": 20, "weighted_pvalue": 0.001,
         "weighted_pvalue_stderr": 0.004, "efficiency": 0.1, "efficiency_stderr": 0.3333333333333333,
-        "ct": 18, "status": 0, "message": ""})"));
+        "ct": 18, "status": 0, "flags": ["single-replicate", "single-group"], "message": ""})"));
     // Full precision: 1/3 reads back as the same double.
     EXPECT_EQ(samples[0]["efficiency_stderr"].get<double>(), 1.0 / 3.0);
 
-    const char* const windowValues[] = {"lower_cycle", "upper_cycle", "points_for_regression", "regression_windows",
-                                        "weighted_pvalue", "weighted_pvalue_stderr", "efficiency",
-                                        "efficiency_stderr"};
+    const char* const windowValues[] = {"lower_cycle", "upper_cycle", "phase_first_reading", "phase_last_reading",
+                                        "points_for_regression", "regression_windows", "weighted_pvalue",
+                                        "weighted_pvalue_stderr", "efficiency", "efficiency_stderr"};
     for (const char* name : windowValues) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(samples[1][name].is_null());
@@ -78,12 +79,13 @@ TEST(jsonResults, samplesCarryTheirValuesWithNullWhereTheTableSaysError) {
     EXPECT_EQ(samples[2]["status"], 10003);
     for (const auto& item : samples[3].items()) {
         if (item.key() == "name" || item.key() == "replicate_group" || item.key() == "gene" ||
-            item.key() == "status" || item.key() == "message") {
+            item.key() == "status" || item.key() == "flags" || item.key() == "message") {
             continue;
         }
         EXPECT_TRUE(item.value().is_null()) << item.key();
     }
     EXPECT_EQ(samples[3]["status"], -100007);
+    EXPECT_EQ(samples[3]["flags"], Json::array());
     // Infinity and NaN have no JSON number: null.
     EXPECT_TRUE(samples[4]["logistic_pvalue"].is_null());
     EXPECT_TRUE(samples[4]["noise_spe"].is_null());
@@ -95,19 +97,24 @@ TEST(jsonResults, replicateGroupsAndGenesWithNullForMissingValues) {
     Zentrimo a;
     zentrimo::test::fill(a);
     const Json j = document(a);
+    // g1_a's efficiency stands on one analysed sample, its CT on two; g2_c's
+    // efficiency on one: the SE and CV% of one value are null, not 0.
     EXPECT_EQ(j["replicate_groups"], Json::parse(R"([
-        {"name": "g1_a", "efficiency_mean": 0.5, "efficiency_stderr": 0.01, "efficiency_cv_percent": 2,
-         "ct_mean": 18.25, "ct_stderr": 0.25, "ct_cv_percent": 1.9},
+        {"name": "g1_a", "efficiency_mean": 0.5, "efficiency_stderr": null, "efficiency_cv_percent": null,
+         "ct_mean": 18.25, "ct_stderr": 0.25, "ct_cv_percent": 1.9,
+         "efficiency_n": 1, "ct_n": 2, "flags": ["single-replicate"]},
         {"name": "g1_b", "efficiency_mean": null, "efficiency_stderr": null, "efficiency_cv_percent": null,
-         "ct_mean": null, "ct_stderr": null, "ct_cv_percent": null},
-        {"name": "g2_c", "efficiency_mean": 0.7, "efficiency_stderr": 0, "efficiency_cv_percent": 0,
-         "ct_mean": null, "ct_stderr": null, "ct_cv_percent": null}])"));
+         "ct_mean": null, "ct_stderr": null, "ct_cv_percent": null, "efficiency_n": 0, "ct_n": 0, "flags": []},
+        {"name": "g2_c", "efficiency_mean": 0.7, "efficiency_stderr": null, "efficiency_cv_percent": null,
+         "ct_mean": null, "ct_stderr": null, "ct_cv_percent": null,
+         "efficiency_n": 1, "ct_n": 1, "flags": ["single-replicate"]}])"));
     // A gene's record holds six values; the table and the document show four.
+    // Each gene has one group with values: its SE and mean CV% are null.
     EXPECT_EQ(j["genes"], Json::parse(R"([
-        {"name": "g1", "efficiency_mean": 0.5, "efficiency_stderr": 0.02, "efficiency_cv_percent_mean": 2,
-         "ct_cv_percent_mean": 1.9},
+        {"name": "g1", "efficiency_mean": 0.5, "efficiency_stderr": null, "efficiency_cv_percent_mean": null,
+         "ct_cv_percent_mean": null, "efficiency_n": 1, "ct_n": 1, "flags": ["single-group"]},
         {"name": "g2", "efficiency_mean": null, "efficiency_stderr": null, "efficiency_cv_percent_mean": null,
-         "ct_cv_percent_mean": null}])"));
+         "ct_cv_percent_mean": null, "efficiency_n": 1, "ct_n": 1, "flags": ["single-group"]}])"));
 }
 
 TEST(jsonResults, runWithoutSamplesHasEmptyListsAndItsError) {

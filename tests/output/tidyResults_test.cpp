@@ -19,13 +19,14 @@ namespace {
 const std::string kHeader =
     "sample\tlogistic_a\tlogistic_b\tlogistic_x0\tlogistic_y0\tlogistic_pvalue\tnoise_spe\t"
     "end_of_exp_phase_sdm\tcp_spe\tcp_sdm\tdynamic_threshold\tlower_cycle\tupper_cycle\t"
+    "phase_first_reading\tphase_last_reading\t"
     "points_for_regression\tregression_windows\tweighted_pvalue\tweighted_pvalue_stderr\tefficiency\t"
-    "efficiency_stderr\tct\treplicate_group\tgene\tstatus\tmessage\n";
+    "efficiency_stderr\tct\treplicate_group\tgene\tstatus\tflags\tmessage\n";
 
 std::string tabs(int count) { return std::string(static_cast<std::size_t>(count), '\t'); }
 
-TEST(tidyResults, headerNamesTheTwentyFourColumns) {
-    EXPECT_EQ(zentrimo::tidyColumns().size(), 24u);
+TEST(tidyResults, headerNamesTheTwentySevenColumns) {
+    EXPECT_EQ(zentrimo::tidyColumns().size(), 27u);
     Zentrimo a;
     a.errorMessages = {"Open input file failed!\n"};
     a.errorCode = -10004;
@@ -39,19 +40,22 @@ TEST(tidyResults, oneLinePerSampleWithEmptyCellsWhereTheTableSaysError) {
     const std::string firstSix = "1.5\t-6.5\t20.25\t0.125\t1e-30\t0.1";
     const std::string expected =
         kHeader +
-        // analysed: every value, 0.1 and 1/3 at full precision
-        "g1_a_1\t" + firstSix + "\t0.5\t14.5\t19\t0.3\t7\t12\t6\t20\t0.001\t0.004\t0.1\t0.3333333333333333\t18"
-        "\tg1_a\tg1\t0\t\n"
-        // no exponential window: values 10 to 17 empty, CT kept
-        "g1_a_2\t" + firstSix + "\t0.5\t14.5\t19\t0.3" + tabs(8) + "\t18.5"
-        "\tg1_a\tg1\t10002\tSample#2:g1_a_2, No Exponential window found!\n"
+        // analysed: every value, 0.1 and 1/3 at full precision; the phase as
+        // cycles 9.5 to 14.5, then as positions 7 to 12; the only analysed
+        // sample of its group, in the only group of its gene
+        "g1_a_1\t" + firstSix + "\t0.5\t14.5\t19\t0.3\t9.5\t14.5\t7\t12\t6\t20\t0.001\t0.004\t0.1\t"
+        "0.3333333333333333\t18\tg1_a\tg1\t0\tsingle-replicate;single-group\t\n"
+        // no exponential window: values 10 to 17 and both positions empty, CT kept
+        "g1_a_2\t" + firstSix + "\t0.5\t14.5\t19\t0.3" + tabs(10) + "\t18.5"
+        "\tg1_a\tg1\t10002\tsingle-group\tSample#2:g1_a_2, No Exponential window found!\n"
         // no exponential phase: value 6 and values 8 to 18 empty, CP(SPE) kept
-        "g1_b_1\t" + firstSix + "\t\t-2.5" + tabs(11) +
-        "\tg1_b\tg1\t10003\tSample#3:g1_b_1, Exponential phase fit failed!\n"
+        "g1_b_1\t" + firstSix + "\t\t-2.5" + tabs(13) +
+        "\tg1_b\tg1\t10003\t\tSample#3:g1_b_1, Exponential phase fit failed!\n"
         // logistic fit failed: every value empty
-        "g2_c_1" + tabs(19) + "\tg2_c\tg2\t-100007\tSample#4:g2_c_1, Logistic regression failed!\n"
+        "g2_c_1" + tabs(21) + "\tg2_c\tg2\t-100007\t\tSample#4:g2_c_1, Logistic regression failed!\n"
         // analysed with a negative efficiency standard error: window values empty
-        "g2_c_2\t1.5\t-6.5\t20.25\t0.125\tinf\tnan\t0.5\t14.5\t19\t0.3" + tabs(8) + "\t18\tg2_c\tg2\t0\t\n";
+        "g2_c_2\t1.5\t-6.5\t20.25\t0.125\tinf\tnan\t0.5\t14.5\t19\t0.3" + tabs(10) +
+        "\t18\tg2_c\tg2\t0\tsingle-replicate;single-group\t\n";
     EXPECT_EQ(zentrimo::tidyResults(a), expected);
 }
 
@@ -62,9 +66,9 @@ TEST(tidyResults, groupAndGeneFollowTheSampleName) {
     const std::string tidy = zentrimo::tidyResults(a);
     // The group is the name up to its second "_", the gene the group up to its first.
     EXPECT_NE(tidy.find("\nplain\t"), std::string::npos);
-    EXPECT_NE(tidy.find("\t18\tplain\tplain\t0\t\n"), std::string::npos);
-    EXPECT_NE(tidy.find("\t18\tgene_only\tgene\t0\t\n"), std::string::npos);
-    EXPECT_NE(tidy.find("\t18\ta_b\ta\t0\t\n"), std::string::npos);
+    EXPECT_NE(tidy.find("\t18\tplain\tplain\t0\t\t\n"), std::string::npos);
+    EXPECT_NE(tidy.find("\t18\tgene_only\tgene\t0\t\t\n"), std::string::npos);
+    EXPECT_NE(tidy.find("\t18\ta_b\ta\t0\t\t\n"), std::string::npos);
 }
 
 TEST(tidyResults, numbersAreTheShortestTextThatReadsBackExactly) {
@@ -113,14 +117,17 @@ TEST(tidyResults, anInstrumentExportAddsTheOriginColumnsAfterTheName) {
     a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
     const std::string plain = zentrimo::tidyResults(a);
     const std::string text = zentrimo::tidyResults(a, {{"A1", "std"}});
-    // The header gains twelve columns after "sample"; the rest of each line
-    // is the plate table's line unchanged, and a sample beyond the list has
-    // empty cells.
-    EXPECT_EQ(text.substr(0, text.find('\n')), "sample\t" + kOriginHeader + kHeader.substr(6, kHeader.size() - 7));
+    // The header gains twelve columns after "sample" and ntc_ct_gap after
+    // "flags"; the rest of each line is the plate table's line unchanged
+    // (the gap empty but for an amplified negative control), and a sample
+    // beyond the list has empty cells.
+    const std::string header = kHeader.substr(6, kHeader.size() - 7);
+    EXPECT_EQ(text.substr(0, text.find('\n')),
+              "sample\t" + kOriginHeader + header.substr(0, header.find("\tmessage")) + "\tntc_ct_gap\tmessage");
     const std::string plainFirst = plain.substr(plain.find('\n') + 1);
+    const std::string plainLine = plainFirst.substr(5, plainFirst.find('\n') - 5);
     const std::string first = text.substr(text.find('\n') + 1);
-    EXPECT_EQ(first.substr(0, first.find('\n')),
-              "g_a_1\tA1\tstd" + tabs(10) + plainFirst.substr(5, plainFirst.find('\n') - 5));
+    EXPECT_EQ(first.substr(0, first.find('\n')), "g_a_1\tA1\tstd" + tabs(10) + plainLine + "\t");
     EXPECT_NE(text.find("\ng_a_2" + tabs(13) + "1.5\t"), std::string::npos);
 }
 

@@ -142,15 +142,20 @@ TEST(htmlReport, panelTitlesHoldTheNumbersOfTheResultTable) {
     EXPECT_NE(panel(page, 1).find("E 0.1 \xC2\xB1 0.333333 \xC2\xB7 CT 18</figcaption>"), std::string::npos);
     EXPECT_NE(panel(page, 2).find("E " + dash + " \xC2\xB7 CT 18.5</figcaption>"), std::string::npos);
     EXPECT_NE(panel(page, 3).find("E " + dash + " \xC2\xB7 CT " + dash + "</figcaption>"), std::string::npos);
-    // The replicate table: g1_a with its six values, g1_b with none.
-    EXPECT_NE(page.find("<tr><td>g1_a</td><td>0.5</td><td>0.01</td><td>2</td><td>18.25</td><td>0.25</td>"
-                        "<td>1.9</td></tr>"),
+    // The replicate table: g1_a with its values but the efficiency's SE and
+    // CV% (one analysed sample), and its flag; g1_b with none.
+    EXPECT_NE(page.find("<tr><td>g1_a</td><td>0.5</td><td>" + dash + "</td><td>" + dash +
+                        "</td><td>18.25</td><td>0.25</td><td>1.9</td>"
+                        "<td class=\"flags\"><span>single-replicate</span></td></tr>"),
               std::string::npos);
     EXPECT_NE(page.find("<tr><td>g1_b</td><td>" + dash + "</td><td>" + dash + "</td><td>" + dash + "</td><td>" +
-                        dash + "</td><td>" + dash + "</td><td>" + dash + "</td></tr>"),
+                        dash + "</td><td>" + dash + "</td><td>" + dash + "</td><td class=\"flags\"></td></tr>"),
               std::string::npos);
-    // The gene table writes four values per gene.
-    EXPECT_NE(page.find("<tr><td>g1</td><td>0.5</td><td>0.02</td><td>2</td><td>1.9</td></tr>"), std::string::npos);
+    // The gene table writes four values per gene; g1 has one group, so only
+    // its mean is shown.
+    EXPECT_NE(page.find("<tr><td>g1</td><td>0.5</td><td>" + dash + "</td><td>" + dash + "</td><td>" + dash +
+                        "</td><td class=\"flags\"><span>single-group</span></td></tr>"),
+              std::string::npos);
 }
 
 TEST(htmlReport, nanAndInfiniteValuesNeverLeaveThePlot) {

@@ -1,0 +1,61 @@
+// How the named options read their values: each reader turns an option's
+// text into its typed value or refuses it, and each limit refuses a value that
+// reads well but with which the analysis could not run or every sample would
+// fail. The positional form hands such values on as they are; named options
+// refuse them before any file is read.
+//
+// CLI11's own conversions are not used for numbers: they read through long
+// double and take "010" as octal, while both command-line forms must hand the
+// analyzer the value the positional form reads from the same text.
+#ifndef ZENTRIMO_APP_OPTIONVALUES_H
+#define ZENTRIMO_APP_OPTIONVALUES_H
+
+#include "app/namedOptions.h"
+
+#include <string>
+
+namespace zentrimo {
+
+// The kinds of refused value. When several values on a line are wrong, the
+// plainest kind is named: a missing value before a malformed number before an
+// unknown choice before a number the analysis cannot work with, and within a
+// kind the option that comes first in the table of options.
+enum class Refusal { none, missingValue, notANumber, notAChoice, outOfRange };
+
+// Why a value that reads well is still refused; no reason for a good one.
+struct Limit {
+    Refusal refusal = Refusal::none;
+    const char* reason = nullptr;  // ends "--max-p: '0' ", e.g. "is not above 0: ..."
+};
+
+// --- Readers: true and the value, or false (the value as it was) ------------
+
+// The whole text a decimal number (readDecimal()), read as the positional form
+// reads it: "1e999" is an infinity, which finiteLimit() then refuses.
+bool readDecimalValue(const std::string& text, double& value);
+// An optional sign and digits; beyond the int range clamped to it, as the
+// positional form clamps it.
+bool readWholeNumberValue(const std::string& text, int& value);
+// Digits only, at least 1, within the int range: --jobs.
+bool readThreadCount(const std::string& text, int& value);
+// "table", "tidy" or "json".
+bool readResultFormat(const std::string& text, ResultFormat& value);
+// "tsv", "rdml" or "rdes".
+bool readInputFormat(const std::string& text, InputFormat& value);
+// --sample-name: true for "description", false for "id".
+bool readSampleName(const std::string& text, bool& fromDescription);
+
+// --- Limits -----------------------------------------------------------------
+
+// Any number option: an infinity ("1e999") is not a finite number.
+Limit finiteLimit(const double& value);
+// --max-p: finite and above 0.
+Limit pValueLimit(const double& value);
+// --max-phase-size: finite, a whole number, at least 4.
+Limit phaseSizeLimit(const double& value);
+// --first-data-index: at least 1.
+Limit firstIndexLimit(const int& value);
+
+}  // namespace zentrimo
+
+#endif

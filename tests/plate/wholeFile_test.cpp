@@ -1,0 +1,269 @@
+// The whole-file writer on every kind of target: a new or regular file is
+// replaced through a temporary and keeps its mode (and owner, as root); a file
+// that may not be written is refused and left as it was; a FIFO, a character
+// device or a descriptor name is written in place and stays what it is; and a
+// signal while the temporary exists removes it.
+#include "support/files.h"
+#include "support/scratch.h"
+
+#include "plate/wholeFile.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+using zentrimo::WholeFile;
+using zentrimo::writeWholeFile;
+using zentrimo::test::readFile;
+using zentrimo::test::Scratch;
+using zentrimo::test::writeFile;
+using Lines = std::vector<std::string>;
+
+const std::string kText = "SampleNames:\tG_A_1\nCT:\t9.5\n";
+
+bool runningAsRoot() { return ::geteuid() == 0; }
+
+struct stat statusOf(const fs::path& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status;
+}
+unsigned modeOf(const fs::path& path) { return statusOf(path).st_mode & 07777; }
+
+// ------------------------------------------------------ regular files
+
+struct ReplaceCase {
+    const char* name;
+    unsigned mode;  // of the earlier file
+};
+
+void PrintTo(const ReplaceCase& c, std::ostream* os) { *os << c.name; }
+
+class wholeFileReplace : public testing::TestWithParam<ReplaceCase> {};
+
+TEST_P(wholeFileReplace, earlierFileTakesTheTextAndKeepsItsMode) {
+    Scratch dir;
+    writeFile(dir / "result.tsv", std::string(3000, 'x'));
+    ASSERT_EQ(::chmod((dir / "result.tsv").c_str(), GetParam().mode), 0);
+    const ino_t before = statusOf(dir / "result.tsv").st_ino;
+
+    EXPECT_TRUE(writeWholeFile(dir / "result.tsv", kText));
+
+    EXPECT_EQ(readFile(dir / "result.tsv"), kText);
+    EXPECT_EQ(modeOf(dir / "result.tsv"), GetParam().mode);
+    // Replaced, not written over: a reader of the earlier file keeps it whole.
+    EXPECT_NE(statusOf(dir / "result.tsv").st_ino, before);
+    EXPECT_EQ(dir.listing(), Lines{"result.tsv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(modes, wholeFileReplace,
+                         testing::Values(ReplaceCase{"private", 0600}, ReplaceCase{"groupReads", 0640},
+                                         ReplaceCase{"ownerOnlyWrites", 0200}, ReplaceCase{"everyone", 0666}),
+                         [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+
+TEST(wholeFile, replacedFileKeepsItsOwnerAndGroupWhenRunAsRoot) {
+    if (!runningAsRoot()) GTEST_SKIP() << "only root may give a file to another owner";
+    Scratch dir;
+    writeFile(dir / "result.tsv", "earlier\n");
+    ASSERT_EQ(::chown((dir / "result.tsv").c_str(), 4321, 8765), 0);
+    EXPECT_TRUE(writeWholeFile(dir / "result.tsv", kText));
+    EXPECT_EQ(statusOf(dir / "result.tsv").st_uid, 4321u);
+    EXPECT_EQ(statusOf(dir / "result.tsv").st_gid, 8765u);
+    EXPECT_EQ(readFile(dir / "result.tsv"), kText);
+}
+
+// Targets that must be left exactly as they are, with nothing beside them.
+struct RefusedCase {
+    const char* name;
+    bool rootMayWrite;  // root passes permission checks: the row needs another user
+    void (*prepare)(const fs::path& dir);
+    const char* target;
+};
+
+void readOnlyFile(const fs::path& dir) {
+    writeFile(dir / "result.tsv", "earlier\n");
+    ::chmod((dir / "result.tsv").c_str(), 0444);
+}
+void readOnlyDirectory(const fs::path& dir) {
+    writeFile(dir / "locked" / "result.tsv", "earlier\n");
+    ::chmod((dir / "locked").c_str(), 0555);
+}
+void directoryTarget(const fs::path& dir) { writeFile(dir / "result.tsv" / "inside.txt", "earlier\n"); }
+void nothing(const fs::path&) {}
+
+void PrintTo(const RefusedCase& c, std::ostream* os) { *os << c.name; }
+
+class wholeFileRefused : public testing::TestWithParam<RefusedCase> {};
+
+TEST_P(wholeFileRefused, targetStaysAsItWas) {
+    if (GetParam().rootMayWrite && runningAsRoot()) GTEST_SKIP() << "root may write it";
+    Scratch dir;
+    GetParam().prepare(dir.work());
+    const auto before = dir.snapshot();
+    EXPECT_FALSE(writeWholeFile(dir / GetParam().target, kText));
+    EXPECT_EQ(dir.snapshot(), before);
+    ::chmod((dir / "locked").c_str(), 0755);  // lets the scratch folder go
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    targets, wholeFileRefused,
+    testing::Values(RefusedCase{"writeProtectedFile", false, readOnlyFile, "result.tsv"},
+                    RefusedCase{"fileInReadOnlyDirectory", true, readOnlyDirectory, "locked/result.tsv"},
+                    RefusedCase{"newFileInReadOnlyDirectory", true, readOnlyDirectory, "locked/new.tsv"},
+                    RefusedCase{"directory", false, directoryTarget, "result.tsv"},
+                    RefusedCase{"missingDirectory", false, nothing, "missing/result.tsv"},
+                    RefusedCase{"belowARegularFile", false, readOnlyFile, "result.tsv/inner.tsv"}),
+    [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------------------ written in place
+
+// Reads a FIFO to its end on a thread of its own, as a pipeline's reader does.
+class FifoReader {
+public:
+    explicit FifoReader(const fs::path& fifo) : fifo_(fifo), thread_([this] { text_ = readFile(fifo_); }) {}
+    ~FifoReader() {
+        if (thread_.joinable()) text();
+    }
+    FifoReader(const FifoReader&) = delete;
+    FifoReader& operator=(const FifoReader&) = delete;
+    // What it read; call once the writer is done. A reader still waiting for
+    // a writer that never came is released with an empty text.
+    std::string text() {
+        const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+        thread_.join();
+        return text_;
+    }
+
+private:
+    fs::path fifo_;
+    std::string text_;
+    std::thread thread_;
+};
+
+TEST(wholeFile, fifoIsWrittenInPlaceAndStaysAFifo) {
+    for (const bool throughLink : {false, true}) {
+        SCOPED_TRACE(throughLink ? "through a link" : "by its name");
+        Scratch dir;
+        ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+        if (throughLink) fs::create_symlink("pipe", dir / "link");
+        FifoReader reader(dir / "pipe");
+        EXPECT_TRUE(writeWholeFile(dir / (throughLink ? "link" : "pipe"), kText));
+        EXPECT_EQ(reader.text(), kText);
+        EXPECT_TRUE(S_ISFIFO(statusOf(dir / "pipe").st_mode));
+        if (throughLink) {
+            EXPECT_TRUE(fs::is_symlink(dir / "link"));
+        }
+        EXPECT_EQ(dir.listing(), throughLink ? (Lines{"link", "pipe"}) : Lines{"pipe"});
+    }
+}
+
+TEST(wholeFile, characterDeviceIsWrittenInPlace) {
+    // As another user /dev/null cannot be replaced anyway; as root a rename
+    // over it would replace the machine's /dev/null.
+    if (!runningAsRoot()) GTEST_SKIP() << "the case that could replace a device needs root";
+    EXPECT_TRUE(writeWholeFile("/dev/null", kText));
+    EXPECT_TRUE(S_ISCHR(statusOf("/dev/null").st_mode));
+    // A device that takes no bytes is a failed write, and stays a device.
+    EXPECT_FALSE(writeWholeFile("/dev/full", kText));
+    EXPECT_TRUE(S_ISCHR(statusOf("/dev/full").st_mode));
+    EXPECT_EQ(readFile("/dev/null"), "");
+}
+
+TEST(wholeFile, descriptorNameWritesWhereTheDescriptorStands) {
+    // An earlier text in a file opened for appending, as `>> log` opens it:
+    // the text is added after it, the file is not replaced.
+    Scratch dir;
+    writeFile(dir / "log.txt", "earlier line\n");
+    const ino_t before = statusOf(dir / "log.txt").st_ino;
+    const int fd = ::open((dir / "log.txt").c_str(), O_WRONLY | O_APPEND);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(zentrimo::namedDescriptor("/dev/fd/" + std::to_string(fd)), fd);
+    EXPECT_TRUE(writeWholeFile("/proc/self/fd/" + std::to_string(fd), kText));
+    EXPECT_TRUE(writeWholeFile("/dev/fd/" + std::to_string(fd), "second\n"));
+    ::close(fd);
+    EXPECT_EQ(readFile(dir / "log.txt"), "earlier line\n" + kText + "second\n");
+    EXPECT_EQ(statusOf(dir / "log.txt").st_ino, before);
+    EXPECT_EQ(dir.listing(), Lines{"log.txt"});
+    // A descriptor that is not open is a failed write.
+    EXPECT_FALSE(writeWholeFile("/dev/fd/" + std::to_string(fd), kText));
+}
+
+TEST(wholeFile, namedDescriptors) {
+    const struct {
+        const char* name;
+        int descriptor;
+    } cases[] = {{"/dev/stdout", 1}, {"/dev/stderr", 2}, {"/dev/stdin", 0},    {"/dev/fd/7", 7},
+                 {"/proc/self/fd/12", 12}, {"/dev/fd/", -1}, {"/dev/fd/1x", -1}, {"dev/stdout", -1},
+                 {"/dev/stdout/", -1}, {"/dev/null", -1}, {"/dev/fd/12345678901", -1}};
+    for (const auto& c : cases) EXPECT_EQ(zentrimo::namedDescriptor(c.name), c.descriptor) << c.name;
+}
+
+// ------------------------------------------------ the temporary
+
+// Names in `dir` of the temporaries the writer makes.
+Lines temporaries(const fs::path& dir) {
+    Lines names;
+    for (const std::string& name : zentrimo::test::listing(dir)) {
+        if (name.rfind(".zentrimo-result.", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
+TEST(wholeFile, temporaryLivesFromPrepareToWriteOrDiscard) {
+    Scratch dir;
+    writeFile(dir / "result.tsv", "earlier\n");
+    {
+        WholeFile file(dir / "result.tsv");
+        EXPECT_EQ(temporaries(dir.work()).size(), 1u);
+        EXPECT_EQ(readFile(dir / "result.tsv"), "earlier\n");  // untouched until written
+        file.discard();
+        EXPECT_TRUE(temporaries(dir.work()).empty());
+        EXPECT_FALSE(file.write(kText));
+    }
+    EXPECT_EQ(readFile(dir / "result.tsv"), "earlier\n");
+    {
+        WholeFile file(dir / "result.tsv");  // never written: the destructor cleans up
+    }
+    EXPECT_EQ(dir.listing(), Lines{"result.tsv"});
+    WholeFile file(dir / "result.tsv");
+    EXPECT_TRUE(file.write(kText));
+    EXPECT_FALSE(file.write("again\n"));
+    EXPECT_EQ(readFile(dir / "result.tsv"), kText);
+    EXPECT_EQ(dir.listing(), Lines{"result.tsv"});
+}
+
+// The signal arrives while two temporaries exist (a result and a plate table
+// of a named run); the process ends by that signal and leaves neither.
+void signalWhileTemporariesExist(const fs::path& dir, int signal) {
+    std::signal(signal, SIG_DFL);  // not ignored, whatever the suite was started with
+    zentrimo::removeTemporariesOnSignals();
+    WholeFile result(dir / "result.tsv");
+    WholeFile table(dir / "new.tsv");
+    std::raise(signal);
+    std::_Exit(0);  // not reached
+}
+
+TEST(wholeFileDeathTest, signalRemovesEveryTemporaryAndEndsTheProcessBySignal) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal);
+        Scratch dir;
+        writeFile(dir / "result.tsv", "earlier\n");
+        EXPECT_EXIT(signalWhileTemporariesExist(dir.work(), signal), testing::KilledBySignal(signal), "");
+        EXPECT_EQ(dir.listing(), Lines{"result.tsv"});
+        EXPECT_EQ(readFile(dir / "result.tsv"), "earlier\n");
+    }
+}
+
+}  // namespace

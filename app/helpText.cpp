@@ -114,16 +114,19 @@ std::string usageAndOptions() {
         "Running:\n"
         "  -j, --jobs N             threads for the sample loop (default: the number of\n"
         "                           cores); the results are the same for every N\n"
-        "  -q, --quiet              no per-sample diagnostic lines, and no summary line\n"
-        "                           for a file that ends with status 0; error lines stay\n"
+        "  -q, --quiet              only the line of a file that stopped (and of a\n"
+        "                           refused input) on standard error\n"
+        "  -v, --verbose            print the analyzer's per-sample lines (\"Sample n\",\n"
+        "                           diagnostics, \"Error found! ...\") on standard error,\n"
+        "                           each begun with \"zentrimo: FILE: sample N: \"\n"
+        "      --log FILE           keep those lines in FILE, whatever -q or -v say\n"
         "  -h, --help               show this help and exit\n"
         "  -V, --version            show the version and exit\n"
         "\n"
         "Console:\n"
-        "  Standard output carries \"Sample n\" and 16 diagnostic lines per analysed\n"
-        "  sample; they go to standard error instead when a result goes to standard\n"
-        "  output. Standard error carries each error as it happens (\"Error found! ...\"),\n"
-        "  one summary line per file, e.g.\n"
+        "  Standard output carries nothing but a result sent there. Standard error\n"
+        "  carries what an instrument export holds, its warnings, one summary line\n"
+        "  per file, e.g.\n"
         "    zentrimo: plate.tsv: 96 samples: 96 analysed; completed -> plate.results.tsv\n"
         "  and, on a terminal, a progress line for runs longer than a second. A reader\n"
         "  that closes either early (zentrimo ... | head) does not stop the run; only a\n"
@@ -177,9 +180,7 @@ std::string exitStatusHelp() {
                      "completed with failed samples; the results are written");
     // A sample's own outcome decides no exit status here: the run's counts do.
     for (const StatusMeaning& entry : kStatusMeanings) {
-        const int s = entry.status;
-        if (s == kAnalysed || s == kNoExponentialWindow || s == kNoExponentialPhase || s == kLogisticFitFailed) continue;
-        appendExitStatus(text, entry.exitStatus, entry.meaning);
+        if (!isSampleStatus(entry.status)) appendExitStatus(text, entry.exitStatus, entry.meaning);
     }
     appendExitStatus(text, kOtherStatusExit, "any other status");
     appendExitStatus(text, kUsageErrorExit,

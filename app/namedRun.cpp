@@ -2,6 +2,7 @@
 
 #include "analysis/Zentrimo.h"
 #include "analysis/resultLayout.h"
+#include "app/prefixedLines.h"
 #include "app/progress.h"
 #include "input/instrumentInput.h"
 #include "input/rdmlArchive.h"
@@ -32,13 +33,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Takes every character and keeps none: the diagnostic lines of --quiet.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
-
 // One name per file, whether or not it exists yet: links and "." or ".."
 // resolved as far as the path exists. The name is made absolute first: of a
 // relative name none of whose parts exists, weakly_canonical() returns the
@@ -66,11 +60,12 @@ std::string directoryProblem(const fs::path& directory) {
 // are checked like a result: each one's directory must exist, and none may
 // replace an input, the result of the same run or another of them, since
 // one would overwrite the other. Every such check is here.
-std::string sideFilesProblem(const FileJob& job, const std::optional<std::string>& dumpTable,
+std::string sideFilesProblem(const FileJob& job, const NamedOptions& options,
                              const std::map<fs::path, std::size_t>& inputs) {
     std::vector<std::pair<std::string, std::string>> files;  // what, file name
     if (!job.report.empty()) files.emplace_back("the report", job.report);
-    if (dumpTable) files.emplace_back("the plate table", *dumpTable);
+    if (options.dumpTable) files.emplace_back("the plate table", *options.dumpTable);
+    if (options.log) files.emplace_back("the log", *options.log);
     std::vector<fs::path> keys;
     for (const auto& [what, file] : files) {
         const std::string directory = directoryProblem(fs::path(file).parent_path());
@@ -247,28 +242,38 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
 }
 
 int runPlan(const NamedOptions& options, const RunPlan& plan) {
-    bool resultOnStandardOutput = false;
-    for (const FileJob& job : plan.files) resultOnStandardOutput = resultOnStandardOutput || job.toStandardOutput;
-
-    // Standard output is kept for the result when one goes there.
-    NullBuffer nullBuffer;
-    std::ostream nullStream(&nullBuffer);
-    std::ostream& diagnostics = options.quiet ? nullStream : (resultOnStandardOutput ? std::cerr : std::cout);
-
-    // The progress line only where a person watches, and not where the
-    // diagnostic lines already scroll past on the same terminal.
-    const bool diagnosticsOnTerminal = !options.quiet && ::isatty(resultOnStandardOutput ? 2 : 1) == 1;
+    // The progress line only where a person watches, and not where the lines
+    // of --verbose scroll past.
     std::unique_ptr<ProgressDisplay> progress;
-    if (::isatty(2) == 1 && !diagnosticsOnTerminal) {
-        progress = std::make_unique<ProgressDisplay>(std::cerr, steadySeconds);
-    }
+    if (::isatty(2) == 1 && !options.verbose) progress = std::make_unique<ProgressDisplay>(std::cerr, steadySeconds);
     std::ostream& errors = progress ? progress->lines() : std::cerr;
+
+    // The analyzer's per-sample lines (its progress, diagnostics and the
+    // fitters' error lines) say nothing a result does not say better; they
+    // go where --verbose and --log ask, named by file and sample, and
+    // standard output stays free for a result.
+    std::ofstream log;
+    if (options.log) {
+        log.open(*options.log, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!log) {
+            std::cerr << "zentrimo: the log " << inQuotes(*options.log) << " cannot be written" << std::endl;
+            return exitStatus(kOutputFailed);
+        }
+    }
+    std::vector<std::ostream*> lineTargets;
+    if (options.verbose) lineTargets.push_back(&errors);
+    if (options.log) lineTargets.push_back(&log);
 
     int firstExit = 0;
     for (const FileJob& job : plan.files) {
         Zentrimo analyzer;
         applyOptions(analyzer, options);
-        analyzer.setStreams(diagnostics, errors);
+        PrefixedLines sampleLines(lineTargets, [&job, &analyzer] {
+            const std::string file = "zentrimo: " + inputLabel(job) + ": ";
+            return analyzer.sampleIndex > 0 ? file + "sample " + std::to_string(analyzer.sampleIndex) + ": " : file;
+        });
+        std::ostream sampleLineStream(&sampleLines);
+        analyzer.setStreams(sampleLineStream, sampleLineStream);
         // The curves cost memory on large plates; only the report draws them.
         analyzer.hooks.keepCurves = !job.report.empty();
         if (progress) {
@@ -375,7 +380,7 @@ RunPlan planRun(const NamedOptions& options) {
         }
     }
     for (const FileJob& job : plan.files) {
-        plan.problem = sideFilesProblem(job, options.dumpTable, inputs);
+        plan.problem = sideFilesProblem(job, options, inputs);
         if (!plan.problem.empty()) return plan;
     }
     return plan;

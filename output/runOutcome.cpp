@@ -9,19 +9,6 @@ namespace zentrimo {
 
 namespace {
 
-bool stopsTheRun(int status) {
-    switch (status) {
-        case kNoData:
-        case kDataWarnings:
-        case kOutputFailed:
-        case kInputOpenFailed:
-        case kInputEmpty:
-        case kEqualCycles:
-        case kFirstDataIndexOutOfRange: return true;
-        default: return false;
-    }
-}
-
 std::string counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
@@ -35,7 +22,7 @@ RunOutcome runOutcome(const ResultView& results) {
     outcome.warnings = results.warnings->size();
     // Data warnings stop a run only when no sample was analysed at all: with
     // samples, the status is that of the last one.
-    outcome.completed = !stopsTheRun(outcome.runStatus) || (outcome.runStatus == kDataWarnings && outcome.samples > 0);
+    outcome.completed = isSampleStatus(outcome.runStatus) || (outcome.runStatus == kDataWarnings && outcome.samples > 0);
     for (const SampleView& sample : results.samples) {
         if (sample.status == kAnalysed) {
             ++outcome.analysed;

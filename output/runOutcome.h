@@ -27,10 +27,9 @@ struct RunOutcome {
     std::size_t failed() const { return noWindow + noPhase + fitFailed; }
 };
 
-// The outcome of a finished run. A run is completed unless its status is one
-// that stops a run before or while reading its samples (no data, input that
-// cannot be opened or is empty, equal cycles, a first data index out of
-// range, a result that cannot be written, data warnings with no sample).
+// The outcome of a finished run. A run is completed when its status is a
+// sample's (see isSampleStatus()), or data warnings after samples were read;
+// any other status stopped it.
 RunOutcome runOutcome(const ResultView& results);
 
 // The named form's exit status: 0 for a completed run whose samples were all

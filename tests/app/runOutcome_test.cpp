@@ -81,7 +81,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Seven of nine samples fail: the last one was analysed, yet the run
         // is not clean.
         OutcomeCase{"someFailed", "comp9", 2,
-                    "9 samples: 2 analysed, 7 failed (7 no exponential phase); completed with failed samples"},
+                    "9 samples: 2 analysed, 7 failed (1 no exponential window, 6 no exponential phase); "
+                    "completed with failed samples"},
         // Only the negative controls show no amplification, as they should.
         OutcomeCase{"onlyControlsFlat", "rdml/stepone_std.rdml", 0,
                     "24 samples: 21 analysed, 3 negative controls without amplification; completed"}),

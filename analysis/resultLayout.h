@@ -108,6 +108,13 @@ enum Status : int {
     kFirstDataIndexOutOfRange = -10007,
 };
 
+// The codes a sample ends with (and a run with, as its last sample's); every
+// other code stops a run.
+constexpr bool isSampleStatus(int status) {
+    return status == kAnalysed || status == kNoExponentialWindow || status == kNoExponentialPhase ||
+           status == kLogisticFitFailed;
+}
+
 // Markers of a replicate value and of a gene value that does not exist.
 constexpr double kNoReplicateValue = -10004.0;
 constexpr double kNoGeneValue = -10005.0;

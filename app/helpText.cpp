@@ -3,6 +3,7 @@
 #include "analysis/numberText.h"
 #include "analysis/resultLayout.h"
 #include "app/commandLine.h"
+#include "output/runOutcome.h"
 
 #ifndef ZENTRIMO_VERSION
 #error "ZENTRIMO_VERSION must name the version of this build"
@@ -114,17 +115,20 @@ std::string usageAndOptions() {
         "Running:\n"
         "  -j, --jobs N             threads for the sample loop (default: the number of\n"
         "                           cores); the results are the same for every N\n"
-        "  -q, --quiet              no per-sample diagnostic lines, and no summary line\n"
-        "                           for a file that ends with status 0; error lines stay\n"
+        "  -q, --quiet              only the line of a file that stopped (and of a\n"
+        "                           refused input) on standard error\n"
+        "  -v, --verbose            print the analyzer's per-sample lines (\"Sample n\",\n"
+        "                           diagnostics, \"Error found! ...\") on standard error,\n"
+        "                           each begun with \"zentrimo: FILE: sample N: \"\n"
+        "      --log FILE           keep those lines in FILE, whatever -q or -v say\n"
         "  -h, --help               show this help and exit\n"
         "  -V, --version            show the version and exit\n"
         "\n"
         "Console:\n"
-        "  Standard output carries \"Sample n\" and 16 diagnostic lines per analysed\n"
-        "  sample; they go to standard error instead when a result goes to standard\n"
-        "  output. Standard error carries each error as it happens (\"Error found! ...\"),\n"
-        "  one summary line per file, e.g.\n"
-        "    zentrimo: plate.tsv: 96 samples, status 0 -> plate.results.tsv\n"
+        "  Standard output carries nothing but a result sent there. Standard error\n"
+        "  carries what an instrument export holds, its warnings, one summary line\n"
+        "  per file, e.g.\n"
+        "    zentrimo: plate.tsv: 96 samples: 96 analysed; completed -> plate.results.tsv\n"
         "  and, on a terminal, a progress line for runs longer than a second. A reader\n"
         "  that closes either early (zentrimo ... | head) does not stop the run; only a\n"
         "  result that goes to standard output then fails (status 13). An input that\n"
@@ -171,7 +175,14 @@ void appendExitStatus(std::string& text, int exitStatus, const std::string& mean
 
 std::string exitStatusHelp() {
     std::string text = "Exit status:\n";
-    for (const StatusMeaning& entry : kStatusMeanings) appendExitStatus(text, entry.exitStatus, entry.meaning);
+    appendExitStatus(text, 0,
+                     "every sample analysed (a negative control without amplification counts as analysed)");
+    appendExitStatus(text, kCompletedWithFailedSamplesExit,
+                     "completed with failed samples; the results are written");
+    // A sample's own outcome decides no exit status here: the run's counts do.
+    for (const StatusMeaning& entry : kStatusMeanings) {
+        if (!isSampleStatus(entry.status)) appendExitStatus(text, entry.exitStatus, entry.meaning);
+    }
     appendExitStatus(text, kOtherStatusExit, "any other status");
     appendExitStatus(text, kUsageErrorExit,
                      "the command line cannot be run: unknown option, missing or malformed value, a setting "
@@ -185,7 +196,10 @@ std::string exitStatusHelp() {
                      "is written");
     appendExitStatus(text, kOutOfMemoryExit,
                      "not enough memory: one line names the file, nothing is written for it");
-    text += "  With several inputs every file is analysed and the exit status is that of\n"
+    text += "  The positional form exits with its analyzer's status instead: that of the\n"
+            "  last sample (0 analysed, 2 no exponential window accepted, 3 no\n"
+            "  exponential phase, 7 logistic fit failed) or of what stopped the run.\n"
+            "  With several inputs every file is analysed and the exit status is that of\n"
             "  the first file whose status is not 0. SIGINT, SIGTERM or SIGHUP remove an\n"
             "  unfinished result and end the run by that signal (128 + signal in a shell).\n"
             "\n";

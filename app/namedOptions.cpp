@@ -101,7 +101,7 @@ const OptionRow kOptions[] = {
      fileName([](Parsed& p) -> auto& { return p.options.output; })},
     {"--output-dir", "DIR", "write each result into DIR, which must exist",
      fileName([](Parsed& p) -> auto& { return p.options.outputDirectory; })},
-    {"--format", "FORMAT", "table, tidy or json", resultFormat([](Parsed& p) -> auto& { return p.options.format; })},
+    {"--format", "FORMAT", "table, tidy, json or rdml", resultFormat([](Parsed& p) -> auto& { return p.options.format; })},
     {"--max-p", "NUMBER", "largest accepted p-value of an exponential-window fit",
      decimal([](Parsed& p) -> auto& { return p.options.settings.maxPValue; }, pValueLimit)},
     {"--max-eff", "NUMBER", "largest accepted window efficiency",
@@ -132,7 +132,11 @@ const OptionRow kOptions[] = {
     {"--input-by-row", "", "samples by row", flag([](Parsed& p) -> auto& { return p.inputByRow; })},
     {"--output-by-row", "", "result table with one sample per line",
      flag([](Parsed& p) -> auto& { return p.outputByRow; })},
-    {"-q,--quiet", "", "no per-sample diagnostic lines", flag([](Parsed& p) -> auto& { return p.options.quiet; })},
+    {"--log", "FILE", "keep the per-sample diagnostic and error lines in FILE",
+     fileName([](Parsed& p) -> auto& { return p.options.log; })},
+    {"-q,--quiet", "", "only the line of a file that stopped", flag([](Parsed& p) -> auto& { return p.options.quiet; })},
+    {"-v,--verbose", "", "print the per-sample diagnostic and error lines, named by file and sample",
+     flag([](Parsed& p) -> auto& { return p.options.verbose; })},
 };
 
 // "--output" for "-o,--output".

@@ -38,7 +38,13 @@ struct NamedOptions {
     // --dump-table: the plate table analysed for the single input.
     std::optional<std::string> dumpTable;
     int jobs = 1;  // threads of the sample loop; defaults to the number of cores
+    // -q: only the line of a file that stopped (and refusals) on standard error.
     bool quiet = false;
+    // --verbose: the analyzer's per-sample diagnostic and error lines on
+    // standard error, each naming its file and sample; off by default.
+    bool verbose = false;
+    // --log: the same lines kept in this file, whatever -q and --verbose say.
+    std::optional<std::string> log;
     // --report: the HTML report of the single input (a file, never "-").
     std::optional<std::string> report;
 };

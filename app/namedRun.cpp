@@ -2,12 +2,14 @@
 
 #include "analysis/Zentrimo.h"
 #include "analysis/resultLayout.h"
+#include "app/prefixedLines.h"
 #include "app/progress.h"
 #include "input/instrumentInput.h"
 #include "input/rdmlArchive.h"
 #include "output/jsonResults.h"
 #include "output/rdmlResults.h"
 #include "output/resultView.h"
+#include "output/runOutcome.h"
 #include "output/tidyResults.h"
 #include "plate/wholeFile.h"
 #include "report/htmlReport.h"
@@ -32,13 +34,6 @@ namespace zentrimo {
 namespace fs = std::filesystem;
 
 namespace {
-
-// Takes every character and keeps none: the diagnostic lines of --quiet.
-class NullBuffer : public std::streambuf {
-protected:
-    int overflow(int c) override { return traits_type::not_eof(c); }
-    std::streamsize xsputn(const char*, std::streamsize count) override { return count; }
-};
 
 // One name per file, whether or not it exists yet: links and "." or ".."
 // resolved as far as the path exists. The name is made absolute first: of a
@@ -67,11 +62,12 @@ std::string directoryProblem(const fs::path& directory) {
 // are checked like a result: each one's directory must exist, and none may
 // replace an input, the result of the same run or another of them, since
 // one would overwrite the other. Every such check is here.
-std::string sideFilesProblem(const FileJob& job, const std::optional<std::string>& dumpTable,
+std::string sideFilesProblem(const FileJob& job, const NamedOptions& options,
                              const std::map<fs::path, std::size_t>& inputs) {
     std::vector<std::pair<std::string, std::string>> files;  // what, file name
     if (!job.report.empty()) files.emplace_back("the report", job.report);
-    if (dumpTable) files.emplace_back("the plate table", *dumpTable);
+    if (options.dumpTable) files.emplace_back("the plate table", *options.dumpTable);
+    if (options.log) files.emplace_back("the log", *options.log);
     std::vector<fs::path> keys;
     for (const auto& [what, file] : files) {
         const std::string directory = directoryProblem(fs::path(file).parent_path());
@@ -178,13 +174,6 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
 // alone, in place of whatever stood there. Such a run writes nothing.
 bool stoppedBeforeAnySample(const Zentrimo& analyzer) { return analyzer.sampleResults.empty(); }
 
-std::string statusMeaning(int status) {
-    for (const StatusMeaning& entry : kStatusMeanings) {
-        if (entry.status == status) return entry.meaning;
-    }
-    return "run stopped";
-}
-
 // Writes the HTML report of a finished run after its result, so the page shows
 // the same messages the result holds; returns the file's status, kOutputFailed when
 // the page could not be written.
@@ -268,11 +257,16 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
 
 // Runs one file: reads and analyses it and writes its result and report.
 // Returns its exit status.
-int runJob(const NamedOptions& options, const FileJob& job, std::ostream& diagnostics, std::ostream& errors,
-           ProgressDisplay* progress) {
+int runJob(const NamedOptions& options, const FileJob& job, const std::vector<std::ostream*>& lineTargets,
+           std::ostream& errors, ProgressDisplay* progress) {
     Zentrimo analyzer;
     applyOptions(analyzer, options);
-    analyzer.setStreams(diagnostics, errors);
+    PrefixedLines sampleLines(lineTargets, [&job, &analyzer] {
+        const std::string file = "zentrimo: " + inputLabel(job) + ": ";
+        return analyzer.sampleIndex > 0 ? file + "sample " + std::to_string(analyzer.sampleIndex) + ": " : file;
+    });
+    std::ostream sampleLineStream(&sampleLines);
+    analyzer.setStreams(sampleLineStream, sampleLineStream);
     // The curves cost memory on large plates; only the report draws them.
     analyzer.hooks.keepCurves = !job.report.empty();
     if (progress) {
@@ -295,8 +289,8 @@ int runJob(const NamedOptions& options, const FileJob& job, std::ostream& diagno
     if (stoppedBeforeAnySample(analyzer)) {
         if (progress) progress->clear();
         const int status = analyzer.errorCode;
-        errors << "zentrimo: " << inputLabel(job) << ": " << statusMeaning(status) << " (status " << status
-               << "); nothing written" << std::endl;
+        errors << "zentrimo: " << inputLabel(job) << ": " << outcomeWord(runOutcome(viewResults(analyzer)))
+               << " (status " << status << "); nothing written" << std::endl;
         return exitStatus(status);
     }
     const int status = writeReport(
@@ -304,12 +298,18 @@ int runJob(const NamedOptions& options, const FileJob& job, std::ostream& diagno
             writeResult(analyzer, job, options, kept, errors, resultFile ? &*resultFile : nullptr), errors);
     if (progress) progress->clear();
 
-    if (!options.quiet || status != 0) {
-        const std::size_t samples = analyzer.sampleResults.size();
-        errors << "zentrimo: " << inputLabel(job) << ": " << samples << (samples == 1 ? " sample" : " samples")
-               << ", status " << status << " -> " << outputLabel(job) << std::endl;
+    // A result or report that could not be written stops the file like any
+    // run-level failure.
+    RunOutcome outcome = runOutcome(viewResults(analyzer, kept.origins));
+    if (status == kOutputFailed) {
+        outcome.runStatus = kOutputFailed;
+        outcome.completed = false;
     }
-    return exitStatus(status);
+    if (!options.quiet || !outcome.completed) {
+        errors << "zentrimo: " << inputLabel(job) << ": " << outcomeCounts(outcome) << "; " << outcomeWord(outcome)
+               << " -> " << outputLabel(job) << std::endl;
+    }
+    return namedExitStatus(outcome);
 }
 
 // A file whose run ran out of memory: one line, status 70. Its analyzer, its
@@ -321,28 +321,33 @@ int notEnoughMemory(const FileJob& job, std::ostream& errors, ProgressDisplay* p
 }
 
 int runPlan(const NamedOptions& options, const RunPlan& plan) {
-    bool resultOnStandardOutput = false;
-    for (const FileJob& job : plan.files) resultOnStandardOutput = resultOnStandardOutput || job.toStandardOutput;
-
-    // Standard output is kept for the result when one goes there.
-    NullBuffer nullBuffer;
-    std::ostream nullStream(&nullBuffer);
-    std::ostream& diagnostics = options.quiet ? nullStream : (resultOnStandardOutput ? std::cerr : std::cout);
-
-    // The progress line only where a person watches, and not where the
-    // diagnostic lines already scroll past on the same terminal.
-    const bool diagnosticsOnTerminal = !options.quiet && ::isatty(resultOnStandardOutput ? 2 : 1) == 1;
+    // The progress line only where a person watches, and not where the lines
+    // of --verbose scroll past.
     std::unique_ptr<ProgressDisplay> progress;
-    if (::isatty(2) == 1 && !diagnosticsOnTerminal) {
-        progress = std::make_unique<ProgressDisplay>(std::cerr, steadySeconds);
-    }
+    if (::isatty(2) == 1 && !options.verbose) progress = std::make_unique<ProgressDisplay>(std::cerr, steadySeconds);
     std::ostream& errors = progress ? progress->lines() : std::cerr;
+
+    // The analyzer's per-sample lines (its progress, diagnostics and the
+    // fitters' error lines) say nothing a result does not say better; they
+    // go where --verbose and --log ask, named by file and sample, and
+    // standard output stays free for a result.
+    std::ofstream log;
+    if (options.log) {
+        log.open(*options.log, std::ios::out | std::ios::trunc | std::ios::binary);
+        if (!log) {
+            std::cerr << "zentrimo: the log " << inQuotes(*options.log) << " cannot be written" << std::endl;
+            return exitStatus(kOutputFailed);
+        }
+    }
+    std::vector<std::ostream*> lineTargets;
+    if (options.verbose) lineTargets.push_back(&errors);
+    if (options.log) lineTargets.push_back(&log);
 
     int firstExit = 0;
     for (const FileJob& job : plan.files) {
         int status = 0;
         try {
-            status = runJob(options, job, diagnostics, errors, progress.get());
+            status = runJob(options, job, lineTargets, errors, progress.get());
         } catch (const std::bad_alloc&) {
             status = notEnoughMemory(job, errors, progress.get());
         } catch (const std::length_error&) {
@@ -410,7 +415,7 @@ RunPlan planRun(const NamedOptions& options) {
         }
     }
     for (const FileJob& job : plan.files) {
-        plan.problem = sideFilesProblem(job, options.dumpTable, inputs);
+        plan.problem = sideFilesProblem(job, options, inputs);
         if (!plan.problem.empty()) return plan;
     }
     return plan;

@@ -1,3 +1,4 @@
+#include "output/runOutcome.h"
 #include "output/jsonResults.h"
 
 #include "output/resultCells.h"
@@ -99,6 +100,18 @@ std::string jsonResults(const ResultView& results, const RunInfo& info) {
     document["version"] = info.version;
     document["input"] = info.input;
     document["status"] = results.analyzer->errorCode;
+    const RunOutcome outcome = runOutcome(results);
+    document["outcome"] = {
+            {"status", outcomeWord(outcome)},
+            {"samples", outcome.samples},
+            {"analysed", outcome.analysed},
+            {"failed", outcome.failed()},
+            {"failed_by_outcome",
+             {{"no_exponential_window", outcome.noWindow},
+              {"no_exponential_phase", outcome.noPhase},
+              {"logistic_fit_failed", outcome.fitFailed}}},
+            {"negative_controls_without_amplification", outcome.controlsWithoutAmplification},
+            {"warnings", outcome.warnings}};
     document["settings"] = settingsOf(*results.analyzer, info);
     document["samples"] = std::move(samples);
     // Only records the table writes are listed, with the names it gives them.

@@ -46,6 +46,11 @@ std::vector<SampleNumber> sampleNumbers(const SampleView& sample) {
     return numbers;
 }
 
+bool SampleView::controlWithoutAmplification() const {
+    // A control with a CT amplified, window or not, and is flagged so.
+    return origin != nullptr && !std::isfinite(value(kCt)) && isNegativeControl(origin->sampleType);
+}
+
 namespace {
 
 template <std::size_t N>

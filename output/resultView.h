@@ -57,6 +57,10 @@ struct SampleView {
     bool absent(std::size_t v) const { return missing[v] || single[v]; }
     // The value at position v, or NaN where it is absent.
     double value(std::size_t v) const;
+    // A negative control (see isNegativeControl()) of an export whose curve
+    // did not amplify (it has no CT): the outcome it should have, not a
+    // failure. One with a CT is flagged negative-control-amplified.
+    bool controlWithoutAmplification() const;
 };
 
 // A replicate group or a gene as the table writes it, with how many values

@@ -17,15 +17,11 @@ double SampleView::logistic(double x) const {
     return value(kLogisticY0) + value(kLogisticA) / (1.0 + std::pow(x / value(kLogisticX0), value(kLogisticB)));
 }
 
-bool SampleView::controlWithoutAmplification() const {
-    // A control with a CT amplified, window or not, and is flagged so.
-    return origin != nullptr && !std::isfinite(value(kCt)) && isNegativeControl(origin->sampleType);
-}
-
 ReportResults gatherResults(const ResultView& view) {
     const Zentrimo& analyzer = *view.analyzer;
     ReportResults results;
     results.runStatus = analyzer.errorCode;
+    results.outcome = runOutcome(view);
     results.fromInstrument = view.fromInstrument;
     results.maxPValue = analyzer.maxPValue;
     results.minEfficiency = analyzer.minEfficiency;

@@ -16,6 +16,7 @@
 
 #include "analysis/resultLayout.h"
 #include "output/resultView.h"
+#include "output/runOutcome.h"
 
 #include <cstddef>
 #include <string>
@@ -28,10 +29,6 @@ struct SampleView : zentrimo::SampleView {
     bool hasLogistic() const;
     // y = Y0 + a / (1 + (x / X0)^b), the curve the sample's values describe.
     double logistic(double x) const;
-    // A negative control (see isNegativeControl()) of an export whose curve
-    // did not amplify (it has no CT): the outcome it should have, not a
-    // failure. One with a CT is flagged negative-control-amplified.
-    bool controlWithoutAmplification() const;
 };
 
 template <std::size_t N>
@@ -45,6 +42,7 @@ struct GroupView : GroupRecord {
 
 struct ReportResults {
     int runStatus = 0;  // the analyzer's errorCode
+    RunOutcome outcome;  // the counts and the word every output shows
     bool fromInstrument = false;  // the plate came from an export: samples show their well and type
     // The settings the analysis ran with.
     double maxPValue = 0, minEfficiency = 0, maxEfficiency = 0, maxExpPhaseSize = 0;

@@ -148,16 +148,8 @@ void appendFlagLegend(std::string& out, const ReportResults& results) {
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info) {
     // Negative controls without amplification are counted apart, not among
     // the failed samples or their outcomes.
-    std::map<int, std::size_t> outcomes;
-    std::size_t controls = 0;
-    for (const SampleView& v : results.samples) {
-        if (v.controlWithoutAmplification()) {
-            ++controls;
-        } else {
-            ++outcomes[v.status];
-        }
-    }
-    const std::size_t failed = results.samples.size() - controls - outcomes[0];
+    const RunOutcome& outcome = results.outcome;
+    const std::size_t failed = outcome.failed();
 
     out += "<h2 id=\"summary\">Summary</h2><div class=\"cols\"><table class=\"kv\">";
     auto row = [&out](const std::string& key, const std::string& value) {
@@ -165,16 +157,22 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
     };
     row("Input", htmlText(info.input));
     if (!info.result.empty()) row("Result", htmlText(info.result));
+    const std::string word = htmlText(outcomeWord(outcome));
+    row("Outcome", outcome.completed && failed == 0 ? word : "<span class=\"bad\">" + word + "</span>");
     row("Run status", std::to_string(results.runStatus));
-    row("Samples", std::to_string(results.samples.size()));
-    row("Analysed", std::to_string(outcomes[0]));
+    row("Samples", std::to_string(outcome.samples));
+    row("Analysed", std::to_string(outcome.analysed));
     row("Failed", failed == 0 ? "0" : "<span class=\"bad\">" + std::to_string(failed) + "</span>");
-    for (int status : {kNoExponentialWindow, kNoExponentialPhase, kLogisticFitFailed}) {
-        if (outcomes[status] > 0) {
-            row(std::string("&nbsp;&nbsp;") + outcomeText(status), std::to_string(outcomes[status]));
-        }
+    const std::pair<int, std::size_t> causes[] = {{kNoExponentialWindow, outcome.noWindow},
+                                                  {kNoExponentialPhase, outcome.noPhase},
+                                                  {kLogisticFitFailed, outcome.fitFailed}};
+    for (const auto& cause : causes) {
+        if (cause.second > 0) row(std::string("&nbsp;&nbsp;") + outcomeText(cause.first), std::to_string(cause.second));
     }
-    if (results.fromInstrument) row("Negative controls without amplification", std::to_string(controls));
+    if (results.fromInstrument) {
+        row("Negative controls without amplification", std::to_string(outcome.controlsWithoutAmplification));
+    }
+    row("Warnings", std::to_string(outcome.warnings));
     out += "</table><table class=\"kv\">";
     row("Samples read", info.inputByRow ? "by row" : "by column");
     row("Largest window p-value (MAX_FP)", formatNumber(results.maxPValue));

@@ -177,16 +177,13 @@ INSTANTIATE_TEST_SUITE_P(
         StoppedCase{"directory", {"-q", "-o", "result.tsv", "sub"}, 14,
                     "zentrimo: sub: cannot be opened (a directory)\n"},
         StoppedCase{"empty", {"--report", "rep.html", "-o", "result.tsv", "empty.tsv"}, 15,
-                    "Error found! No data found in input file!\n"
                     "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
         StoppedCase{"headerOnly", {"-q", "-o", "result.tsv", "header.tsv"}, 8,
-                    "Error found! No Data found in input file!\n"
                     "zentrimo: header.tsv: no data in the table (status -8); nothing written\n"},
         // Refused as a setting before anything is read.
         StoppedCase{"firstDataIndexZero", {"--first-data-index", "0", "-o", "result.tsv", "a.tsv"}, 64,
                     "zentrimo: --first-data-index: '0' is below 1: the readings start at 1\n"},
         StoppedCase{"equalCyclesInFirstSample", {"-q", "--report", "rep.html", "-o", "result.tsv", "equal.tsv"}, 16,
-                    "Error found! Equal Cycle number found!\n"
                     "zentrimo: equal.tsv: equal cycle numbers (status -10006); nothing written\n"},
         StoppedCase{"tidy", {"--format", "tidy", "-o", "result.tsv", "missing.tsv"}, 14,
                     "zentrimo: missing.tsv: cannot be opened\n"},

@@ -57,7 +57,7 @@ TEST_P(cliPlateTables, fixtureGivesTheTabSeparatedResultByteForByte) {
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(firstDifference(readFile(scratch.file("result.txt")), readFile(scratch.file("expected.txt"))), "");
         EXPECT_EQ(run.out, expected.out);
-        const std::string summary = std::string("zentrimo: ") + c.file + ": 4 samples, status 0 -> result.txt\n";
+        const std::string summary = std::string("zentrimo: ") + c.file + ": 4 samples: 4 analysed; completed -> result.txt\n";
         const std::string readAs = *c.readAs ? std::string("zentrimo: ") + c.file + ": " + c.readAs + "\n" : "";
         EXPECT_EQ(run.err, readAs + summary);
     }

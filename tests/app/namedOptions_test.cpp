@@ -354,19 +354,24 @@ TEST(namedOptions, exitStatusSectionIsOnePieceOfTheHelp) {
 }
 
 // Every run status's exit status and meaning stand, from the one table, in
-// the help and in the manual page, in the table's order.
+// the help and in the manual page, in the table's order; the help of the
+// named form lists the statuses that stop a run, after its own 0 and 2.
 TEST(namedOptions, helpAndManualPageListEveryRunStatusOfTheTable) {
     const std::string help = zentrimo::exitStatusHelp();
     const std::string manual = zentrimo::test::readFile(ZENTRIMO_SOURCE_DIR "/docs/zentrimo.1");
     ASSERT_FALSE(manual.empty());
+    EXPECT_EQ(help.find("   0  every sample analysed"), help.find('\n') + 1);
+    EXPECT_NE(help.find("\n   2  completed with failed samples"), std::string::npos);
     std::size_t inHelp = 0;
     std::size_t inManual = manual.find(".SH EXIT STATUS");
     ASSERT_NE(inManual, std::string::npos);
     for (const zentrimo::StatusMeaning& entry : zentrimo::kStatusMeanings) {
         std::string number = std::to_string(entry.exitStatus);
         number.insert(0, 4 - number.size(), ' ');
-        inHelp = help.find(number + "  " + entry.meaning + "\n", inHelp);
-        EXPECT_NE(inHelp, std::string::npos) << entry.meaning;
+        if (!zentrimo::isSampleStatus(entry.status)) {
+            inHelp = help.find(number + "  " + entry.meaning + "\n", inHelp);
+            EXPECT_NE(inHelp, std::string::npos) << entry.meaning;
+        }
         inManual = manual.find(".B " + std::to_string(entry.exitStatus) + "\n" + entry.meaning + "\n", inManual);
         EXPECT_NE(inManual, std::string::npos) << entry.meaning;
         if (inHelp == std::string::npos || inManual == std::string::npos) return;
@@ -384,11 +389,13 @@ TEST(namedOptions, helpTextNamesEveryOptionAndFitsAnEightyColumnTerminal) {
     for (const char* option : {"-o, --output FILE", "--output-dir DIR", "--format FORMAT", "--input-by-row",
                                "--output-by-row", "--max-p NUMBER", "--max-eff NUMBER", "--min-eff NUMBER",
                                "--max-phase-size NUMBER", "--first-data-index N", "-j, --jobs N", "-q, --quiet",
-                               "-h, --help", "-V, --version", "--sample-name SOURCE"}) {
+                               "-h, --help", "-V, --version", "--sample-name SOURCE", "-v, --verbose",
+                               "--log FILE"}) {
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
-    // The exit statuses, the usage error included.
-    for (const char* status : {"\n   0  ", "\n   2  ", "\n   3  ", "\n   7  ", "\n   8  ", "\n   9  ", "\n  13  ",
+    // The exit statuses, the usage error included; a last sample's 3 and 7
+    // are the positional form's only.
+    for (const char* status : {"\n   0  ", "\n   2  ", "\n   8  ", "\n   9  ", "\n  13  ",
                                "\n  14  ", "\n  15  ", "\n  16  ", "\n  17  ", "\n   1  ", "\n  64  "}) {
         EXPECT_NE(help.find(status), std::string::npos) << status;
     }

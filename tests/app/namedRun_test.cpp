@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -50,6 +51,28 @@ Values replaced(Values values, const std::map<std::string, std::string>& names) 
     return values;
 }
 
+// Lines of `text` that begin with "Error found!" and those that do not.
+void splitErrorLines(const std::string& text, std::string& errors, std::string& others) {
+    for (const std::string& line : zentrimo::test::splitLines(text)) {
+        (line.rfind("Error found!", 0) == 0 ? errors : others) += line + "\n";
+    }
+}
+
+// The lines --verbose wrote about `file`, without their "zentrimo: FILE: "
+// and "sample N: " beginnings; the summary line is left out.
+std::string verboseLines(const std::string& err, const std::string& file, const std::string& summary) {
+    const std::string prefix = "zentrimo: " + file + ": ";
+    std::string lines;
+    for (const std::string& line : zentrimo::test::splitLines(err)) {
+        if (line == summary) continue;
+        EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
+        std::string rest = line.substr(std::min(prefix.size(), line.size()));
+        if (rest.rfind("sample ", 0) == 0) rest = rest.substr(rest.find(": ") + 2);
+        lines += rest + "\n";
+    }
+    return lines;
+}
+
 // ---------------------------------------------------------------------------
 // Named options give the positional form's result file, byte for byte.
 
@@ -59,11 +82,16 @@ struct SameResultCase {
     bool samplesByRow;  // the plate is turned so that each line holds one sample
     Values positional;  // IN and OUT stand for the plate and the result file
     Values named;
-    int exitStatus;
+    int exitStatus;       // of the positional run: its last sample's
+    int namedExitStatus;  // 0 when every sample was analysed, 2 when some failed
     std::string summary;  // the named run's summary line
 };
 
 class cliNamedVsPositional : public testing::TestWithParam<SameResultCase> {};
+
+const std::string kHtPcrSummary =
+        "zentrimo: plate.tsv: 60 samples: 26 analysed, 34 failed (31 no exponential window, 3 no exponential phase); "
+        "completed with failed samples -> named.tsv";
 
 TEST_P(cliNamedVsPositional, sameResultFileConsoleAndExitStatus) {
     const SameResultCase& c = GetParam();
@@ -78,39 +106,58 @@ TEST_P(cliNamedVsPositional, sameResultFileConsoleAndExitStatus) {
     const ProcessRun named = scratch.zentrimo(replaced(c.named, {{"IN", "plate.tsv"}, {"OUT", "named.tsv"}}));
 
     EXPECT_EQ(positional.exitStatus, c.exitStatus);
-    EXPECT_EQ(named.exitStatus, c.exitStatus);
+    EXPECT_EQ(named.exitStatus, c.namedExitStatus);
     const std::string expected = zentrimo::test::readFile(scratch.file("positional.tsv"));
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file("named.tsv")), expected), "");
-    EXPECT_EQ(zentrimo::test::firstDifference(named.out, positional.out), "");
-    EXPECT_EQ(named.err, positional.err + c.summary + "\n");
+    // By default only the summary line; the analyzer's lines only with
+    // --verbose, each named by file and sample, and then the same lines in
+    // the same order as the positional run writes them to its two streams.
+    EXPECT_EQ(named.out, "");
+    EXPECT_EQ(named.err, c.summary + "\n");
+    Values verbose =
+            replaced(c.named, {{"IN", "plate.tsv"}, {"OUT", "verbose.tsv"}, {"--output=named.tsv", "--output=verbose.tsv"}});
+    verbose.insert(verbose.begin(), "--verbose");
+    const ProcessRun loud = scratch.zentrimo(verbose);
+    EXPECT_EQ(loud.exitStatus, c.namedExitStatus);
+    EXPECT_EQ(loud.out, "");
+    std::string errors, others;
+    std::string loudSummary = c.summary;
+    loudSummary.replace(loudSummary.rfind("named.tsv"), 9, "verbose.tsv");
+    EXPECT_EQ(loud.err.substr(loud.err.rfind('\n', loud.err.size() - 2) + 1), loudSummary + "\n");
+    splitErrorLines(verboseLines(loud.err, "plate.tsv", loudSummary), errors, others);
+    EXPECT_EQ(zentrimo::test::firstDifference(others, positional.out), "");
+    EXPECT_EQ(zentrimo::test::firstDifference(errors, positional.err), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     cli, cliNamedVsPositional,
     testing::Values(
-        SameResultCase{"defaults", "reps3", false, {"IN", "0", "OUT", "0"}, {"-o", "OUT", "IN"}, 0,
-                       "zentrimo: plate.tsv: 21 samples, status 0 -> named.tsv"},
+        SameResultCase{"defaults", "reps3", false, {"IN", "0", "OUT", "0"}, {"-o", "OUT", "IN"}, 0, 0,
+                       "zentrimo: plate.tsv: 21 samples: 21 analysed; completed -> named.tsv"},
         SameResultCase{"outputByRow", "htPCR_60", false, {"IN", "0", "OUT", "1"},
-                       {"--output-by-row", "-o", "OUT", "IN"}, 2,
-                       "zentrimo: plate.tsv: 60 samples, status 10002 -> named.tsv"},
+                       {"--output-by-row", "-o", "OUT", "IN"}, 2, 2, kHtPcrSummary},
         SameResultCase{"inputByRow", "guescini1", true, {"IN", "1", "OUT", "0"}, {"--input-by-row", "-o", "OUT", "IN"},
-                       0, "zentrimo: plate.tsv: 84 samples, status 0 -> named.tsv"},
+                       0, 0, "zentrimo: plate.tsv: 84 samples: 84 analysed; completed -> named.tsv"},
         SameResultCase{"bothByRowAndEqualsSigns", "competimer_30", true,
                        {"IN", "1", "OUT", "1", "0.05", "1.5", "0.5", "8", "1"},
                        {"--input-by-row", "--output-by-row", "--max-p=0.05", "--max-eff=1.5", "--min-eff=0.5",
                         "--max-phase-size=8", "--first-data-index=1", "--output=named.tsv", "IN"},
-                       0, "zentrimo: plate.tsv: 30 samples, status 0 -> named.tsv"},
+                       0, 2,
+                       "zentrimo: plate.tsv: 30 samples: 17 analysed, 13 failed (1 no exponential window, 12 no "
+                       "exponential phase); completed with failed samples -> named.tsv"},
         SameResultCase{"everyLimit", "boggy", false, {"IN", "0", "OUT", "1", "0.01", "1.2", "0.6", "6", "3"},
                        {"--max-p", "0.01", "--max-eff", "1.2", "--min-eff", "0.6", "--max-phase-size", "6",
                         "--first-data-index", "3", "--output-by-row", "-o", "OUT", "IN"},
-                       0, "zentrimo: plate.tsv: 12 samples, status 0 -> named.tsv"},
+                       0, 2,
+                       "zentrimo: plate.tsv: 12 samples: 11 analysed, 1 failed (1 no exponential window); completed "
+                       "with failed samples -> named.tsv"},
         SameResultCase{"negativeNumber", "reps3", false, {"IN", "0", "OUT", "0", "0.05", "1.5", "-0.5"},
-                       {"--min-eff", "-0.5", "-o", "OUT", "IN"}, 0,
-                       "zentrimo: plate.tsv: 21 samples, status 0 -> named.tsv"},
+                       {"--min-eff", "-0.5", "-o", "OUT", "IN"}, 0, 0,
+                       "zentrimo: plate.tsv: 21 samples: 21 analysed; completed -> named.tsv"},
         // The sample loop gives the same results for every number of threads.
-        SameResultCase{"twoJobs", "htPCR_60", false, {"IN", "0", "OUT", "0"}, {"-j", "2", "-o", "OUT", "IN"}, 2,
-                       "zentrimo: plate.tsv: 60 samples, status 10002 -> named.tsv"}),
+        SameResultCase{"twoJobs", "htPCR_60", false, {"IN", "0", "OUT", "0"}, {"-j", "2", "-o", "OUT", "IN"}, 2, 2,
+                       kHtPcrSummary}),
     [](const testing::TestParamInfo<SameResultCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -130,33 +177,42 @@ TEST(cliBatch, everyPlateGetsItsOwnResultInTheOutputDirectory) {
         const std::string layout = byRow ? "byrow" : "bycolumn";
         Scratch scratch;
         std::filesystem::create_directory(scratch.file("out"));
-        Values values = {"--output-dir", "out"};
+        Values values = {"--verbose", "--output-dir", "out"};
         if (byRow) values.push_back("--output-by-row");
         copyGoldenPlates(scratch, values);
         const auto before = scratch.snapshot();
 
         const ProcessRun run = scratch.zentrimo(values);
 
-        // The status of the first plate that did not end with 0: htPCR_60's 10002.
+        // Some plate has samples that failed.
         EXPECT_EQ(run.exitStatus, 2);
-        std::string out, err;
+        EXPECT_EQ(run.out, "");
+        // Not a terminal: no progress line. Each plate's lines name it; with
+        // their beginnings taken off they are the positional form's lines,
+        // and the plate's summary line comes last.
+        std::map<std::string, std::string> linesOf;
+        for (const std::string& line : zentrimo::test::splitLines(run.err)) {
+            const std::size_t end = line.find(".tsv: ");
+            ASSERT_NE(end, std::string::npos) << line;
+            linesOf[line.substr(0, end + 4)] += line + "\n";
+        }
         auto expectedFiles = before;
         for (const char* plate : kGoldenPlates) {
             SCOPED_TRACE(plate);
             const std::string result = std::string("out/") + plate + ".results.tsv";
             EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file(result)), golden(plate, layout + ".tsv")), "");
             expectedFiles[result] = golden(plate, layout + ".tsv");
-            out += golden(plate, layout + ".stdout");
-            err += golden(plate, layout + ".stderr");
-            const std::string status = std::string(plate) == "htPCR_60" ? "10002" : "0";
-            const zentrimo::test::Table table = zentrimo::test::splitTable(golden(plate, "bycolumn.tsv"));
-            const std::size_t count = table.empty() ? 0 : table[0].size() - 1;
-            err += "zentrimo: plates/" + std::string(plate) + ".tsv: " + std::to_string(count) + " samples, status " +
-                   status + " -> out/" + plate + ".results.tsv\n";
+            const std::string file = std::string("plates/") + plate + ".tsv";
+            const std::vector<std::string> lines = zentrimo::test::splitLines(linesOf["zentrimo: " + file]);
+            ASSERT_FALSE(lines.empty());
+            const std::string& summary = lines.back();
+            EXPECT_EQ(summary.rfind("zentrimo: " + file + ": ", 0), 0u) << summary;
+            EXPECT_NE(summary.find(" -> " + result), std::string::npos) << summary;
+            std::string errors, others;
+            splitErrorLines(verboseLines(linesOf["zentrimo: " + file], file, summary), errors, others);
+            EXPECT_EQ(zentrimo::test::firstDifference(others, golden(plate, layout + ".stdout")), "");
+            EXPECT_EQ(zentrimo::test::firstDifference(errors, golden(plate, layout + ".stderr")), "");
         }
-        EXPECT_EQ(zentrimo::test::firstDifference(run.out, out), "");
-        // Not a terminal: no progress line, only these lines.
-        EXPECT_EQ(zentrimo::test::firstDifference(run.err, err), "");
         EXPECT_EQ(scratch.snapshot(), expectedFiles);
     }
 }
@@ -181,22 +237,19 @@ TEST(cliBatch, withoutOutputDirectoryEachResultGoesNextToItsInput) {
 }
 
 TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
-    const std::string htPCRErrors = golden("htPCR_60", "bycolumn.stderr");
     const struct {
         Values inputs;
         int exitStatus;
         std::string err;
     } cases[] = {
+        // Quiet: only the line of the file that stopped. htPCR_60 completed
+        // with failed samples (2), which comes after the empty file's 15.
         {{"empty.tsv", "htPCR_60.tsv", "reps3.tsv"},
          15,
-         "Error found! No data found in input file!\n"
-         "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n" +
-             htPCRErrors + "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> out/htPCR_60.results.tsv\n"},
+         "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
         {{"reps3.tsv", "htPCR_60.tsv", "empty.tsv"},
          2,
-         htPCRErrors + "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> out/htPCR_60.results.tsv\n"
-                       "Error found! No data found in input file!\n"
-                       "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
+         "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
         // A file that cannot be opened gets one line naming it and no result.
         {{"missing.tsv", "reps3.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"},
     };
@@ -229,14 +282,7 @@ TEST(cliBatch, exitStatusIsThatOfTheFirstFileThatFailed) {
 // ---------------------------------------------------------------------------
 // Standard input and output.
 
-// Lines of `text` that begin with "Error found!" and those that do not.
-void splitErrorLines(const std::string& text, std::string& errors, std::string& others) {
-    for (const std::string& line : zentrimo::test::splitLines(text)) {
-        (line.rfind("Error found!", 0) == 0 ? errors : others) += line + "\n";
-    }
-}
-
-TEST(cliStreams, resultToStandardOutputMovesTheDiagnosticLinesToStandardError) {
+TEST(cliStreams, resultToStandardOutputKeepsItAloneThere) {
     Scratch scratch;
     zentrimo::test::copyData(platePath("htPCR_60"), scratch.file("plate.tsv"));
     RunOptions fromPlate;
@@ -244,16 +290,23 @@ TEST(cliStreams, resultToStandardOutputMovesTheDiagnosticLinesToStandardError) {
     fromPlate.inputFile = scratch.file("plate.tsv");
 
     const ProcessRun run = scratch.zentrimo({"-o", "-", "-"}, fromPlate);
+    const ProcessRun verbose = scratch.zentrimo({"--verbose", "-o", "-", "-"}, fromPlate);
 
-    EXPECT_EQ(run.exitStatus, 2);
-    EXPECT_EQ(zentrimo::test::firstDifference(run.out, golden("htPCR_60", "bycolumn.tsv")), "");
-    // Standard error: the diagnostic lines and the error lines, each in the
-    // order the positional run writes them to its two streams, then the summary.
-    const std::string summary = "zentrimo: standard input: 60 samples, status 10002 -> standard output\n";
-    ASSERT_GE(run.err.size(), summary.size());
-    EXPECT_EQ(run.err.substr(run.err.size() - summary.size()), summary);
+    const std::string summary =
+            "zentrimo: standard input: 60 samples: 26 analysed, 34 failed (31 no exponential window, 3 no exponential "
+            "phase); completed with failed samples -> standard output";
+    for (const ProcessRun* r : {&run, &verbose}) {
+        EXPECT_EQ(r->exitStatus, 2);
+        EXPECT_EQ(zentrimo::test::firstDifference(r->out, golden("htPCR_60", "bycolumn.tsv")), "");
+    }
+    EXPECT_EQ(run.err, summary + "\n");
+    // Standard error with --verbose: the diagnostic lines and the error lines,
+    // each in the order the positional run writes them to its two streams,
+    // then the summary.
+    ASSERT_GE(verbose.err.size(), summary.size() + 1);
+    EXPECT_EQ(verbose.err.substr(verbose.err.size() - summary.size() - 1), summary + "\n");
     std::string errors, others;
-    splitErrorLines(run.err.substr(0, run.err.size() - summary.size()), errors, others);
+    splitErrorLines(verboseLines(verbose.err, "standard input", summary), errors, others);
     EXPECT_EQ(zentrimo::test::firstDifference(others, golden("htPCR_60", "bycolumn.stdout")), "");
     EXPECT_EQ(zentrimo::test::firstDifference(errors, golden("htPCR_60", "bycolumn.stderr")), "");
     EXPECT_EQ(scratch.snapshot().size(), 1u);  // no file written
@@ -266,14 +319,12 @@ TEST(cliStreams, quietLeavesTheResultAloneOnStandardOutput) {
         bool fromStandardInput;
         std::string err;
     } cases[] = {
-        {"htPCR_60", {"-q", "-o", "-", "-"}, true,
-         golden("htPCR_60", "bycolumn.stderr") +
-             "zentrimo: standard input: 60 samples, status 10002 -> standard output\n"},
+        // A run that read its whole plate says nothing, failed samples or not.
+        {"htPCR_60", {"-q", "-o", "-", "-"}, true, ""},
         // Standard input without -o: the result goes to standard output.
         {"reps3", {"--quiet", "-"}, true, ""},
         {"reps3", {"-q", "-o", "-", "plate.tsv"}, false, ""},
-        {"htPCR_60", {"-qo", "-", "plate.tsv"}, false,
-         golden("htPCR_60", "bycolumn.stderr") + "zentrimo: plate.tsv: 60 samples, status 10002 -> standard output\n"},
+        {"htPCR_60", {"-qo", "-", "plate.tsv"}, false, ""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.plate) + " " + c.values.back());
@@ -291,15 +342,14 @@ TEST(cliStreams, quietLeavesTheResultAloneOnStandardOutput) {
     }
 }
 
-TEST(cliStreams, quietWithResultFilesKeepsOnlyTheErrorLines) {
+TEST(cliStreams, quietWithResultFilesSaysNothingOfFilesThatCompleted) {
     Scratch scratch;
     zentrimo::test::copyData(platePath("htPCR_60"), scratch.file("htPCR_60.tsv"));
     zentrimo::test::copyData(platePath("reps3"), scratch.file("reps3.tsv"));
     const ProcessRun run = scratch.zentrimo({"-q", "reps3.tsv", "htPCR_60.tsv"});
     EXPECT_EQ(run.exitStatus, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, golden("htPCR_60", "bycolumn.stderr") +
-                           "zentrimo: htPCR_60.tsv: 60 samples, status 10002 -> htPCR_60.results.tsv\n");
+    EXPECT_EQ(run.err, "");
     EXPECT_EQ(zentrimo::test::readFile(scratch.file("htPCR_60.results.tsv")), golden("htPCR_60", "bycolumn.tsv"));
 }
 
@@ -315,10 +365,11 @@ TEST(cliStreams, machineFormatsOnStandardOutputEqualTheirFiles) {
     const ProcessRun files = scratch.zentrimo({"-q", "--format=tidy", "plate.tsv"});
     const ProcessRun jsonFile = scratch.zentrimo({"-q", "--format=json", "plate.tsv"});
 
-    EXPECT_EQ(tidy.exitStatus, 0);
-    EXPECT_EQ(json.exitStatus, 0);
-    EXPECT_EQ(files.exitStatus, 0);
-    EXPECT_EQ(jsonFile.exitStatus, 0);
+    // Some samples of the plate fail: status 2, the results written all the same.
+    EXPECT_EQ(tidy.exitStatus, 2);
+    EXPECT_EQ(json.exitStatus, 2);
+    EXPECT_EQ(files.exitStatus, 2);
+    EXPECT_EQ(jsonFile.exitStatus, 2);
     EXPECT_EQ(zentrimo::test::firstDifference(tidy.out, zentrimo::test::readFile(scratch.file("plate.tidy.tsv"))), "");
     // The documents differ only in the input's name.
     std::string fromFile = zentrimo::test::readFile(scratch.file("plate.json"));
@@ -337,9 +388,7 @@ TEST(cliStreams, aResultThatCannotReachStandardOutputIsAnOutputFailure) {
         full.output = "/dev/full";  // every write fails with "no space left"
         const ProcessRun run = scratch.zentrimo({"-q", "--format", format, "-o", "-", "plate.tsv"}, full);
         EXPECT_EQ(run.exitStatus, 13);
-        EXPECT_EQ(run.err,
-                  "Error found! Open output file failed!\n"
-                  "zentrimo: plate.tsv: 21 samples, status -10003 -> standard output\n");
+        EXPECT_EQ(run.err, "zentrimo: plate.tsv: 21 samples: 21 analysed; output file cannot be written -> standard output\n");
     }
 }
 
@@ -351,9 +400,7 @@ TEST(cliStreams, anUnwritableResultFileIsAnOutputFailure) {
     const auto before = scratch.snapshot();
     const ProcessRun run = scratch.zentrimo({"-q", "--format", "tidy", "plate.tsv"});
     EXPECT_EQ(run.exitStatus, 13);
-    EXPECT_EQ(run.err,
-              "Error found! Open output file failed!\n"
-              "zentrimo: plate.tsv: 21 samples, status -10003 -> plate.tidy.tsv\n");
+    EXPECT_EQ(run.err, "zentrimo: plate.tsv: 21 samples: 21 analysed; output file cannot be written -> plate.tidy.tsv\n");
     EXPECT_EQ(scratch.snapshot(), before);  // no temporary file left behind
 }
 
@@ -516,6 +563,9 @@ bool singleWindowValue(const std::vector<std::string>& tableRow, int v) {
            (v == zentrimo::kWeightedPValueStderr || v == zentrimo::kEfficiencyStderr);
 }
 
+// The named run's exit status: 2 where some samples of the plate fail.
+int namedExitStatus(const std::string& plate) { return plate == "reps3" ? 0 : 2; }
+
 class cliMachineFormats : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
@@ -538,7 +588,7 @@ protected:
 
 TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
     const ProcessRun run = scratch_.zentrimo({"-q", "--format", "tidy", plate_ + ".tsv"});
-    ASSERT_EQ(run.exitStatus, std::atoi(golden(plate_, "bycolumn.status").c_str()));
+    ASSERT_EQ(run.exitStatus, namedExitStatus(plate_));
     // Every cell as Python's csv module reads it; numbers as repr(float()).
     Values tidyArguments = {plate_ + ".tidy.tsv"};
     for (int v = 0; v < 19; ++v) tidyArguments.push_back(machineName(v));
@@ -619,7 +669,7 @@ TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
 TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
     const ProcessRun run = scratch_.zentrimo({"-q", "--format", "json", plate_ + ".tsv"});
     const std::string status = golden(plate_, "bycolumn.status");
-    ASSERT_EQ(run.exitStatus, std::atoi(status.c_str()));
+    ASSERT_EQ(run.exitStatus, namedExitStatus(plate_));
     Values arguments = {plate_ + ".json"};
     for (int v = 0; v < 19; ++v) arguments.push_back(machineName(v));
     const ProcessRun py = python(

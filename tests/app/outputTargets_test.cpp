@@ -248,8 +248,12 @@ TEST_P(cliOutputTarget, exitStatusAndTargetAfterwards) {
     const ProcessRun run = scratch.zentrimo(commandFor(c.form, c.target));
 
     EXPECT_EQ(run.exitStatus, c.exitStatus) << run.err;
+    // The positional form says so in the analyzer's words, the named form in
+    // its summary line.
     if (c.exitStatus == 13) {
-        EXPECT_NE(run.err.find("Error found! Open output file failed!\n"), std::string::npos);
+        const char* said =
+                c.form == Form::named ? "; output file cannot be written -> " : "Error found! Open output file failed!\n";
+        EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     }
     c.check(scratch.work(), reader ? reader->text() : std::string());
 }
@@ -364,14 +368,15 @@ TEST_P(cliBrokenPipe, diagnosticsNeverStopTheRun) {
         EXPECT_EQ(scratch.listing(), Lines{"plate.tsv"});
     }
     if (c.exitStatus == 13) {
-        EXPECT_NE(errCapture.text().find("Error found! Open output file failed!\n"), std::string::npos);
+        EXPECT_NE(errCapture.text().find("; output file cannot be written -> standard output\n"), std::string::npos);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     pipes, cliBrokenPipe,
+    // --verbose: the named form's per-sample lines go to standard error.
     testing::Values(BrokenPipeCase{"named", {"-o", "result.tsv", "plate.tsv"}, false, 0, true},
-                    BrokenPipeCase{"namedBothStreams", {"-o", "result.tsv", "plate.tsv"}, true, 0, true},
+                    BrokenPipeCase{"namedBothStreams", {"--verbose", "-o", "result.tsv", "plate.tsv"}, true, 0, true},
                     BrokenPipeCase{"positional", {"plate.tsv", "result.tsv"}, false, 0, true},
                     BrokenPipeCase{"positionalBothStreams", {"plate.tsv", "result.tsv"}, true, 0, true},
                     BrokenPipeCase{"resultToStandardOutput", {"-o", "-", "plate.tsv"}, false, 13, false},

@@ -36,7 +36,8 @@ struct ExportCase {
     std::size_t samples;  // data elements with amplification points (RDML) or table lines (RDES)
     const char* firstName;
     const char* lastName;
-    int exitStatus;
+    int exitStatus;       // of the export, whose roles tell negative controls apart
+    int tableExitStatus;  // of its dumped plate table, which has no roles
 };
 
 void PrintTo(const ExportCase& c, std::ostream* os) { *os << c.file; }
@@ -59,7 +60,7 @@ TEST_P(rdmlEndToEnd, exportGivesTheResultsOfItsCurvesAsAPlateTable) {
     EXPECT_EQ(header.back(), c.lastName);
 
     const ProcessRun fromTable = space.zentrimo({"-q", "-o", "table.results.tsv", "plate.tsv"});
-    EXPECT_EQ(fromTable.exitStatus, fromExport.exitStatus);
+    EXPECT_EQ(fromTable.exitStatus, c.tableExitStatus);
     const std::string exportResults = zentrimo::test::readFile(space.work() / "export.results.tsv");
     ASSERT_FALSE(exportResults.empty());
     EXPECT_TRUE(exportResults == zentrimo::test::readFile(space.work() / "table.results.tsv"));
@@ -69,21 +70,22 @@ TEST_P(rdmlEndToEnd, exportGivesTheResultsOfItsCurvesAsAPlateTable) {
 // element each; LightCycler 96 reactions x 4 dyes; StepOne 24 reactions (the
 // same document in a streamed archive); the 1.4 dilution series 64 runs x 3
 // reactions, and 42 reactions of the file holding an earlier analysis; the
-// RDES example 90 lines below its header. Exit status 3: some curves of the
-// file cannot be fitted.
+// RDES example 90 lines below its header. Exit status 2: some curves of the
+// file cannot be fitted; a file whose only failed curves are negative
+// controls exits 0, and 2 once its curves are a plate table without roles.
 INSTANTIATE_TEST_SUITE_P(
     exports, rdmlEndToEnd,
     testing::Values(
-        ExportCase{"BioRad_qPCR_melt.rdml", 60, "EvaGreen_Alm12_1", "Cy5-2-rr_H2O_2", 3},
+        ExportCase{"BioRad_qPCR_melt.rdml", 60, "EvaGreen_Alm12_1", "Cy5-2-rr_H2O_2", 2, 2},
         ExportCase{"lc96_bACTXY.rdml", 384,
                    "FAM@30116ec1-44f6-4c9c-9c69-5d6f00226d4e_9c93d5da-1797-44c1-b46c-05d501af4e22_1",
-                   "Cy5@c16f36ee-8636-40d2-ae72-b00d3b2eb89d_9c93d5da-1797-44c1-b46c-05d501af4e22_80", 3},
-        ExportCase{"stepone_std.rdml", 24, "RNase-P_NTC-RNase-P_1", "RNase-P_STD-RNase-P-625.0_3", 0},
-        ExportCase{"stepone_std_streamed.rdml", 24, "RNase-P_NTC-RNase-P_1", "RNase-P_STD-RNase-P-625.0_3", 0},
+                   "Cy5@c16f36ee-8636-40d2-ae72-b00d3b2eb89d_9c93d5da-1797-44c1-b46c-05d501af4e22_80", 2, 2},
+        ExportCase{"stepone_std.rdml", 24, "RNase-P_NTC-RNase-P_1", "RNase-P_STD-RNase-P-625.0_3", 0, 2},
+        ExportCase{"stepone_std_streamed.rdml", 24, "RNase-P_NTC-RNase-P_1", "RNase-P_STD-RNase-P-625.0_3", 0, 2},
         ExportCase{"data_vermeulen_std_150000_150000.rdml", 192, "AHCY-20080229_STD-150000_1",
-                   "WSB1-20080310_STD-150000_3", 0},
-        ExportCase{"experiment_OC_3.rdml", 42, "MYH6_0_1", "FSTL1-E10_FSTL1-E10_3", 0},
-        ExportCase{"RDES_v1_0_example_amplification.tsv", 90, "Exon-1_gDNA_1", "GPR15_SJ-NB-6_4", 0}),
+                   "WSB1-20080310_STD-150000_3", 0, 0},
+        ExportCase{"experiment_OC_3.rdml", 42, "MYH6_0_1", "FSTL1-E10_FSTL1-E10_3", 2, 2},
+        ExportCase{"RDES_v1_0_example_amplification.tsv", 90, "Exon-1_gDNA_1", "GPR15_SJ-NB-6_4", 0, 2}),
     [](const testing::TestParamInfo<ExportCase>& info) {
         std::string name = info.param.file;
         name = name.substr(0, name.find('.'));

@@ -60,7 +60,7 @@ TEST(sampleRolesEndToEnd, sampleNamesFromDescriptionsFallBackToIds) {
     Scratch space;
     const ProcessRun run = space.zentrimo({"-q", "--sample-name", "description", "--dump-table", "plate.tsv", "-o",
                                            "out.tsv", dataFile("lc96_bACTXY.rdml")});
-    ASSERT_EQ(run.exitStatus, 3) << run.err;
+    ASSERT_EQ(run.exitStatus, 2) << run.err;
     const std::string plate = zentrimo::test::readFile(space.work() / "plate.tsv");
     const std::vector<std::string> header = zentrimo::test::splitCells(plate.substr(0, plate.find('\n')));
     ASSERT_EQ(header.size(), 385u);

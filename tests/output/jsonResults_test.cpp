@@ -31,8 +31,22 @@ TEST(jsonResults, topLevelHoldsRunSettingsAndEveryList) {
     const Json j = document(a);
     std::vector<std::string> keys;
     for (const auto& item : j.items()) keys.push_back(item.key());
-    EXPECT_EQ(keys, (std::vector<std::string>{"version", "input", "status", "settings", "samples", "replicate_groups",
-                                              "genes", "warnings", "errors"}));
+    EXPECT_EQ(keys, (std::vector<std::string>{"version", "input", "status", "outcome", "settings", "samples",
+                                              "replicate_groups", "genes", "warnings", "errors"}));
+    // The run read its whole table; the samples that failed are counted by
+    // outcome, and every sample is counted once.
+    const Json& outcome = j["outcome"];
+    EXPECT_EQ(outcome["status"], "completed with failed samples");
+    EXPECT_EQ(outcome["samples"], j["samples"].size());
+    const Json& causes = outcome["failed_by_outcome"];
+    EXPECT_EQ(outcome["failed"].get<int>(), causes["no_exponential_window"].get<int>() +
+                                                    causes["no_exponential_phase"].get<int>() +
+                                                    causes["logistic_fit_failed"].get<int>());
+    EXPECT_GT(outcome["failed"].get<int>(), 0);
+    EXPECT_EQ(outcome["analysed"].get<int>() + outcome["failed"].get<int>() +
+                      outcome["negative_controls_without_amplification"].get<int>(),
+              outcome["samples"].get<int>());
+    EXPECT_EQ(outcome["warnings"], 1);
     EXPECT_EQ(j["version"], "9.8.7");
     EXPECT_EQ(j["input"], "plates/p.tsv");
     EXPECT_EQ(j["status"], 10002);

@@ -29,16 +29,16 @@ using zentrimo::test::Scratch;
 
 struct InputCase {
     const char* path;  // below tests/data
-    int exitStatus;    // of the run, the same for every output format
+    int exitStatus;    // of the run, the same for every output format (2: some curves failed)
 };
 
 void PrintTo(const InputCase& c, std::ostream* os) { *os << c.path; }
 
 const InputCase kInputs[] = {
     {"rdml/stepone_std.rdml", 0},             // RDML 1.0: plate and dyes given the 1.1 way
-    {"rdml/BioRad_qPCR_melt.rdml", 3},        // 1.1 with melting curves
-    {"rdml/lc96_bACTXY.rdml", 3},             // 1.1, several members in the archive
-    {"rdml/experiment_OC_3.rdml", 0},         // 1.4 holding an earlier analysis
+    {"rdml/BioRad_qPCR_melt.rdml", 2},        // 1.1 with melting curves
+    {"rdml/lc96_bACTXY.rdml", 2},             // 1.1, several members in the archive
+    {"rdml/experiment_OC_3.rdml", 2},         // 1.4 holding an earlier analysis
     {"rdml/data_vermeulen_std_150000_150000.rdml", 0},  // 1.4, 64 runs
     {"reps3.tsv", 0},                         // a plate table: a new document
 };
@@ -113,7 +113,7 @@ TEST(rdmlResultsInExport, replaceAnEarlierAnalysisInSchemaOrderAndKeepTheRest) {
     Scratch space;
     const ProcessRun run = space.zentrimo({"-q", "--format", "rdml", "-o", "out.rdml",
             zentrimo::test::dataPath("rdml/experiment_OC_3.rdml").string()});
-    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    ASSERT_EQ(run.exitStatus, 2) << run.err;
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(documentOf(space / "out.rdml").c_str()));
 
@@ -173,7 +173,7 @@ TEST(rdmlResultsInExport, newElementsTakeTheDocumentsPrefix) {
     std::string xml = documentOf(zentrimo::test::dataPath("rdml/experiment_OC_3.rdml"));
     xml = std::regex_replace(xml, std::regex("<(/?)([A-Za-z][A-Za-z0-9]*)([ >/])"), "<$1rdml:$2$3");
     zentrimo::test::writeFile(space / "prefixed.xml", xml);
-    ASSERT_EQ(space.zentrimo({"-q", "--format", "rdml", "-o", "out.rdml", "prefixed.xml"}).exitStatus, 0);
+    ASSERT_EQ(space.zentrimo({"-q", "--format", "rdml", "-o", "out.rdml", "prefixed.xml"}).exitStatus, 2);
     const std::string written = documentOf(space / "out.rdml");
     EXPECT_NE(written.find("<rdml:ampEffMet>Zentrimo"), std::string::npos);
     EXPECT_EQ(written.find("<ampEffMet>"), std::string::npos);

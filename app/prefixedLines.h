@@ -1,0 +1,36 @@
+// Whole lines to any number of streams, each line begun with a prefix asked
+// for as the line starts: the analyzer's per-sample lines, named by file and
+// sample, for --verbose (standard error) and --log (a file).
+#ifndef ZENTRIMO_APP_PREFIXEDLINES_H
+#define ZENTRIMO_APP_PREFIXEDLINES_H
+
+#include <functional>
+#include <ostream>
+#include <streambuf>
+#include <string>
+#include <vector>
+
+namespace zentrimo {
+
+class PrefixedLines : public std::streambuf {
+public:
+    // No target: every line is dropped (the analyzer's lines when neither
+    // --verbose nor --log asks for them).
+    PrefixedLines(std::vector<std::ostream*> targets, std::function<std::string()> prefix);
+    ~PrefixedLines() override;
+
+protected:
+    int overflow(int c) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
+
+private:
+    void endLine();
+
+    std::vector<std::ostream*> targets_;
+    std::function<std::string()> prefix_;
+    std::string line_;
+};
+
+}  // namespace zentrimo
+
+#endif

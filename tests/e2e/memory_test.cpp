@@ -92,7 +92,7 @@ TEST(memory, curvesWithCyclesOfTheirOwnAreAnalysedInMemoryProportionalToTheirRea
                 scratch.zentrimo({"-j", jobs, "--format", "tidy", "-o", "out.tsv", "own.rdml"}, options);
         ASSERT_TRUE(run.exited()) << run.err;
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_NE(run.err.find("zentrimo: own.rdml: 600 samples, status 0 -> out.tsv\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("zentrimo: own.rdml: 600 samples: 600 analysed; completed -> out.tsv\n"), std::string::npos) << run.err;
         const std::string tidy = test::readFile(scratch / "out.tsv");
         EXPECT_EQ(lineCount(tidy), 601u);
         EXPECT_EQ(tidy.find("Data might missing"), std::string::npos);

@@ -2,6 +2,7 @@
 
 #include "input/curveSelection.h"
 
+#include <algorithm>
 #include <array>
 
 namespace zentrimo {
@@ -59,7 +60,12 @@ bool readHeader(std::string_view line, std::vector<double>& cycles, std::string&
             return false;
         }
         if (!cycles.empty() && cycle <= cycles.back()) {
-            problem = "RDES header: cycles out of order (cycle " + std::string(cells[c]) + " in column " +
+            // The cell as read: the spaces and line-end bytes a number may
+            // carry around it would break the one-line message.
+            std::string_view shown = cells[c];
+            shown.remove_prefix(std::min(shown.size(), shown.find_first_not_of(" \t\r\n")));
+            shown = shown.substr(0, shown.find_last_not_of(" \t\r\n") + 1);
+            problem = "RDES header: cycles out of order (cycle " + std::string(shown) + " in column " +
                       std::to_string(c + 1) + ")";
             return false;
         }

@@ -21,12 +21,7 @@ using rdml::child;
 using rdml::children;
 using rdml::idOf;
 using rdml::localName;
-
-std::string trimmed(std::string_view text) {
-    const std::size_t first = text.find_first_not_of(" \t\r\n");
-    if (first == std::string_view::npos) return "";
-    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
-}
+using rdml::trimmed;
 
 std::string childText(const pugi::xml_node& node, std::string_view name) {
     return trimmed(child(node, name).child_value());

@@ -35,6 +35,13 @@ inline std::vector<pugi::xml_node> children(const pugi::xml_node& node, std::str
     return found;
 }
 
+// The text without the XML white space around it.
+inline std::string trimmed(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    if (first == std::string_view::npos) return "";
+    return std::string(text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1));
+}
+
 inline std::string idOf(const pugi::xml_node& node) { return node.attribute("id").value(); }
 
 }  // namespace zentrimo::rdml

@@ -23,6 +23,7 @@ using rdml::child;
 using rdml::children;
 using rdml::idOf;
 using rdml::localName;
+using rdml::trimmed;
 
 // RDML's mark for a value that does not exist.
 constexpr const char* kNotAvailable = "-1.0";
@@ -76,12 +77,6 @@ void setChild(pugi::xml_node& parent, const std::vector<std::string_view>& order
         const std::string& text) {
     removeChildren(parent, local);
     insertInOrder(parent, order, local).text().set(text.c_str());
-}
-
-std::string trimmed(std::string text) {
-    text.erase(0, text.find_first_not_of(" \t\r\n"));
-    text.erase(text.find_last_not_of(" \t\r\n") + 1);
-    return text;
 }
 
 std::string numberOr(double value, const char* missing) {

@@ -3,6 +3,7 @@
 // and left what they are, earlier results replaced with their mode kept,
 // write-protected ones refused; a signal while the result's temporary exists;
 // and readers that close their pipe early.
+#include "support/fifoReader.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/scratch.h"
@@ -30,6 +31,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using zentrimo::test::ProcessRun;
+using zentrimo::test::FifoReader;
 using zentrimo::test::readFile;
 using zentrimo::test::Scratch;
 using zentrimo::test::writeFile;
@@ -143,30 +145,6 @@ public:
 private:
     Scratch scratch_;
     int fd_;
-};
-
-// Reads a FIFO to its end on a thread of its own, as a pipeline's reader does.
-class FifoReader {
-public:
-    explicit FifoReader(const fs::path& fifo) : fifo_(fifo), thread_([this] { text_ = readFile(fifo_); }) {}
-    ~FifoReader() {
-        if (thread_.joinable()) text();
-    }
-    FifoReader(const FifoReader&) = delete;
-    FifoReader& operator=(const FifoReader&) = delete;
-    // What it read; call once the writer has ended. A reader still waiting
-    // for a writer that never came is released with an empty text.
-    std::string text() {
-        const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-        thread_.join();
-        return text_;
-    }
-
-private:
-    fs::path fifo_;
-    std::string text_;
-    std::thread thread_;
 };
 
 // ------------------------------------------------------------ targets

@@ -78,6 +78,10 @@ TEST(rdesReader, unusableTablesAreRefusedWithTheirMessage) {
          "RDES header: cycle 'x' in column 9 is not a number"},
         {"Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\t3\t2\n",
          "RDES header: cycles out of order (cycle 2 in column 10)"},
+        // A number read with a line-end byte beside it is shown without it,
+        // so the message stays one line.
+        {"Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\t \r0.5\n",
+         "RDES header: cycles out of order (cycle 0.5 in column 9)"},
         {kHeader, "RDES table has no reactions"},
         {kHeader + "A1\ts\tunkn\tT\ttoi\tFAM\t\t1\t2\t3\t4\n", "line 2 has more cells than the header"},
         {kHeader + "A1\ts\tunkn\n", "line 2 lacks the seven leading columns"},

@@ -3,6 +3,7 @@
 // that may not be written is refused and left as it was; a FIFO, a character
 // device or a descriptor name is written in place and stays what it is; and a
 // signal while the temporary exists removes it.
+#include "support/fifoReader.h"
 #include "support/files.h"
 #include "support/scratch.h"
 
@@ -24,6 +25,7 @@ namespace {
 namespace fs = std::filesystem;
 using zentrimo::WholeFile;
 using zentrimo::writeWholeFile;
+using zentrimo::test::FifoReader;
 using zentrimo::test::readFile;
 using zentrimo::test::Scratch;
 using zentrimo::test::writeFile;
@@ -126,30 +128,6 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RefusedCase>& info) { return std::string(info.param.name); });
 
 // ------------------------------------------------ written in place
-
-// Reads a FIFO to its end on a thread of its own, as a pipeline's reader does.
-class FifoReader {
-public:
-    explicit FifoReader(const fs::path& fifo) : fifo_(fifo), thread_([this] { text_ = readFile(fifo_); }) {}
-    ~FifoReader() {
-        if (thread_.joinable()) text();
-    }
-    FifoReader(const FifoReader&) = delete;
-    FifoReader& operator=(const FifoReader&) = delete;
-    // What it read; call once the writer is done. A reader still waiting for
-    // a writer that never came is released with an empty text.
-    std::string text() {
-        const int fd = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
-        if (fd >= 0) ::close(fd);
-        thread_.join();
-        return text_;
-    }
-
-private:
-    fs::path fifo_;
-    std::string text_;
-    std::thread thread_;
-};
 
 TEST(wholeFile, fifoIsWrittenInPlaceAndStaysAFifo) {
     for (const bool throughLink : {false, true}) {

@@ -17,6 +17,7 @@
 #include "analysis/resultLayout.h"
 #include "input/sampleOrigin.h"
 #include "output/qualityFlags.h"
+#include "quant/relativeQuantity.h"
 
 #include <array>
 #include <cmath>
@@ -111,6 +112,8 @@ struct RunInfo {
     std::string input;        // the input as the user named it
     std::string result;       // where the result table went (the report shows it when not empty)
     bool inputByRow = false;  // samples were read by row
+    // The run's relative quantities, when it made them; null otherwise.
+    const Quantification* quantification = nullptr;
 };
 
 // The view of a finished analyzer, its quality flags included; origins (one

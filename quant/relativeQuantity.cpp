@@ -1,7 +1,421 @@
 #include "quant/relativeQuantity.h"
 
+#include "input/sampleOrigin.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace zentrimo {
 
-Quantification quantify(const std::vector<QuantReaction>&, const QuantSettings&) { return {}; }
+namespace {
+
+constexpr double kSpreadCycles = 0.5;         // replicate-spread: CT SD above this
+constexpr double kLowestEfficiency = 0.8;     // efficiency-out-of-range below this
+constexpr double kHighestEfficiency = 1.1;    // ... or above this
+constexpr double kInterval = 1.96;            // standard errors to each side of the 95 % interval
+
+// Mean, standard error of the mean and SD of values, from their sum and sum
+// of squares as the run's replicate statistics compute them, so that a
+// target's efficiency here equals the one the result table gives its gene
+// when the groups are the same. A negative variance from rounding is 0.
+struct Spread {
+    std::size_t n = 0;
+    double mean = std::nan("");
+    double se = std::nan("");  // NaN for a single value
+    double sd = std::nan("");
+};
+
+Spread spreadOf(const std::vector<double>& values) {
+    Spread s;
+    s.n = values.size();
+    if (s.n == 0) return s;
+    double S1 = 0;
+    double S2 = 0;
+    for (double v : values) {
+        S1 += v;
+        S2 += v * v;
+    }
+    const double n = static_cast<double>(s.n);
+    s.mean = S1 / n;
+    if (s.n > 1) {
+        const double variance = std::max(0.0, (n * S2 - S1 * S1) / (n - 1));
+        s.se = std::sqrt(variance) / n;
+        s.sd = s.se * std::sqrt(n);
+    }
+    return s;
+}
+
+// A standard error as a term of a propagation: one of a single value is
+// unknown and counts as 0 (the row is flagged).
+double term(double se) { return std::isnan(se) ? 0.0 : se; }
+
+// The replicates of one target in one sample.
+struct Group {
+    std::string target;
+    std::string sample;
+    std::string condition;
+    std::vector<double> cts;
+    std::vector<double> efficiencies;
+};
+
+// Names in order of first appearance.
+class NameOrder {
+public:
+    void add(const std::string& name) {
+        if (index_.emplace(name, names_.size()).second) names_.push_back(name);
+    }
+    bool has(const std::string& name) const { return index_.count(name) > 0; }
+    std::size_t position(const std::string& name) const { return index_.at(name); }
+    const std::vector<std::string>& names() const { return names_; }
+
+private:
+    std::vector<std::string> names_;
+    std::map<std::string, std::size_t> index_;
+};
+
+// Up to 20 names quoted and joined, for a message that lists what a file has.
+std::string nameList(const std::vector<std::string>& names) {
+    std::string list;
+    const std::size_t shown = std::min<std::size_t>(names.size(), 20);
+    for (std::size_t k = 0; k < shown; ++k) list += (k > 0 ? ", '" : "'") + names[k] + "'";
+    if (shown < names.size()) list += ", ... (" + std::to_string(names.size()) + " in all)";
+    return list;
+}
+
+// Settings that name what the reactions do not have.
+std::string settingsProblem(const QuantSettings& settings, const NameOrder& targets, const NameOrder& samples) {
+    for (const std::string& reference : settings.references) {
+        if (!targets.has(reference)) {
+            return "reference '" + reference + "' is not a target of this run; its targets are " +
+                   nameList(targets.names());
+        }
+    }
+    if (!settings.references.empty() && targets.names().size() == 1) {
+        return "reference '" + settings.references.front() +
+               "' is the only target of this run: there is nothing to normalise";
+    }
+    for (const auto& [target, efficiency] : settings.efficiency.perTarget) {
+        (void)efficiency;
+        if (!targets.has(target)) {
+            return "efficiency given for '" + target + "', which is not a target of this run; its targets are " +
+                   nameList(targets.names());
+        }
+    }
+    if (settings.calibrator && !samples.has(*settings.calibrator)) {
+        return "calibrator '" + *settings.calibrator + "' is not a sample of this run; its samples are " +
+               nameList(samples.names());
+    }
+    return "";
+}
+
+void addFlag(QuantRow& row, QuantFlag flag) {
+    if (std::find(row.flags.begin(), row.flags.end(), flag) == row.flags.end()) row.flags.push_back(flag);
+}
+
+// The efficiency of each row: the number given for its target, or its
+// target's (gene) or its replicates' (sample) mean efficiency.
+void chooseEfficiencies(std::vector<QuantRow>& rows, const std::vector<Group>& groups,
+                        const EfficiencyChoice& choice) {
+    std::map<std::string, std::vector<std::size_t>> byTarget;  // rows of each target, in row order
+    for (std::size_t k = 0; k < rows.size(); ++k) byTarget[rows[k].target].push_back(k);
+    for (const auto& [target, members] : byTarget) {
+        const auto given = choice.perTarget.find(target);
+        if (given != choice.perTarget.end() || choice.all) {
+            const double value = given != choice.perTarget.end() ? given->second : *choice.all;
+            for (std::size_t k : members) {
+                rows[k].efficiency = value;
+                rows[k].efficiencySe = 0.0;
+                rows[k].efficiencySource = EfficiencySource::given;
+            }
+            continue;
+        }
+        if (choice.mode == EfficiencySource::sample) {
+            for (std::size_t k : members) {
+                const Spread own = spreadOf(groups[k].efficiencies);
+                rows[k].efficiency = own.mean;
+                rows[k].efficiencySe = own.se;
+                rows[k].efficiencySource = EfficiencySource::sample;
+            }
+            continue;
+        }
+        std::vector<double> groupMeans;
+        for (std::size_t k : members) groupMeans.push_back(spreadOf(groups[k].efficiencies).mean);
+        const Spread gene = spreadOf(groupMeans);
+        double se = gene.se;
+        bool fromReplicates = false;
+        if (members.size() == 1) {
+            // One sample group: the spread between groups does not exist, the
+            // spread of that group's replicates does.
+            se = spreadOf(groups[members.front()].efficiencies).se;
+            fromReplicates = !std::isnan(se);
+        }
+        for (std::size_t k : members) {
+            rows[k].efficiency = gene.mean;
+            rows[k].efficiencySe = se;
+            rows[k].efficiencySource = EfficiencySource::gene;
+            if (fromReplicates) addFlag(rows[k], QuantFlag::efficiencySeFromReplicates);
+        }
+    }
+}
+
+// log2 RQ of every row against the mean CT of its target's samples.
+void relativeQuantities(std::vector<QuantRow>& rows) {
+    std::map<std::string, std::vector<std::size_t>> byTarget;
+    for (std::size_t k = 0; k < rows.size(); ++k) byTarget[rows[k].target].push_back(k);
+    for (const auto& [target, members] : byTarget) {
+        (void)target;
+        double sum = 0;
+        double squaredErrors = 0;
+        for (std::size_t k : members) {
+            sum += rows[k].ctMean;
+            squaredErrors += term(rows[k].ctSe) * term(rows[k].ctSe);
+        }
+        const double m = static_cast<double>(members.size());
+        const double C = sum / m;
+        const double seC = std::sqrt(squaredErrors) / m;
+        for (std::size_t k : members) {
+            QuantRow& row = rows[k];
+            const double a = 1.0 + row.efficiency;
+            const double log2a = std::log2(a);
+            const double d = C - row.ctMean;
+            const double seCt = term(row.ctSe);
+            const double fromEfficiency = d * term(row.efficiencySe) / (a * std::log(2.0));
+            row.log2Rq = d * log2a;
+            row.log2RqSe = std::sqrt(log2a * log2a * (seCt * seCt + seC * seC) + fromEfficiency * fromEfficiency);
+        }
+    }
+}
+
+// log2 NRQ of every row: its log2 RQ less the sample's normalisation factor,
+// the mean log2 RQ of the sample's references. A sample without a value of
+// every reference has none.
+void normalise(std::vector<QuantRow>& rows, const std::vector<std::string>& references,
+               const std::vector<std::string>& samples, std::vector<LeftOut>& leftOut) {
+    std::map<std::pair<std::string, std::string>, std::size_t> rowOf;  // (sample, target)
+    for (std::size_t k = 0; k < rows.size(); ++k) rowOf[{rows[k].sample, rows[k].target}] = k;
+    std::map<std::string, std::pair<double, double>> factor;  // sample -> log2 NF, its SE
+    for (const std::string& sample : samples) {
+        double sum = 0;
+        double squaredErrors = 0;
+        std::string missing;
+        for (const std::string& reference : references) {
+            const auto found = rowOf.find({sample, reference});
+            if (found == rowOf.end()) {
+                missing += (missing.empty() ? "'" : ", '") + reference + "'";
+                continue;
+            }
+            sum += rows[found->second].log2Rq;
+            squaredErrors += rows[found->second].log2RqSe * rows[found->second].log2RqSe;
+        }
+        if (!missing.empty()) {
+            leftOut.push_back({sample, "no value of reference " + missing + ": not normalised"});
+            continue;
+        }
+        const double r = static_cast<double>(references.size());
+        factor[sample] = {sum / r, std::sqrt(squaredErrors) / r};
+    }
+    for (QuantRow& row : rows) {
+        const auto found = factor.find(row.sample);
+        if (found == factor.end()) {
+            addFlag(row, QuantFlag::referenceMissing);
+            continue;
+        }
+        const auto [log2Nf, seNf] = found->second;
+        row.log2Nrq = row.log2Rq - log2Nf;
+        row.log2NrqSe = std::sqrt(row.log2RqSe * row.log2RqSe + seNf * seNf);
+    }
+}
+
+// The scaled value of every row: against the calibrator's value of the same
+// target, or against the mean of the target's values.
+void scale(std::vector<QuantRow>& rows, bool normalised, const std::optional<std::string>& calibrator) {
+    const auto base = [normalised](const QuantRow& row) { return normalised ? row.log2Nrq : row.log2Rq; };
+    const auto baseSe = [normalised](const QuantRow& row) { return normalised ? row.log2NrqSe : row.log2RqSe; };
+    std::map<std::string, std::vector<std::size_t>> byTarget;
+    for (std::size_t k = 0; k < rows.size(); ++k) byTarget[rows[k].target].push_back(k);
+    for (const auto& [target, members] : byTarget) {
+        (void)target;
+        if (calibrator) {
+            const QuantRow* reference = nullptr;
+            for (std::size_t k : members) {
+                if (rows[k].sample == *calibrator && !std::isnan(base(rows[k]))) reference = &rows[k];
+            }
+            for (std::size_t k : members) {
+                QuantRow& row = rows[k];
+                if (reference == nullptr) {
+                    addFlag(row, QuantFlag::calibratorMissing);
+                } else if (&row == reference) {
+                    row.log2Value = 0.0;
+                    row.log2ValueSe = 0.0;
+                } else if (!std::isnan(base(row))) {
+                    row.log2Value = base(row) - base(*reference);
+                    row.log2ValueSe = std::sqrt(baseSe(row) * baseSe(row) + baseSe(*reference) * baseSe(*reference));
+                }
+            }
+            continue;
+        }
+        double sum = 0;
+        std::size_t count = 0;
+        for (std::size_t k : members) {
+            if (std::isnan(base(rows[k]))) continue;
+            sum += base(rows[k]);
+            ++count;
+        }
+        if (count == 0) continue;
+        const double mean = sum / static_cast<double>(count);
+        for (std::size_t k : members) {
+            QuantRow& row = rows[k];
+            if (std::isnan(base(row))) continue;
+            row.log2Value = base(row) - mean;
+            row.log2ValueSe = baseSe(row);
+        }
+    }
+    for (QuantRow& row : rows) {
+        if (std::isnan(row.log2Value)) continue;
+        row.fold = std::exp2(row.log2Value);
+        row.foldLow = std::exp2(row.log2Value - kInterval * row.log2ValueSe);
+        row.foldHigh = std::exp2(row.log2Value + kInterval * row.log2ValueSe);
+    }
+}
+
+// The flags in their fixed order.
+void orderFlags(QuantRow& row) {
+    std::sort(row.flags.begin(), row.flags.end(),
+              [](QuantFlag a, QuantFlag b) { return static_cast<int>(a) < static_cast<int>(b); });
+}
+
+}  // namespace
+
+const char* quantFlagName(QuantFlag flag) {
+    switch (flag) {
+        case QuantFlag::singleReplicate: return "single-replicate";
+        case QuantFlag::notNormalised: return "not-normalised";
+        case QuantFlag::referenceMissing: return "reference-missing";
+        case QuantFlag::calibratorMissing: return "calibrator-missing";
+        case QuantFlag::replicateSpread: return "replicate-spread";
+        case QuantFlag::efficiencyOutOfRange: return "efficiency-out-of-range";
+        case QuantFlag::efficiencySeFromReplicates: return "efficiency-se-from-replicates";
+    }
+    return "";
+}
+
+const char* quantFlagRule(QuantFlag flag) {
+    switch (flag) {
+        case QuantFlag::singleReplicate:
+            return "one replicate counts: its CT has no standard error, which the propagated errors then lack";
+        case QuantFlag::notNormalised:
+            return "no reference targets: the values are relative quantities, not normalised";
+        case QuantFlag::referenceMissing:
+            return "a reference target has no value in this sample, so it has no normalised value";
+        case QuantFlag::calibratorMissing:
+            return "the calibrator has no value of this target, so none of the target's values is scaled";
+        case QuantFlag::replicateSpread: return "the replicates' CT standard deviation is above 0.5 cycle";
+        case QuantFlag::efficiencyOutOfRange: return "the efficiency used lies outside 0.8 to 1.1";
+        case QuantFlag::efficiencySeFromReplicates:
+            return "the target has one sample group: its efficiency's standard error is that of the group's replicates";
+    }
+    return "";
+}
+
+const char* efficiencySourceName(EfficiencySource source) {
+    switch (source) {
+        case EfficiencySource::gene: return "gene";
+        case EfficiencySource::sample: return "sample";
+        case EfficiencySource::given: return "given";
+    }
+    return "";
+}
+
+Quantification quantify(const std::vector<QuantReaction>& reactions, const QuantSettings& settings) {
+    Quantification q;
+    NameOrder allTargets;
+    NameOrder allSamples;
+    for (const QuantReaction& reaction : reactions) {
+        allTargets.add(reaction.target);
+        allSamples.add(reaction.sample);
+    }
+    q.problem = settingsProblem(settings, allTargets, allSamples);
+    if (!q.problem.empty()) return q;
+
+    // The replicates that count, grouped by target and sample in order of
+    // first appearance.
+    std::vector<Group> groups;
+    std::map<std::pair<std::string, std::string>, std::size_t> groupOf;
+    NameOrder targets;
+    NameOrder samples;
+    for (const QuantReaction& reaction : reactions) {
+        if (reaction.excluded) {
+            q.leftOut.push_back({reaction.name, "excluded by the design"});
+            continue;
+        }
+        if (isNegativeControl(reaction.type)) {
+            q.leftOut.push_back({reaction.name, "negative control"});
+            continue;
+        }
+        if (!reaction.analysed || std::isnan(reaction.ct) || std::isnan(reaction.efficiency)) {
+            q.leftOut.push_back({reaction.name, "not analysed"});
+            continue;
+        }
+        const auto [at, added] = groupOf.emplace(std::make_pair(reaction.target, reaction.sample), groups.size());
+        if (added) {
+            groups.push_back({reaction.target, reaction.sample, "", {}, {}});
+            targets.add(reaction.target);
+            samples.add(reaction.sample);
+        }
+        Group& group = groups[at->second];
+        if (group.condition.empty()) group.condition = reaction.condition;
+        group.cts.push_back(reaction.ct);
+        group.efficiencies.push_back(reaction.efficiency);
+    }
+    // Rows by target; within one, in the order the target's samples appear.
+    std::stable_sort(groups.begin(), groups.end(), [&targets](const Group& a, const Group& b) {
+        return targets.position(a.target) < targets.position(b.target);
+    });
+    q.targets = targets.names();
+    q.samples = samples.names();
+    q.calibrator = settings.calibrator.value_or("");
+    for (const std::string& reference : settings.references) {
+        if (std::find(q.references.begin(), q.references.end(), reference) == q.references.end()) {
+            q.references.push_back(reference);
+        }
+    }
+    q.normalised = !q.references.empty();
+
+    for (const Group& group : groups) {
+        QuantRow row;
+        row.target = group.target;
+        row.sample = group.sample;
+        row.condition = group.condition;
+        const Spread ct = spreadOf(group.cts);
+        row.n = ct.n;
+        row.ctMean = ct.mean;
+        row.ctSe = ct.se;
+        row.reference = std::find(q.references.begin(), q.references.end(), group.target) != q.references.end();
+        row.calibrator = settings.calibrator && group.sample == *settings.calibrator;
+        if (row.n == 1) addFlag(row, QuantFlag::singleReplicate);
+        if (!std::isnan(ct.sd) && ct.sd > kSpreadCycles) addFlag(row, QuantFlag::replicateSpread);
+        q.rows.push_back(std::move(row));
+    }
+    chooseEfficiencies(q.rows, groups, settings.efficiency);
+    for (QuantRow& row : q.rows) {
+        if (row.efficiency < kLowestEfficiency || row.efficiency > kHighestEfficiency) {
+            addFlag(row, QuantFlag::efficiencyOutOfRange);
+        }
+    }
+    relativeQuantities(q.rows);
+    if (q.normalised) {
+        normalise(q.rows, q.references, q.samples, q.leftOut);
+    } else {
+        for (QuantRow& row : q.rows) addFlag(row, QuantFlag::notNormalised);
+    }
+    scale(q.rows, q.normalised, settings.calibrator);
+    for (QuantRow& row : q.rows) orderFlags(row);
+    return q;
+}
 
 }  // namespace zentrimo

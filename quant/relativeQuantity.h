@@ -97,15 +97,18 @@ struct QuantRow {
 };
 
 // A reaction that took no part, and why: "negative control", "not analysed",
-// "excluded by the design", or for a sample without an NRQ "no value of
-// reference TARGET" (one entry per sample and target row).
+// "excluded by the design"; or a sample without a normalised value (one
+// entry per sample, named by the sample): "no value of reference 'R': not
+// normalised".
 struct LeftOut {
     std::string name;
     std::string reason;
 };
 
 struct Quantification {
-    std::vector<QuantRow> rows;         // by target, then sample, in order of first appearance
+    // By target in order of first appearance; a target's rows in the order
+    // its samples first appear.
+    std::vector<QuantRow> rows;
     std::vector<std::string> targets;   // in order of first appearance
     std::vector<std::string> samples;   // in order of first appearance
     std::vector<std::string> references;

@@ -61,7 +61,8 @@ struct Flag {
 };
 
 using Target = std::variant<Flag, Value<double>, Value<int>, Value<bool>, Value<ResultFormat>, Value<InputFormat>,
-                            Value<std::string>, Value<std::optional<std::string>>>;
+                            Value<std::string>, Value<std::optional<std::string>>,
+                            Value<std::optional<EfficiencyChoice>>, Value<std::optional<std::vector<std::string>>>>;
 
 struct OptionRow {
     const char* names;     // CLI11's list: "-o,--output"
@@ -93,6 +94,15 @@ Target fileName(std::optional<std::string>& (*field)(Parsed&)) {
     return Value<std::optional<std::string>>{field, readText, Refusal::none, ""};
 }
 Target flag(bool& (*field)(Parsed&)) { return Flag{field}; }
+Target efficiencyChoice(std::optional<EfficiencyChoice>& (*field)(Parsed&)) {
+    return Value<std::optional<EfficiencyChoice>>{field, readEfficiencyChoice, Refusal::notAChoice,
+                                                   "is not gene, sample, a number or TARGET=NUMBER,...",
+                                                   efficiencyLimit};
+}
+Target nameList(std::optional<std::vector<std::string>>& (*field)(Parsed&)) {
+    return Value<std::optional<std::vector<std::string>>>{field, readNameList, Refusal::notAChoice,
+                                                          "is not a list of names separated by commas"};
+}
 
 // Every option but -h, -V and the inputs. The order of the value options is
 // the order their refusals are ranked in (see Refusal).
@@ -137,6 +147,18 @@ const OptionRow kOptions[] = {
     {"-q,--quiet", "", "only the line of a file that stopped", flag([](Parsed& p) -> auto& { return p.options.quiet; })},
     {"-v,--verbose", "", "print the per-sample diagnostic and error lines, named by file and sample",
      flag([](Parsed& p) -> auto& { return p.options.verbose; })},
+    {"--quant", "FILE", "write the relative quantities of the single INPUT to FILE",
+     fileName([](Parsed& p) -> auto& { return p.options.quant; })},
+    {"--reference", "TARGETS", "normalise by these reference targets, separated by commas",
+     nameList([](Parsed& p) -> auto& { return p.options.references; })},
+    {"--calibrator", "SAMPLE", "scale each target's values to this sample's",
+     fileName([](Parsed& p) -> auto& { return p.options.calibrator; })},
+    {"--efficiency", "CHOICE", "efficiency of the quantities: gene, sample, a number or TARGET=NUMBER,...",
+     efficiencyChoice([](Parsed& p) -> auto& { return p.options.efficiency; })},
+    {"--design", "FILE", "what each reaction is: target, sample, type, quantity, condition, exclude",
+     fileName([](Parsed& p) -> auto& { return p.options.design; })},
+    {"--condition", "PROPERTY", "the export's sample annotation that names the condition",
+     fileName([](Parsed& p) -> auto& { return p.options.condition; })},
 };
 
 // "--output" for "-o,--output".
@@ -294,6 +316,11 @@ std::string inputCountProblem(const NamedOptions& o) {
         return "--report takes one input file, " + std::to_string(o.inputs.size()) + " given";
     }
     if (o.report && *o.report == "-") return "--report needs a file name, not '-'";
+    if (o.quant && o.inputs.size() > 1) {
+        return "--quant takes one input file, " + std::to_string(o.inputs.size()) +
+               " given (with --output-dir each input's table is <stem>.quant.tsv there)";
+    }
+    if (o.quant && *o.quant == "-") return "--quant needs a file name, not '-'";
     return "";
 }
 
@@ -388,6 +415,10 @@ NamedCommandLine parseNamedOptions(const std::vector<std::string>& values) {
     problem = inputCountProblem(line.options);
     if (!problem.empty()) return usageError(problem);
     return line;
+}
+
+std::string quantFileName(const std::string& input) {
+    return std::filesystem::path(input).stem().string() + ".quant.tsv";
 }
 
 std::string outputFileName(const std::string& input, ResultFormat format) {

@@ -13,6 +13,7 @@
 #include "app/commandLine.h"
 #include "app/helpText.h"
 #include "input/instrumentInput.h"
+#include "quant/relativeQuantity.h"
 
 #include <optional>
 #include <string>
@@ -47,6 +48,21 @@ struct NamedOptions {
     std::optional<std::string> log;
     // --report: the HTML report of the single input (a file, never "-").
     std::optional<std::string> report;
+
+    // Relative quantification, made when any of these is given.
+    // --quant: the quantification table of the single input (a file, never
+    // "-"); without it, with a result file named after the input, the table
+    // goes beside that result as <stem>.quant.tsv.
+    std::optional<std::string> quant;
+    std::optional<EfficiencyChoice> efficiency;           // --efficiency
+    std::optional<std::vector<std::string>> references;  // --reference: target ids
+    std::optional<std::string> calibrator;                // --calibrator: a sample
+    std::optional<std::string> design;                    // --design: the design file
+    std::optional<std::string> condition;                 // --condition: the annotation holding the condition
+
+    bool quantifies() const {
+        return quant || efficiency || references || calibrator || design || condition;
+    }
 };
 
 enum class NamedRequest { run, help, version, usageError };
@@ -78,6 +94,8 @@ NamedCommandLine parseNamedOptions(const std::vector<std::string>& values);
 // The output file name for an input: its name without directory and last
 // extension, then ".results.tsv", ".tidy.tsv" or ".json".
 std::string outputFileName(const std::string& input, ResultFormat format);
+// The quantification table's name for an input: its stem and ".quant.tsv".
+std::string quantFileName(const std::string& input);
 
 }  // namespace zentrimo
 

@@ -7,6 +7,7 @@
 #include "input/instrumentInput.h"
 #include "input/rdmlArchive.h"
 #include "output/jsonResults.h"
+#include "output/quantTable.h"
 #include "output/rdmlResults.h"
 #include "output/resultView.h"
 #include "output/runOutcome.h"
@@ -66,6 +67,7 @@ std::string sideFilesProblem(const FileJob& job, const NamedOptions& options,
                              const std::map<fs::path, std::size_t>& inputs) {
     std::vector<std::pair<std::string, std::string>> files;  // what, file name
     if (!job.report.empty()) files.emplace_back("the report", job.report);
+    if (!job.quant.empty()) files.emplace_back("the quantification table", job.quant);
     if (options.dumpTable) files.emplace_back("the plate table", *options.dumpTable);
     if (options.log) files.emplace_back("the log", *options.log);
     std::vector<fs::path> keys;
@@ -75,6 +77,9 @@ std::string sideFilesProblem(const FileJob& job, const NamedOptions& options,
         const fs::path key = fileKey(file);
         if (inputs.count(key) > 0) {
             return what + " " + inQuotes(file) + " would replace the input " + inQuotes(job.input);
+        }
+        if (options.design && key == fileKey(*options.design)) {
+            return what + " " + inQuotes(file) + " would replace the design " + inQuotes(*options.design);
         }
         if (!job.toStandardOutput && key == fileKey(job.output)) {
             return what + " " + inQuotes(file) + " would replace the result " + inQuotes(job.output);
@@ -86,6 +91,19 @@ std::string sideFilesProblem(const FileJob& job, const NamedOptions& options,
         }
         keys.push_back(key);
     }
+    return "";
+}
+
+// Reads and checks the design file; returns the problem, or "".
+std::string readDesignFile(const std::string& name, std::optional<Design>& design) {
+    std::ifstream file(name, std::ios::binary);
+    std::string text;
+    if (file) text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    if (!file && !file.eof()) return "the design " + inQuotes(name) + " cannot be read";
+    Design read;
+    const std::string problem = readDesign(text, read);
+    if (!problem.empty()) return "the design " + inQuotes(name) + ": " + problem;
+    design = std::move(read);
     return "";
 }
 
@@ -148,7 +166,7 @@ int writeRdml(Zentrimo& analyzer, const FileJob& job, const InputKept& kept, std
 // to `file`, the job's prepared result file; returns the file's status (the
 // run's status, or kOutputFailed when the result could not be written).
 int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const InputKept& kept,
-                std::ostream& errors, WholeFile* file) {
+                const Quantification* quantification, std::ostream& errors, WholeFile* file) {
     const SampleOrigins& origins = kept.origins;
     if (options.format == ResultFormat::rdml) return writeRdml(analyzer, job, kept, errors, file);
     if (options.format == ResultFormat::table) {
@@ -163,7 +181,7 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
     } else {
         // An instrument export reaches the analyzer as a table by column.
         const bool byRow = options.settings.iDirection == 1 && origins.empty();
-        text = jsonResults(results, RunInfo{programVersion(), job.input, "", byRow});
+        text = jsonResults(results, RunInfo{programVersion(), job.input, "", byRow, quantification});
     }
     return writeText(analyzer, job, text, file);
 }
@@ -178,11 +196,42 @@ bool stoppedBeforeAnySample(const Zentrimo& analyzer) { return analyzer.sampleRe
 // the same messages the result holds; returns the file's status, kOutputFailed when
 // the page could not be written.
 int writeReport(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options,
-                const SampleOrigins& origins, int status, std::ostream& errors) {
+                const SampleOrigins& origins, const Quantification* quantification, int status,
+                std::ostream& errors) {
     if (job.report.empty()) return status;
-    RunInfo info{programVersion(), inputLabel(job), outputLabel(job), options.settings.iDirection == 1};
+    RunInfo info{programVersion(), inputLabel(job), outputLabel(job), options.settings.iDirection == 1,
+                 quantification};
     if (writeWholeFile(job.report, htmlReport(analyzer, info, origins))) return status;
     errors << "zentrimo: report " << inQuotes(job.report) << " cannot be written" << std::endl;
+    return kOutputFailed;
+}
+
+// The relative quantities of a finished run: its samples as reactions, the
+// design applied (its warnings on `errors` unless -q), the references the
+// command line names or else those the export marks.
+Quantification quantifyRun(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options,
+                           const InputKept& kept, const std::optional<Design>& design, std::ostream& errors) {
+    const ResultView results = viewResults(analyzer, kept.origins);
+    std::vector<QuantReaction> reactions = quantReactions(results, options.condition.value_or(""));
+    if (design) {
+        for (const std::string& warning : applyDesign(*design, reactions)) {
+            if (!options.quiet) errors << "zentrimo: " << inputLabel(job) << ": warning: " << warning << std::endl;
+        }
+    }
+    QuantSettings settings;
+    if (options.efficiency) settings.efficiency = *options.efficiency;
+    settings.references = options.references ? *options.references : exportReferences(results);
+    settings.calibrator = options.calibrator;
+    return quantify(reactions, settings);
+}
+
+// Writes the quantification table where the job asks for one and the run
+// quantified some sample; returns the file's status, kOutputFailed when the
+// table could not be written.
+int writeQuant(const FileJob& job, const Quantification* quantification, int status, std::ostream& errors) {
+    if (job.quant.empty() || quantification == nullptr || quantification->rows.empty()) return status;
+    if (writeWholeFile(job.quant, quantTable(*quantification))) return status;
+    errors << "zentrimo: the quantification table " << inQuotes(job.quant) << " cannot be written" << std::endl;
     return kOutputFailed;
 }
 
@@ -257,8 +306,8 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
 
 // Runs one file: reads and analyses it and writes its result and report.
 // Returns its exit status.
-int runJob(const NamedOptions& options, const FileJob& job, const std::vector<std::ostream*>& lineTargets,
-           std::ostream& errors, ProgressDisplay* progress) {
+int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
+           const std::vector<std::ostream*>& lineTargets, std::ostream& errors, ProgressDisplay* progress) {
     Zentrimo analyzer;
     applyOptions(analyzer, options);
     PrefixedLines sampleLines(lineTargets, [&job, &analyzer] {
@@ -293,9 +342,20 @@ int runJob(const NamedOptions& options, const FileJob& job, const std::vector<st
                << " (status " << status << "); nothing written" << std::endl;
         return exitStatus(status);
     }
-    const int status = writeReport(
-            analyzer, job, options, kept.origins,
-            writeResult(analyzer, job, options, kept, errors, resultFile ? &*resultFile : nullptr), errors);
+    // Settings the run's reactions cannot satisfy (a reference that is not
+    // among its targets) stop the file before anything is written.
+    std::optional<Quantification> quantification;
+    if (options.quantifies()) {
+        quantification = quantifyRun(analyzer, job, options, kept, plan.design, errors);
+        if (!quantification->problem.empty()) {
+            if (progress) progress->clear();
+            return refuseInput(job, quantification->problem + "; nothing written", kUsageErrorExit, errors);
+        }
+    }
+    const Quantification* quant = quantification ? &*quantification : nullptr;
+    int status = writeResult(analyzer, job, options, kept, quant, errors, resultFile ? &*resultFile : nullptr);
+    status = writeReport(analyzer, job, options, kept.origins, quant, status, errors);
+    status = writeQuant(job, quant, status, errors);
     if (progress) progress->clear();
 
     // A result or report that could not be written stops the file like any
@@ -308,6 +368,14 @@ int runJob(const NamedOptions& options, const FileJob& job, const std::vector<st
     if (!options.quiet || !outcome.completed) {
         errors << "zentrimo: " << inputLabel(job) << ": " << outcomeCounts(outcome) << "; " << outcomeWord(outcome)
                << " -> " << outputLabel(job) << std::endl;
+    }
+    if (quant && !options.quiet) {
+        errors << "zentrimo: " << inputLabel(job) << ": quantification: " << quantSummary(*quant);
+        if (quant->rows.empty() || job.quant.empty()) {
+            errors << "; no quantification table written" << std::endl;
+        } else {
+            errors << " -> " << job.quant << std::endl;
+        }
     }
     return namedExitStatus(outcome);
 }
@@ -347,7 +415,7 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
     for (const FileJob& job : plan.files) {
         int status = 0;
         try {
-            status = runJob(options, job, lineTargets, errors, progress.get());
+            status = runJob(options, plan, job, lineTargets, errors, progress.get());
         } catch (const std::bad_alloc&) {
             status = notEnoughMemory(job, errors, progress.get());
         } catch (const std::length_error&) {
@@ -382,6 +450,14 @@ RunPlan planRun(const NamedOptions& options) {
             job.output = (directory / outputFileName(input, options.format)).string();
         }
         if (options.report) job.report = *options.report;
+        if (options.quant) {
+            job.quant = *options.quant;
+        } else if (options.quantifies() && !options.output && input != "-") {
+            // Beside the result named after the input.
+            const fs::path directory =
+                options.outputDirectory ? fs::path(*options.outputDirectory) : fs::path(input).parent_path();
+            job.quant = (directory / quantFileName(input)).string();
+        }
         plan.files.push_back(job);
     }
 
@@ -418,6 +494,7 @@ RunPlan planRun(const NamedOptions& options) {
         plan.problem = sideFilesProblem(job, options, inputs);
         if (!plan.problem.empty()) return plan;
     }
+    if (options.design) plan.problem = readDesignFile(*options.design, plan.design);
     return plan;
 }
 

@@ -6,7 +6,9 @@
 #define ZENTRIMO_APP_NAMEDRUN_H
 
 #include "app/namedOptions.h"
+#include "quant/design.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,7 @@ struct FileJob {
     std::string output;       // the result file; empty for standard output
     bool toStandardOutput = false;
     std::string report;       // the HTML report; empty for none
+    std::string quant;        // the quantification table; empty for none
 };
 
 struct RunPlan {
@@ -26,6 +29,8 @@ struct RunPlan {
     // directory, two inputs writing one file, a result that would replace an
     // input), without "zentrimo: "; empty when the plan can run.
     std::string problem;
+    // The experiment's design (--design), read once for every file.
+    std::optional<Design> design;
 };
 
 // Where each input's result goes: -o, else --output-dir or the input's own

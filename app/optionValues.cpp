@@ -2,6 +2,7 @@
 
 #include "analysis/numberText.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
@@ -102,6 +103,58 @@ Limit phaseSizeLimit(const double& value) {
 // the header as readings, and the analysis stops before the first sample.
 Limit firstIndexLimit(const int& value) {
     if (value < 1) return {Refusal::outOfRange, "is below 1: the readings start at 1"};
+    return {};
+}
+
+bool readEfficiencyChoice(const std::string& text, std::optional<EfficiencyChoice>& value) {
+    EfficiencyChoice choice;
+    if (text == "gene" || text == "sample") {
+        choice.mode = text == "gene" ? EfficiencySource::gene : EfficiencySource::sample;
+        value = choice;
+        return true;
+    }
+    double number = 0;
+    if (text.find('=') == std::string::npos) {
+        if (!readDecimal(text, number)) return false;
+        choice.all = number;
+        value = choice;
+        return true;
+    }
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        const std::string pair = text.substr(start, end - start);
+        const std::size_t equals = pair.rfind('=');
+        if (equals == std::string::npos || equals == 0 || !readDecimal(pair.substr(equals + 1), number)) return false;
+        choice.perTarget[pair.substr(0, equals)] = number;
+        start = end + 1;
+    }
+    value = choice;
+    return true;
+}
+
+bool readNameList(const std::string& text, std::optional<std::vector<std::string>>& value) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(',', start), text.size());
+        if (end == start) return false;
+        names.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    value = names;
+    return true;
+}
+
+// An efficiency is a fraction: 1 doubles the product every cycle, and the
+// quantities take log2(1 + E), so E must lie above 0; 2 and more would be
+// a percentage typed as a fraction.
+Limit efficiencyLimit(const std::optional<EfficiencyChoice>& value) {
+    if (!value) return {};
+    const auto acceptable = [](double e) { return std::isfinite(e) && e > 0 && e < 2; };
+    bool good = !value->all || acceptable(*value->all);
+    for (const auto& [target, e] : value->perTarget) good = good && acceptable(e);
+    if (!good) return {Refusal::outOfRange, "is not above 0 and below 2 (an efficiency is a fraction: 0.95 is 95 %)"};
     return {};
 }
 

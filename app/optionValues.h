@@ -12,7 +12,9 @@
 
 #include "app/namedOptions.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace zentrimo {
 
@@ -44,6 +46,12 @@ bool readResultFormat(const std::string& text, ResultFormat& value);
 bool readInputFormat(const std::string& text, InputFormat& value);
 // --sample-name: true for "description", false for "id".
 bool readSampleName(const std::string& text, bool& fromDescription);
+// --efficiency: "gene", "sample", a decimal number (every target), or
+// "TARGET=NUMBER" pairs separated by commas (those targets; the others by
+// gene). A target name is everything before its pair's last "=".
+bool readEfficiencyChoice(const std::string& text, std::optional<EfficiencyChoice>& value);
+// --reference: names separated by commas, none empty.
+bool readNameList(const std::string& text, std::optional<std::vector<std::string>>& value);
 
 // --- Limits -----------------------------------------------------------------
 
@@ -55,6 +63,9 @@ Limit pValueLimit(const double& value);
 Limit phaseSizeLimit(const double& value);
 // --first-data-index: at least 1.
 Limit firstIndexLimit(const int& value);
+// --efficiency: every number finite, above 0 and below 2 (a fraction: 0.95
+// is 95 %).
+Limit efficiencyLimit(const std::optional<EfficiencyChoice>& value);
 
 }  // namespace zentrimo
 

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace zentrimo {
 
@@ -79,6 +80,47 @@ void addOrigin(Json& entry, const SampleOrigin& o) {
     entry["instrument_cq"] = optionalNumber(o.instrumentCq);
 }
 
+// The relative quantities: how they were made, one entry per target and
+// sample with the quantification table's values under its column names, and
+// what was left out.
+Json quantificationOf(const Quantification& q) {
+    Json rows = Json::array();
+    for (const QuantRow& row : q.rows) {
+        Json entry = Json::object();
+        entry["target"] = row.target;
+        entry["sample"] = row.sample;
+        entry["condition"] = row.condition;
+        entry["n"] = row.n;
+        const std::pair<const char*, double> values[] = {
+                {"ct_mean", row.ctMean},       {"ct_se", row.ctSe},
+                {"efficiency", row.efficiency}, {"efficiency_se", row.efficiencySe}};
+        for (const auto& [name, value] : values) entry[name] = number(value, false);
+        entry["efficiency_source"] = efficiencySourceName(row.efficiencySource);
+        const std::pair<const char*, double> quantities[] = {
+                {"log2_rq", row.log2Rq},       {"log2_rq_se", row.log2RqSe},       {"log2_nrq", row.log2Nrq},
+                {"log2_nrq_se", row.log2NrqSe}, {"log2_value", row.log2Value},     {"log2_value_se", row.log2ValueSe},
+                {"fold", row.fold},            {"fold_low", row.foldLow},          {"fold_high", row.foldHigh}};
+        for (const auto& [name, value] : quantities) entry[name] = number(value, false);
+        entry["reference"] = row.reference;
+        entry["calibrator"] = row.calibrator;
+        Json flags = Json::array();
+        for (QuantFlag flag : row.flags) flags.push_back(quantFlagName(flag));
+        entry["flags"] = std::move(flags);
+        rows.push_back(std::move(entry));
+    }
+    Json leftOut = Json::array();
+    for (const LeftOut& out : q.leftOut) leftOut.push_back({{"name", out.name}, {"reason", out.reason}});
+    Json quantification = Json::object();
+    quantification["normalised"] = q.normalised;
+    quantification["references"] = q.references;
+    quantification["calibrator"] = q.calibrator.empty() ? Json(nullptr) : Json(q.calibrator);
+    quantification["targets"] = q.targets;
+    quantification["samples"] = q.samples;
+    quantification["rows"] = std::move(rows);
+    quantification["left_out"] = std::move(leftOut);
+    return quantification;
+}
+
 }  // namespace
 
 std::string jsonResults(const ResultView& results, const RunInfo& info) {
@@ -117,6 +159,7 @@ std::string jsonResults(const ResultView& results, const RunInfo& info) {
     // Only records the table writes are listed, with the names it gives them.
     document["replicate_groups"] = recordList(results.groups, replicateValueNames());
     document["genes"] = recordList(results.genes, geneValueNames());
+    if (info.quantification) document["quantification"] = quantificationOf(*info.quantification);
     document["warnings"] = messageList(*results.warnings);
     document["errors"] = messageList(*results.errors);
     // Names come from the plate's bytes, which need not be UTF-8; replacing

@@ -10,16 +10,6 @@ namespace zentrimo {
 
 namespace {
 
-// Text from an export as one cell: a tab or line end in it would cut the
-// line, so every control character becomes a space.
-std::string cellText(const std::string& text) {
-    std::string cell = text;
-    for (char& c : cell) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    }
-    return cell;
-}
-
 std::string numberCell(const std::optional<double>& value) { return value ? shortestNumber(*value) : ""; }
 
 // The cells that follow "sample" for a sample from an export, each after a tab.

@@ -1,0 +1,168 @@
+#include "output/quantTable.h"
+
+#include "analysis/numberText.h"
+#include "output/resultCells.h"
+#include "output/tidyResults.h"
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace zentrimo {
+
+namespace {
+
+// The sample part of a group name "gene_sample": what follows the gene and
+// its "_"; the whole group name when it has no such part.
+std::string sampleOfGroup(const std::string& group, const std::string& gene) {
+    if (group.size() > gene.size() + 1 && group.compare(0, gene.size(), gene) == 0 && group[gene.size()] == '_') {
+        return group.substr(gene.size() + 1);
+    }
+    return group;
+}
+
+std::string numberCell(double value) { return std::isnan(value) ? "" : shortestNumber(value); }
+
+std::string joined(const std::vector<std::string>& names, const char* separator) {
+    std::string text;
+    for (const std::string& name : names) {
+        if (!text.empty()) text += separator;
+        text += name;
+    }
+    return text;
+}
+
+std::string quantFlagList(const std::vector<QuantFlag>& flags) {
+    std::string text;
+    for (QuantFlag flag : flags) {
+        if (!text.empty()) text += kFlagSeparator;
+        text += quantFlagName(flag);
+    }
+    return text;
+}
+
+std::string counted(std::size_t count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::vector<QuantReaction> quantReactions(const ResultView& results, const std::string& conditionProperty) {
+    std::vector<QuantReaction> reactions;
+    reactions.reserve(results.samples.size());
+    for (const SampleView& s : results.samples) {
+        QuantReaction r;
+        r.name = s.name;
+        r.target = s.gene;
+        r.sample = sampleOfGroup(s.group, s.gene);
+        if (const SampleOrigin* o = s.origin) {
+            r.well = o->well;
+            if (!o->target.empty()) r.target = o->target;
+            if (!o->sample.empty()) r.sample = o->sample;
+            r.type = o->sampleType;
+            r.quantity = o->quantity;
+            for (const auto& [property, value] : o->annotations) {
+                if (!conditionProperty.empty() && property == conditionProperty) {
+                    r.condition = value;
+                    break;
+                }
+            }
+        }
+        r.analysed = s.status == kAnalysed;
+        r.ct = s.value(kCt);
+        r.efficiency = s.value(kEfficiency);
+        reactions.push_back(std::move(r));
+    }
+    return reactions;
+}
+
+std::vector<std::string> exportReferences(const ResultView& results) {
+    std::vector<std::string> references;
+    for (const SampleView& s : results.samples) {
+        if (s.origin == nullptr || s.origin->targetType != "ref") continue;
+        bool known = false;
+        for (const std::string& r : references) known = known || r == s.origin->target;
+        if (!known) references.push_back(s.origin->target);
+    }
+    return references;
+}
+
+const std::vector<std::string>& quantColumns() {
+    static const std::vector<std::string> columns{
+            "target",     "sample",        "condition", "n",          "ct_mean",  "ct_se",    "efficiency",
+            "efficiency_se", "efficiency_source", "log2_rq", "log2_rq_se", "log2_nrq", "log2_nrq_se", "log2_value",
+            "log2_value_se", "fold",       "fold_low",  "fold_high",  "references", "calibrator", "flags"};
+    return columns;
+}
+
+std::string quantTable(const Quantification& q) {
+    std::string out = joined(quantColumns(), "\t") + "\n";
+    const std::string references = cellText(joined(q.references, kFlagSeparator));
+    const std::string calibrator = cellText(q.calibrator);
+    for (const QuantRow& row : q.rows) {
+        const std::vector<std::string> cells{
+                cellText(row.target),
+                cellText(row.sample),
+                cellText(row.condition),
+                std::to_string(row.n),
+                numberCell(row.ctMean),
+                numberCell(row.ctSe),
+                numberCell(row.efficiency),
+                numberCell(row.efficiencySe),
+                efficiencySourceName(row.efficiencySource),
+                numberCell(row.log2Rq),
+                numberCell(row.log2RqSe),
+                numberCell(row.log2Nrq),
+                numberCell(row.log2NrqSe),
+                numberCell(row.log2Value),
+                numberCell(row.log2ValueSe),
+                numberCell(row.fold),
+                numberCell(row.foldLow),
+                numberCell(row.foldHigh),
+                references,
+                calibrator,
+                quantFlagList(row.flags),
+        };
+        out += joined(cells, "\t") + "\n";
+    }
+    return out;
+}
+
+std::string quantSummary(const Quantification& q) {
+    if (q.rows.empty()) {
+        return "no sample could be quantified (" + counted(q.leftOut.size(), "reaction", "reactions") + " left out)";
+    }
+    std::string line = counted(q.targets.size(), "target", "targets") + ", " +
+                       counted(q.samples.size(), "sample", "samples") + "; ";
+    line += q.normalised ? "normalised by " + joined(q.references, ", ")
+                         : std::string("not normalised (no reference targets)");
+    line += q.calibrator.empty() ? "; scaled to the samples' geometric mean" : "; calibrator " + q.calibrator;
+    // Left-out reactions by reason, in order of first appearance, then the
+    // samples without reference values.
+    std::vector<std::string> reasons;
+    std::map<std::string, std::size_t> counts;
+    std::size_t reactions = 0;
+    std::size_t samples = 0;
+    for (const LeftOut& out : q.leftOut) {
+        if (out.reason.compare(0, 9, "no value ") == 0) {
+            ++samples;
+            continue;
+        }
+        ++reactions;
+        if (counts[out.reason]++ == 0) reasons.push_back(out.reason);
+    }
+    if (reactions > 0) {
+        line += "; " + counted(reactions, "reaction", "reactions") + " left out (";
+        for (std::size_t k = 0; k < reasons.size(); ++k) {
+            const std::size_t count = counts[reasons[k]];
+            const bool plural = count > 1 && reasons[k] == "negative control";
+            line += (k > 0 ? ", " : "") + std::to_string(count) + " " + reasons[k] + (plural ? "s" : "");
+        }
+        line += ")";
+    }
+    if (samples > 0) line += "; " + counted(samples, "sample", "samples") + " without a value of every reference";
+    return line;
+}
+
+}  // namespace zentrimo

@@ -15,6 +15,11 @@
 // reactions); a row without a name but with a sample applies to every
 // reaction of that sample. Where both kinds match a reaction, the named row
 // wins for every cell it gives.
+//
+// The type and exclude words may be written in any letter case (a type is
+// kept in lower case); a quantity is a finite decimal number. Cells are
+// trimmed of the spaces around them, and a row shorter than the header has
+// empty cells at its end.
 #ifndef ZENTRIMO_QUANT_DESIGN_H
 #define ZENTRIMO_QUANT_DESIGN_H
 
@@ -34,7 +39,7 @@ struct DesignRow {
     // Cells the row gives; an empty cell gives nothing.
     std::optional<std::string> target;
     std::optional<std::string> sample;
-    std::optional<std::string> type;  // unkn, std, ntc, nac, ntp, nrt, pos or opt
+    std::optional<std::string> type;  // unkn, std, ntc, nac, ntp, nrt, pos or opt, in lower case
     std::optional<double> quantity;
     std::optional<std::string> condition;
     std::optional<bool> exclude;  // yes / no
@@ -51,14 +56,24 @@ struct Design {
 // with more cells than the header, two rows with one name (or two unnamed
 // rows with one sample), a row with neither name nor sample, a quantity that
 // is not a finite decimal number, a type or an exclude cell not among the
-// allowed words. Lines may end in CR LF; empty lines are skipped.
+// allowed words, or a header without rows. A problem of a line begins
+// "design line N: " and quotes the value at fault in single quotes, its
+// control characters as "?", e.g. "design line 4: quantity 'ten' is not a
+// number". Lines may end in CR LF; empty lines (or lines of spaces and tabs)
+// are skipped; a UTF-8 byte order mark is skipped. On a problem `design` is
+// left empty.
 std::string readDesign(std::string_view text, Design& design);
 
 // Applies the design to the reactions of a run (their names and wells set,
 // their target, sample, type and condition as the name rule or the export
-// gives them). Returns one warning for each design row that matches no
-// reaction and, when the design names every row, for each reaction it does
-// not list.
+// gives them): the sample rows first, on each reaction's sample as it stood
+// before the design, then the named rows, each setting the target, sample,
+// type, quantity, condition and exclusion its cells give. Returns one
+// warning (one line, no line end) for each design row that matches no
+// reaction, in file order ("design line 7: 'B12' matches no reaction",
+// "design line 3: sample 'X5' matches no reaction") and then, when the design
+// names every row, for each reaction no row names, in run order ("reaction
+// 'Dil_X1_3' is not in the design").
 std::vector<std::string> applyDesign(const Design& design, std::vector<QuantReaction>& reactions);
 
 }  // namespace zentrimo

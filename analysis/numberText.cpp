@@ -220,6 +220,30 @@ std::string formatNumber(double value) {
     return text;
 }
 
+std::string formatDecimals(double value, int digits) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    if (value == 0) return "0";
+    digits = std::max(digits, 1);
+    const double magnitude = std::fabs(value);
+    std::string text;
+    if (magnitude < 1e-4 || magnitude >= 1e15) {
+        fmt::format_to(std::back_inserter(text), "{:.{}e}", value, digits - 1);
+    } else {
+        // Below 1 the leading zeros after the point are not counted.
+        const int decimals = magnitude >= 1 ? digits : digits - 1 - static_cast<int>(std::floor(std::log10(magnitude)));
+        fmt::format_to(std::back_inserter(text), "{:.{}f}", value, decimals);
+    }
+    // Trailing zeros of the digits after the point, and a point left bare.
+    const std::size_t exponent = std::min(text.find('e'), text.size());
+    std::size_t end = exponent;
+    if (text.find('.') < exponent) {
+        while (text[end - 1] == '0') --end;
+        if (text[end - 1] == '.') --end;
+    }
+    return text.erase(end, exponent - end);
+}
+
 std::string shortestNumber(double value) {
     // The sign bit of a NaN carries no meaning for a reader.
     if (std::isnan(value)) return "nan";

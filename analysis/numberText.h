@@ -56,6 +56,15 @@ int truncateToInt(double value);
 std::string formatNumber(double value);
 void appendNumber(std::string& out, double value);
 
+// A double for reading in a table of derived quantities: `digits` decimals
+// when its magnitude is at least 1 ("5.2512" for 4), `digits` significant
+// digits below that ("0.0001235"), and scientific notation with `digits`
+// significant digits below 1e-4 and from 1e15 on ("1.235e-05", "2.5e+20");
+// trailing zeros are dropped ("23.5", "2") and zero of either sign is "0".
+// Infinities are "inf" and "-inf"; every NaN is "nan". `digits` is taken as at
+// least 1.
+std::string formatDecimals(double value, int digits);
+
 // A double as the shortest decimal text that reads back as the same value:
 // 0.1 is "0.1", 1/3 is "0.3333333333333333". Of the plain form ("0.001",
 // "1200") and the scientific form ("1e-07", "1.5e+300", two exponent digits

@@ -22,10 +22,12 @@ std::string htmlReport(const ResultView& view, const RunInfo& info) {
     out += "<title>Zentrimo report: " + htmlText(info.input) + "</title><style>" + report::reportCss() +
            "</style></head><body>\n";
     out += "<h1>Zentrimo report: " + htmlText(info.input) + "</h1>\n";
-    out += "<p><a href=\"#summary\">Summary</a> \xC2\xB7 <a href=\"#overview\">Replicate groups</a> \xC2\xB7 "
-           "<a href=\"#samples\">Samples</a> \xC2\xB7 <a href=\"#tables\">Tables</a></p>\n";
+    out += "<p><a href=\"#summary\">Summary</a> \xC2\xB7 <a href=\"#overview\">Replicate groups</a> \xC2\xB7 ";
+    if (info.quantification != nullptr) out += "<a href=\"#expression\">Relative expression</a> \xC2\xB7 ";
+    out += "<a href=\"#samples\">Samples</a> \xC2\xB7 <a href=\"#tables\">Tables</a></p>\n";
     report::appendSummary(out, results, info);
     report::appendOverview(out, results, large);
+    if (info.quantification != nullptr) report::appendRelativeExpression(out, *info.quantification);
     report::appendSamples(out, results, large);
     report::appendTables(out, results);
     out += "</body></html>\n";

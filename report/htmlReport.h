@@ -8,6 +8,9 @@
 //     errors;
 //   - an overview: the CT of every replicate group with its spread, and per
 //     group all its curves overlaid;
+//   - when the run made relative quantities: how they are normalised and
+//     scaled, and per target each sample's fold with its 95 % interval on a
+//     log2 axis, and its table;
 //   - per sample a small plot: the readings (those of the exponential phase
 //     highlighted), the fitted logistic over the cycle range, the noise level,
 //     the dynamic threshold with CT marked, CP(SPE) and CP(SDM); the title
@@ -23,8 +26,10 @@
 //
 // The writer, one job per file of report/:
 //   reportResults   what the page reads of the analyzer, gathered in one place
-//   reportSections  the summary, overview, sample and table sections
-//   reportPlots     the sample plot, the group overlay and the CT plot
+//   reportSections  the summary, overview, relative expression, sample and
+//                   table sections
+//   reportPlots     the sample plot, the group overlay, the CT plot and the
+//                   fold plot
 //   svgPlot         scales and SVG marks safe against NaN and infinities
 //   reportStyle     the style sheet, the colours, the palette and the key
 //   htmlText        escaping of any text the page shows
@@ -41,6 +46,9 @@ namespace zentrimo {
 
 // Plates with more samples than this open with every gene group collapsed.
 constexpr std::size_t kCollapseAboveSamples = 200;
+// Runs with more targets than this open with every target's relative
+// expression collapsed.
+constexpr std::size_t kCollapseAboveTargets = 12;
 
 // The whole page of a finished run's results (with the curves, when the run
 // kept them); runs no fit. Without kept curves the panels show the fitted

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace zentrimo::report {
@@ -60,6 +61,68 @@ bool exponentialPhase(const SampleView& v, std::size_t& first, std::size_t& last
     first = static_cast<std::size_t>(lower) - 1;
     last = std::min(static_cast<std::size_t>(upper), n) - 1;
     return true;
+}
+
+// The fold 2^power as a tick label: "8", "1/4", and beyond 2^10 (either way) a
+// power of two with a superscript exponent, "2⁻¹²".
+std::string foldLabel(long power) {
+    if (power >= 0 && power <= 10) return std::to_string(1L << power);
+    if (power < 0 && power >= -10) return "1/" + std::to_string(1L << -power);
+    static const char* const kSuperscripts[] = {"\xE2\x81\xB0", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3",
+                                                "\xE2\x81\xB4", "\xE2\x81\xB5", "\xE2\x81\xB6", "\xE2\x81\xB7",
+                                                "\xE2\x81\xB8", "\xE2\x81\xB9"};
+    std::string exponent;
+    for (long rest = power < 0 ? -power : power; rest > 0; rest /= 10) exponent.insert(0, kSuperscripts[rest % 10]);
+    return std::string("2") + (power < 0 ? "\xE2\x81\xBB" : "") + exponent;
+}
+
+// Grid lines at powers of two on a log2 axis, every 1, 2, 4, ... of them so
+// that at most 9 show, each labelled with its fold below the plot; fold 1 is
+// among them whenever the axis holds it.
+void appendFoldTicks(std::string& out, const Frame& f) {
+    double step = 1;
+    while ((f.x.hi - f.x.lo) / step > 8) step *= 2;
+    for (double tick = std::ceil(f.x.lo / step) * step; tick <= f.x.hi; tick += step) {
+        appendLine(out, "grid", f.px(tick), f.top, f.px(tick), f.bottom);
+        appendText(out, "ax mid", f.px(tick), f.bottom + kTickLabelBelow, foldLabel(std::lround(tick)));
+    }
+}
+
+// Beyond 2^1100 either way no double is a fold: it is 0 or infinite.
+constexpr double kLog2Limit = 1100;
+
+// Where a fold lies on a log2 axis: a fold of 0 (an interval whose end
+// underflowed) at the left edge, an infinite one at the right edge.
+double foldX(const Frame& f, double fold) {
+    const double power = std::log2(fold);
+    if (power == INFINITY) return f.right;
+    return fold > 0 ? f.px(power) : f.left;
+}
+
+// The width in SVG units a label of the expression plot takes, from its
+// characters (UTF-8 continuation bytes not counted) at the plot's font size.
+double labelWidth(const std::string& text) {
+    constexpr double kCharacterWidth = 6;
+    std::size_t characters = 0;
+    for (char c : text) characters += (static_cast<unsigned char>(c) & 0xC0) == 0x80 ? 0 : 1;
+    return kCharacterWidth * static_cast<double>(characters);
+}
+
+// The notes right of a row of the expression plot: calibrator, no value, its
+// flags; empty for none.
+std::string rowNotes(const QuantRow& row) {
+    std::vector<std::string> notes;
+    if (row.calibrator) notes.push_back("calibrator");
+    if (std::isnan(row.log2Value)) notes.push_back("no value");
+    for (QuantFlag flag : row.flags) notes.push_back(quantFlagName(flag));
+    std::string text;
+    for (const std::string& note : notes) text += (text.empty() ? "" : " \xC2\xB7 ") + note;
+    return text;
+}
+
+// A row's label: its sample, and its condition in parentheses when known.
+std::string expressionLabel(const QuantRow& row) {
+    return row.condition.empty() ? row.sample : row.sample + " (" + row.condition + ")";
 }
 
 }  // namespace
@@ -163,6 +226,62 @@ std::string ctSpread(const ReportResults& results) {
     }
     appendCycleTicks(out, f);
     appendText(out, "ax end", f.left - 6, f.bottom + kTickLabelBelow, "CT (cycles)");
+    out += "</svg>";
+    return out;
+}
+
+std::string expressionPlot(const std::vector<const QuantRow*>& rows) {
+    // One row per sample, the labels right-aligned left of the plot and the
+    // notes left-aligned right of it, each column as wide as its longest text
+    // (within limits: a very long name is cut at the drawing's edge, the table
+    // below holds it whole); the fold labels and the axis title below.
+    constexpr double kRow = 14, kTop = 6, kBelow = 18, kGap = 6, kPlotWidth = 360;
+    constexpr double kMinLabels = 90, kMaxLabels = 260, kMaxNotes = 400, kLog2Margin = 0.04;
+    double labels = kMinLabels, notes = 0;
+    for (const QuantRow* row : rows) {
+        labels = std::max(labels, labelWidth(expressionLabel(*row)) + 2 * kGap);
+        notes = std::max(notes, labelWidth(rowNotes(*row)) + 2 * kGap);
+    }
+    labels = std::min(labels, kMaxLabels);
+    notes = std::min(notes, kMaxNotes);
+    const double bottom = kTop + kRow * static_cast<double>(rows.size());
+    const Canvas canvas{labels + kPlotWidth + notes, bottom + kBelow, labels, kTop, labels + kPlotWidth, bottom};
+
+    // The axis holds every fold and interval end, and at least 1/2 .. 2 so
+    // that fold 1 and its neighbours always show; a value beyond any fold a
+    // double holds stays off it.
+    Frame f = frameOf(canvas);
+    auto add = [&f](double power) {
+        if (std::fabs(power) <= kLog2Limit) f.x.add(power);
+    };
+    for (double power : {-1.0, 0.0, 1.0}) add(power);
+    for (const QuantRow* row : rows) {
+        add(row->log2Value);
+        if (row->foldLow > 0) add(std::log2(row->foldLow));
+        if (row->foldHigh > 0) add(std::log2(row->foldHigh));
+    }
+    f.x.finish(kLog2Margin);
+
+    std::string out;
+    appendSvgOpen(out, canvas, "foldplot");
+    appendFoldTicks(out, f);
+    appendCycleMark(out, "unity", 0, f);
+    DotPath dots;
+    for (std::size_t r = 0; r < rows.size(); ++r) {
+        const QuantRow& row = *rows[r];
+        const double y = kTop + kRow * (static_cast<double>(r) + 0.5);
+        appendText(out, row.calibrator ? "lbl cal" : "lbl", labels - kGap, y + 3.5, expressionLabel(row));
+        appendLine(out, "grid", f.left, y, f.right, y);
+        const std::string note = rowNotes(row);
+        if (!note.empty()) appendText(out, "note", f.right + kGap, y + 3.5, note);
+        if (!f.x.contains(row.log2Value)) continue;
+        if (!std::isnan(row.foldLow) && !std::isnan(row.foldHigh)) {
+            appendLine(out, "ci", foldX(f, row.foldLow), y, foldX(f, row.foldHigh), y);
+        }
+        dots.add(f.px(row.log2Value), y);
+    }
+    dots.appendTo(out, "fold");
+    appendText(out, "ax end", f.left - kGap, f.bottom + kTickLabelBelow, "fold (log2 axis)");
     out += "</svg>";
     return out;
 }

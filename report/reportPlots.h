@@ -1,4 +1,4 @@
-// The three drawings of the report, each one inline <svg> element:
+// The four drawings of the report, each one inline <svg> element:
 //
 //   samplePlot     one sample: its readings (those of the exponential phase
 //                  highlighted), the fitted logistic over the cycle range, the
@@ -9,16 +9,23 @@
 //   ctSpread       one row per replicate group: each sample's CT a dot, the
 //                  group's mean CT a bar and its standard error a whisker on
 //                  each side; round cycle numbers as grid.
+//   expressionPlot one row per sample of a target: its fold a dot and the 95 %
+//                  interval a bar on a log2 axis labelled in fold (1/2, 1, 2,
+//                  ...) with a line at fold 1; the sample's name (the
+//                  calibrator's in bold) left of the plot, its notes
+//                  (calibrator, no value, flags) right of it.
 //
 // Without kept curves a sample is drawn from its values alone (the fitted
 // logistic and the markers) over the cycles those values point at.
 #ifndef ZENTRIMO_REPORT_REPORTPLOTS_H
 #define ZENTRIMO_REPORT_REPORTPLOTS_H
 
+#include "quant/relativeQuantity.h"
 #include "report/reportResults.h"
 #include "report/svgPlot.h"
 
 #include <string>
+#include <vector>
 
 namespace zentrimo::report {
 
@@ -31,6 +38,8 @@ constexpr Canvas kGroupOverlay = canvasWithMargins(260, 150, 4, 16);
 std::string samplePlot(const SampleView& sample);
 std::string groupOverlay(const ReportResults& results, const GroupView& group);
 std::string ctSpread(const ReportResults& results);
+// The rows of one target, drawn in the order given.
+std::string expressionPlot(const std::vector<const QuantRow*>& rows);
 
 }  // namespace zentrimo::report
 

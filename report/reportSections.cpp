@@ -143,6 +143,98 @@ void appendFlagLegend(std::string& out, const ReportResults& results) {
     out += "</table></details>\n";
 }
 
+// A relative quantity, its four decimals easier to read than the six
+// significant digits of the result table; missing as a dash.
+std::string quantText(double value) { return std::isnan(value) ? kMissing : formatDecimals(value, 4); }
+
+// A value and its standard error; a dash alone when both are missing.
+std::string withSe(double value, double se) {
+    if (std::isnan(value) && std::isnan(se)) return kMissing;
+    return quantText(value) + kPlusMinus + quantText(se);
+}
+
+std::string quantFlagsText(const std::vector<QuantFlag>& flags) {
+    std::string text;
+    for (QuantFlag flag : flags) {
+        if (!text.empty()) text += " \xC2\xB7 ";
+        text += "<span>" + std::string(quantFlagName(flag)) + "</span>";
+    }
+    return text;
+}
+
+constexpr QuantFlag kQuantFlags[] = {
+    QuantFlag::singleReplicate,      QuantFlag::notNormalised,        QuantFlag::referenceMissing,
+    QuantFlag::calibratorMissing,    QuantFlag::replicateSpread,      QuantFlag::efficiencyOutOfRange,
+    QuantFlag::efficiencySeFromReplicates,
+};
+
+// The names, escaped and in bold, joined by commas.
+std::string nameList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "<b>" : ", <b>") + htmlText(name) + "</b>";
+    return list;
+}
+
+// How the values were made: normalised or not, against what they are scaled,
+// what was left out and why, and the rule of each row flag with its count.
+void appendExpressionBasis(std::string& out, const Quantification& q) {
+    out += "<p>";
+    if (q.normalised) {
+        out += std::string("Normalised to the reference ") + (q.references.size() == 1 ? "target " : "targets ") +
+               nameList(q.references);
+    } else {
+        out += "<strong class=\"bad\">Not normalised: no reference targets</strong>";
+    }
+    out += " \xC2\xB7 ";
+    out += q.calibrator.empty() ? "scaled to the geometric mean of the samples"
+                                : "calibrator <b>" + htmlText(q.calibrator) + "</b>";
+    if (q.leftOut.empty()) out += " \xC2\xB7 nothing left out";
+    out += "</p>\n";
+    if (!q.leftOut.empty()) {
+        out += detailsOpen(q.leftOut.size() <= 20) + "<summary>Left out of the quantification (" +
+               std::to_string(q.leftOut.size()) + ")</summary><table><tr><th>Name</th><th>Reason</th></tr>";
+        for (const LeftOut& l : q.leftOut) {
+            out += "<tr><td>" + htmlText(l.name) + "</td><td style=\"text-align:left\">" + htmlText(l.reason) +
+                   "</td></tr>";
+        }
+        out += "</table></details>\n";
+    }
+    std::map<QuantFlag, std::size_t> counts;
+    std::size_t flagged = 0;
+    for (const QuantRow& row : q.rows) {
+        for (QuantFlag flag : row.flags) ++counts[flag];
+        flagged += row.flags.empty() ? 0 : 1;
+    }
+    out += detailsOpen(flagged > 0) + "<summary>Flags of the relative quantities (" + std::to_string(flagged) +
+           (flagged == 1 ? " row" : " rows") + " flagged)</summary>"
+           "<table class=\"legend\"><tr><th>Flag</th><th>Rows</th><th>Rule</th></tr>";
+    for (QuantFlag flag : kQuantFlags) {
+        out += "<tr><td>" + std::string(quantFlagName(flag)) + "</td><td>" + std::to_string(counts[flag]) +
+               "</td><td style=\"text-align:left\">" + htmlText(quantFlagRule(flag)) + "</td></tr>";
+    }
+    out += "</table></details>\n";
+}
+
+void appendExpressionTable(std::string& out, const std::vector<const QuantRow*>& rows) {
+    out += "<table class=\"expr\"><tr><th>Sample</th><th>Condition</th><th>n</th><th>CT mean" +
+           std::string(kPlusMinus) + "SE</th><th>Efficiency" + kPlusMinus + "SE (source)</th><th>log2 value" +
+           kPlusMinus + "SE</th><th>Fold</th><th>95 % interval</th><th>Flags</th></tr>\n";
+    for (const QuantRow* row : rows) {
+        out += "<tr><td>" + htmlText(row->sample);
+        if (row->calibrator) out += " <b>calibrator</b>";
+        out += "</td><td>" + htmlText(row->condition) + "</td><td>" + std::to_string(row->n) + "</td><td>" +
+               withSe(row->ctMean, row->ctSe) + "</td><td>" + withSe(row->efficiency, row->efficiencySe);
+        if (!std::isnan(row->efficiency)) out += std::string(" (") + efficiencySourceName(row->efficiencySource) + ")";
+        out += "</td><td>" + withSe(row->log2Value, row->log2ValueSe) + "</td><td>" + quantText(row->fold) +
+               "</td><td>";
+        out += std::isnan(row->foldLow) && std::isnan(row->foldHigh)
+                   ? std::string(kMissing)
+                   : quantText(row->foldLow) + " .. " + quantText(row->foldHigh);
+        out += "</td><td class=\"flags\">" + quantFlagsText(row->flags) + "</td></tr>\n";
+    }
+    out += "</table>\n";
+}
+
 }  // namespace
 
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info) {
@@ -206,6 +298,46 @@ void appendOverview(std::string& out, const ReportResults& results, bool large) 
                groupOverlay(results, group) + "</div>\n";
     }
     out += "</details>\n";
+}
+
+void appendRelativeExpression(std::string& out, const Quantification& q) {
+    out += "<h2 id=\"expression\">Relative expression</h2>\n";
+    if (!q.problem.empty()) {
+        out += "<p class=\"bad\">No relative quantities: " + htmlText(q.problem) + "</p>\n";
+        return;
+    }
+    appendExpressionBasis(out, q);
+    // Rows by target, the targets in the order of the quantification (a row
+    // of a target it does not list follows them).
+    std::vector<std::pair<std::string, std::vector<const QuantRow*>>> targets;
+    std::map<std::string, std::size_t> index;
+    for (const std::string& target : q.targets) {
+        if (index.emplace(target, targets.size()).second) targets.push_back({target, {}});
+    }
+    for (const QuantRow& row : q.rows) {
+        const auto found = index.emplace(row.target, targets.size());
+        if (found.second) targets.push_back({row.target, {}});
+        targets[found.first->second].second.push_back(&row);
+    }
+    if (q.rows.empty()) {
+        out += "<p>No relative quantities.</p>\n";
+        return;
+    }
+    const bool open = targets.size() <= kCollapseAboveTargets;
+    for (std::size_t t = 0; t < targets.size(); ++t) {
+        const auto& [target, rows] = targets[t];
+        if (rows.empty()) continue;
+        bool reference = false;
+        for (const std::string& r : q.references) reference = reference || r == target;
+        for (const QuantRow* row : rows) reference = reference || row->reference;
+        out += std::string(open ? "<details open" : "<details") + " data-target=\"" + std::to_string(t + 1) +
+               "\"><summary>" + htmlText(target);
+        if (reference) out += " <span class=\"ref\">reference</span>";
+        out += " (" + std::to_string(rows.size()) + (rows.size() == 1 ? " sample" : " samples") +
+               ")</summary>\n" + expressionPlot(rows) + "\n";
+        appendExpressionTable(out, rows);
+        out += "</details>\n";
+    }
 }
 
 void appendSamples(std::string& out, const ReportResults& results, bool large) {

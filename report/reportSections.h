@@ -8,6 +8,14 @@
 //   appendOverview   #overview  the CT plot of all replicate groups and one
 //                               overlay of curves per group (data-group: its
 //                               1-based number)
+//   appendRelativeExpression
+//                    #expression  how the values are normalised and scaled
+//                               (prominently when not normalised), the
+//                               reactions left out and why, the row flags
+//                               (rows per flag, each rule), then per target
+//                               a <details> (data-target: its 1-based number;
+//                               a reference target says so) with its fold
+//                               plot and its table of rows
 //   appendSamples    #samples   the key, then per gene a <details> of sample
 //                               panels (data-sample: 1-based number,
 //                               data-status: outcome code, data-flags: its
@@ -19,7 +27,10 @@
 //
 // Numbers are written as the result table writes them; a value it writes as
 // "Error!", and a standard error or CV% of a single value (0 in the table),
-// is an en dash. `large` starts the groups of <details> collapsed.
+// is an en dash. `large` starts the groups of <details> collapsed. The
+// relative quantities, numbers the result table does not hold, are written
+// with four decimals (four significant digits below 1), a missing one as an
+// en dash.
 #ifndef ZENTRIMO_REPORT_REPORTSECTIONS_H
 #define ZENTRIMO_REPORT_REPORTSECTIONS_H
 
@@ -32,6 +43,7 @@ namespace zentrimo::report {
 
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info);
 void appendOverview(std::string& out, const ReportResults& results, bool large);
+void appendRelativeExpression(std::string& out, const Quantification& quantification);
 void appendSamples(std::string& out, const ReportResults& results, bool large);
 void appendTables(std::string& out, const ReportResults& results);
 

@@ -90,6 +90,12 @@ std::string buildCss() {
     for (std::size_t c = 0; c < kPaletteSize; ++c) css += "." + replicateColourClass(c) + "{" + s + kPalette[c] + "}";
     css += ".se{" + s + kFit + ";stroke-width:2}.mean{" + s + kFit + ";stroke-width:2}"
            ".ctdot{" + s + kPhase + ";stroke-width:5;stroke-linecap:round;stroke-opacity:.8}"
+           // The fold plot: each sample's fold a dot on its 95 % interval, fold 1 a dark line.
+           ".fold{" + s + kFit + ";stroke-width:6;stroke-linecap:round}.ci{" + s + kFit +
+           ";stroke-width:2;stroke-opacity:.5}.unity{" + s + kInk + ";stroke-width:1}"
+           "svg .cal{font-weight:700}svg .note{font-size:10px}.ref{color:" + kQuiet + ";font-weight:400}"
+           ".expr td{white-space:nowrap}.expr td:nth-child(2),.expr td.flags{text-align:left}"
+           ".expr td.flags{white-space:normal}"
            ".key span{display:inline-block;margin-right:14px}.key i{display:inline-block;width:18px;height:0;"
            "vertical-align:middle;margin-right:4px;border-top:2px solid}";
     return css;

@@ -9,9 +9,11 @@
 //   and dot), spe CP(SPE), sdm CP(SDM), box the plot box, grid grid lines,
 //   rep a replicate's curve and tick its CT in a group overlay (each with
 //   its palette class c0, c1, ...), ctdot a sample's CT and mean / se a
-//   group's mean CT and its standard error in the CT plot;
+//   group's mean CT and its standard error in the CT plot; fold a sample's
+//   fold, ci its 95 % interval and unity the line at fold 1 in the fold plot;
 //   text: ax axis labels (end / mid anchored at their end / middle), lbl a
-//   group name.
+//   group or sample name (cal: the calibrator's), note a row's notes in the
+//   fold plot.
 #ifndef ZENTRIMO_REPORT_REPORTSTYLE_H
 #define ZENTRIMO_REPORT_REPORTSTYLE_H
 

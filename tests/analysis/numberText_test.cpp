@@ -70,6 +70,25 @@ TEST(numberText, AppendNumberAppendsTheFormattedText) {
     EXPECT_EQ(out, "CT:17.25nan");
 }
 
+TEST(numberText, WritesDecimalsOrSignificantDigitsForReading) {
+    // Four digits: decimals from 1 on, significant digits below it, the
+    // scientific form outside 1e-4 .. 1e15; rounding carries into the next
+    // digit and trailing zeros go.
+    const FormatCase cases[] = {
+        {5.251234, "5.2512"}, {23.456749, "23.4567"}, {23.5, "23.5"}, {2.0, "2"},
+        {-1.99996, "-2"}, {0.5, "0.5"}, {0.123456, "0.1235"}, {0.000123456, "0.0001235"},
+        {0.99999, "1"}, {-0.0123456, "-0.01235"}, {9.99996e-5, "1e-04"}, {1.23456e-5, "1.235e-05"},
+        {123456789.123456, "123456789.1235"}, {2.5e20, "2.5e+20"}, {0.0, "0"}, {-0.0, "0"},
+        {kInf, "inf"}, {-kInf, "-inf"}, {kNaN, "nan"}, {-kNaN, "nan"},
+    };
+    for (const FormatCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(zentrimo::formatDecimals(c.value, 4), c.text);
+    }
+    EXPECT_EQ(zentrimo::formatDecimals(5.251234, 2), "5.25");
+    EXPECT_EQ(zentrimo::formatDecimals(5.251234, 0), "5.3");
+}
+
 TEST(numberText, WritesTheShorterOfThePlainAndScientificForms) {
     // The plain form on a tie; an integer beyond 2^53 with its exact digits.
     const FormatCase cases[] = {

@@ -371,8 +371,10 @@ int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
     }
     if (quant && !options.quiet) {
         errors << "zentrimo: " << inputLabel(job) << ": quantification: " << quantSummary(*quant);
-        if (quant->rows.empty() || job.quant.empty()) {
+        if (quant->rows.empty()) {
             errors << "; no quantification table written" << std::endl;
+        } else if (job.quant.empty()) {
+            errors << "; no table written (--quant FILE writes one)" << std::endl;
         } else {
             errors << " -> " << job.quant << std::endl;
         }

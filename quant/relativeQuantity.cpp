@@ -78,11 +78,19 @@ private:
     std::map<std::string, std::size_t> index_;
 };
 
+// A name in a message: a control character (a line end in an export's id)
+// shows as "?", so the message stays one line.
+std::string quoted(const std::string& name) {
+    std::string shown = "'";
+    for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    return shown + "'";
+}
+
 // Up to 20 names quoted and joined, for a message that lists what a file has.
 std::string nameList(const std::vector<std::string>& names) {
     std::string list;
     const std::size_t shown = std::min<std::size_t>(names.size(), 20);
-    for (std::size_t k = 0; k < shown; ++k) list += (k > 0 ? ", '" : "'") + names[k] + "'";
+    for (std::size_t k = 0; k < shown; ++k) list += (k > 0 ? ", " : "") + quoted(names[k]);
     if (shown < names.size()) list += ", ... (" + std::to_string(names.size()) + " in all)";
     return list;
 }
@@ -91,23 +99,23 @@ std::string nameList(const std::vector<std::string>& names) {
 std::string settingsProblem(const QuantSettings& settings, const NameOrder& targets, const NameOrder& samples) {
     for (const std::string& reference : settings.references) {
         if (!targets.has(reference)) {
-            return "reference '" + reference + "' is not a target of this run; its targets are " +
+            return "reference " + quoted(reference) + " is not a target of this run; its targets are " +
                    nameList(targets.names());
         }
     }
     if (!settings.references.empty() && targets.names().size() == 1) {
-        return "reference '" + settings.references.front() +
-               "' is the only target of this run: there is nothing to normalise";
+        return "reference " + quoted(settings.references.front()) +
+               " is the only target of this run: there is nothing to normalise";
     }
     for (const auto& [target, efficiency] : settings.efficiency.perTarget) {
         (void)efficiency;
         if (!targets.has(target)) {
-            return "efficiency given for '" + target + "', which is not a target of this run; its targets are " +
+            return "efficiency given for " + quoted(target) + ", which is not a target of this run; its targets are " +
                    nameList(targets.names());
         }
     }
     if (settings.calibrator && !samples.has(*settings.calibrator)) {
-        return "calibrator '" + *settings.calibrator + "' is not a sample of this run; its samples are " +
+        return "calibrator " + quoted(*settings.calibrator) + " is not a sample of this run; its samples are " +
                nameList(samples.names());
     }
     return "";

@@ -280,6 +280,8 @@ TEST(relativeQuantity, settingsThatNameWhatTheRunLacksAreRefused) {
     };
     QuantSettings unknownReference;
     unknownReference.references = {"Ref1", "Actb"};
+    QuantSettings lineEndInName;
+    lineEndInName.references = {"Ref\nX"};
     QuantSettings unknownCalibrator;
     unknownCalibrator.calibrator = "control";
     QuantSettings unknownEfficiency;
@@ -287,6 +289,8 @@ TEST(relativeQuantity, settingsThatNameWhatTheRunLacksAreRefused) {
     const Case cases[] = {
             {"reference", unknownReference,
              "reference 'Actb' is not a target of this run; its targets are 'Ref1', 'Ref2', 'Goi'"},
+            {"line end", lineEndInName,
+             "reference 'Ref?X' is not a target of this run; its targets are 'Ref1', 'Ref2', 'Goi'"},
             {"calibrator", unknownCalibrator,
              "calibrator 'control' is not a sample of this run; its samples are 'ctrl', 'trt'"},
             {"efficiency", unknownEfficiency,

@@ -96,8 +96,12 @@ Target fileName(std::optional<std::string>& (*field)(Parsed&)) {
 Target flag(bool& (*field)(Parsed&)) { return Flag{field}; }
 Target efficiencyChoice(std::optional<EfficiencyChoice>& (*field)(Parsed&)) {
     return Value<std::optional<EfficiencyChoice>>{field, readEfficiencyChoice, Refusal::notAChoice,
-                                                   "is not gene, sample, a number or TARGET=NUMBER,...",
+                                                   "is not gene, sample, standard-curve, a number or TARGET=NUMBER,...",
                                                    efficiencyLimit};
+}
+Target genormCandidates(std::optional<std::vector<std::string>>& (*field)(Parsed&)) {
+    return Value<std::optional<std::vector<std::string>>>{field, readCandidateList, Refusal::notAChoice,
+                                                          "is not auto or a list of names separated by commas"};
 }
 Target nameList(std::optional<std::vector<std::string>>& (*field)(Parsed&)) {
     return Value<std::optional<std::vector<std::string>>>{field, readNameList, Refusal::notAChoice,
@@ -159,6 +163,18 @@ const OptionRow kOptions[] = {
      fileName([](Parsed& p) -> auto& { return p.options.design; })},
     {"--condition", "PROPERTY", "the export's sample annotation that names the condition",
      fileName([](Parsed& p) -> auto& { return p.options.condition; })},
+    {"--stdcurve", "FILE", "write the single INPUT's standard curves to FILE",
+     fileName([](Parsed& p) -> auto& { return p.options.stdcurve; })},
+    {"--stats", "FILE", "write the single INPUT's tests between conditions to FILE",
+     fileName([](Parsed& p) -> auto& { return p.options.stats; })},
+    {"--control", "CONDITION", "test every condition against this one (default: the first)",
+     fileName([](Parsed& p) -> auto& { return p.options.control; })},
+    {"--nonparametric", "", "rank tests: Mann-Whitney and Kruskal-Wallis",
+     flag([](Parsed& p) -> auto& { return p.options.nonparametric; })},
+    {"--genorm", "TARGETS", "stability of these reference candidates (auto: the reference targets, else all)",
+     genormCandidates([](Parsed& p) -> auto& { return p.options.genorm; })},
+    {"--genorm-table", "FILE", "write the single INPUT's reference stability to FILE",
+     fileName([](Parsed& p) -> auto& { return p.options.genormTable; })},
 };
 
 // "--output" for "-o,--output".
@@ -321,6 +337,15 @@ std::string inputCountProblem(const NamedOptions& o) {
                " given (with --output-dir each input's table is <stem>.quant.tsv there)";
     }
     if (o.quant && *o.quant == "-") return "--quant needs a file name, not '-'";
+    const std::pair<const char*, const std::optional<std::string>*> tables[] = {
+            {"--stdcurve", &o.stdcurve}, {"--stats", &o.stats}, {"--genorm-table", &o.genormTable}};
+    for (const auto& [name, file] : tables) {
+        if (!*file) continue;
+        if (o.inputs.size() > 1) {
+            return std::string(name) + " takes one input file, " + std::to_string(o.inputs.size()) + " given";
+        }
+        if (**file == "-") return std::string(name) + " needs a file name, not '-'";
+    }
     return "";
 }
 
@@ -417,8 +442,8 @@ NamedCommandLine parseNamedOptions(const std::vector<std::string>& values) {
     return line;
 }
 
-std::string quantFileName(const std::string& input) {
-    return std::filesystem::path(input).stem().string() + ".quant.tsv";
+std::string quantFileName(const std::string& input, const char* kind) {
+    return std::filesystem::path(input).stem().string() + "." + kind + ".tsv";
 }
 
 std::string outputFileName(const std::string& input, ResultFormat format) {

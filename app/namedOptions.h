@@ -59,9 +59,20 @@ struct NamedOptions {
     std::optional<std::string> calibrator;                // --calibrator: a sample
     std::optional<std::string> design;                    // --design: the design file
     std::optional<std::string> condition;                 // --condition: the annotation holding the condition
+    // The experiment around the quantities: standard curves, tests between
+    // conditions and the stability of reference candidates, each table in
+    // its file or beside the result as <stem>.stdcurve.tsv, .stats.tsv and
+    // .genorm.tsv.
+    std::optional<std::string> stdcurve;             // --stdcurve FILE
+    std::optional<std::string> stats;                // --stats FILE
+    std::optional<std::string> control;              // --control: the condition others are tested against
+    bool nonparametric = false;                      // --nonparametric: rank tests
+    std::optional<std::vector<std::string>> genorm;  // --genorm: candidates; empty for "auto"
+    std::optional<std::string> genormTable;          // --genorm-table FILE
 
     bool quantifies() const {
-        return quant || efficiency || references || calibrator || design || condition;
+        return quant || efficiency || references || calibrator || design || condition || stdcurve || stats ||
+               control || nonparametric || genorm || genormTable;
     }
 };
 
@@ -94,8 +105,9 @@ NamedCommandLine parseNamedOptions(const std::vector<std::string>& values);
 // The output file name for an input: its name without directory and last
 // extension, then ".results.tsv", ".tidy.tsv" or ".json".
 std::string outputFileName(const std::string& input, ResultFormat format);
-// The quantification table's name for an input: its stem and ".quant.tsv".
-std::string quantFileName(const std::string& input);
+// A quantification table's name for an input: its stem, ".", the kind
+// ("quant", "stdcurve", "stats", "genorm") and ".tsv".
+std::string quantFileName(const std::string& input, const char* kind = "quant");
 
 }  // namespace zentrimo
 

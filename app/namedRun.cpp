@@ -68,6 +68,9 @@ std::string sideFilesProblem(const FileJob& job, const NamedOptions& options,
     std::vector<std::pair<std::string, std::string>> files;  // what, file name
     if (!job.report.empty()) files.emplace_back("the report", job.report);
     if (!job.quant.empty()) files.emplace_back("the quantification table", job.quant);
+    if (!job.stdcurve.empty()) files.emplace_back("the standard curve table", job.stdcurve);
+    if (!job.stats.empty()) files.emplace_back("the table of tests", job.stats);
+    if (!job.genorm.empty()) files.emplace_back("the reference stability table", job.genorm);
     if (options.dumpTable) files.emplace_back("the plate table", *options.dumpTable);
     if (options.log) files.emplace_back("the log", *options.log);
     std::vector<fs::path> keys;
@@ -452,14 +455,19 @@ RunPlan planRun(const NamedOptions& options) {
             job.output = (directory / outputFileName(input, options.format)).string();
         }
         if (options.report) job.report = *options.report;
-        if (options.quant) {
-            job.quant = *options.quant;
-        } else if (options.quantifies() && !options.output && input != "-") {
-            // Beside the result named after the input.
-            const fs::path directory =
-                options.outputDirectory ? fs::path(*options.outputDirectory) : fs::path(input).parent_path();
-            job.quant = (directory / quantFileName(input)).string();
-        }
+        // The quantities' tables in the files named, or beside a result named
+        // after the input.
+        const fs::path directory =
+            options.outputDirectory ? fs::path(*options.outputDirectory) : fs::path(input).parent_path();
+        const bool beside = options.quantifies() && !options.output && input != "-";
+        const auto tableFile = [&](const std::optional<std::string>& named, const char* kind) {
+            if (named) return *named;
+            return beside ? (directory / quantFileName(input, kind)).string() : std::string();
+        };
+        job.quant = tableFile(options.quant, "quant");
+        job.stdcurve = tableFile(options.stdcurve, "stdcurve");
+        job.stats = tableFile(options.stats, "stats");
+        job.genorm = options.genorm || options.genormTable ? tableFile(options.genormTable, "genorm") : "";
         plan.files.push_back(job);
     }
 

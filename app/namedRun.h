@@ -21,6 +21,11 @@ struct FileJob {
     bool toStandardOutput = false;
     std::string report;       // the HTML report; empty for none
     std::string quant;        // the quantification table; empty for none
+    // The experiment's tables, written when the run has their content;
+    // empty for none.
+    std::string stdcurve;
+    std::string stats;
+    std::string genorm;
 };
 
 struct RunPlan {

@@ -108,8 +108,10 @@ Limit firstIndexLimit(const int& value) {
 
 bool readEfficiencyChoice(const std::string& text, std::optional<EfficiencyChoice>& value) {
     EfficiencyChoice choice;
-    if (text == "gene" || text == "sample") {
-        choice.mode = text == "gene" ? EfficiencySource::gene : EfficiencySource::sample;
+    if (text == "gene" || text == "sample" || text == "standard-curve") {
+        choice.mode = text == "gene"     ? EfficiencySource::gene
+                      : text == "sample" ? EfficiencySource::sample
+                                         : EfficiencySource::standardCurve;
         value = choice;
         return true;
     }
@@ -144,6 +146,14 @@ bool readNameList(const std::string& text, std::optional<std::vector<std::string
     }
     value = names;
     return true;
+}
+
+bool readCandidateList(const std::string& text, std::optional<std::vector<std::string>>& value) {
+    if (text == "auto") {
+        value = std::vector<std::string>{};
+        return true;
+    }
+    return readNameList(text, value);
 }
 
 // An efficiency is a fraction: 1 doubles the product every cycle, and the

@@ -46,12 +46,14 @@ bool readResultFormat(const std::string& text, ResultFormat& value);
 bool readInputFormat(const std::string& text, InputFormat& value);
 // --sample-name: true for "description", false for "id".
 bool readSampleName(const std::string& text, bool& fromDescription);
-// --efficiency: "gene", "sample", a decimal number (every target), or
+// --efficiency: "gene", "sample", "standard-curve", a decimal number (every target), or
 // "TARGET=NUMBER" pairs separated by commas (those targets; the others by
 // gene). A target name is everything before its pair's last "=".
 bool readEfficiencyChoice(const std::string& text, std::optional<EfficiencyChoice>& value);
 // --reference: names separated by commas, none empty.
 bool readNameList(const std::string& text, std::optional<std::vector<std::string>>& value);
+// --genorm: "auto" (an empty list: the caller chooses) or names as above.
+bool readCandidateList(const std::string& text, std::optional<std::vector<std::string>>& value);
 
 // --- Limits -----------------------------------------------------------------
 

@@ -142,6 +142,15 @@ void chooseEfficiencies(std::vector<QuantRow>& rows, const std::vector<Group>& g
             }
             continue;
         }
+        const auto curve = choice.fromCurves.find(target);
+        if (choice.mode == EfficiencySource::standardCurve && curve != choice.fromCurves.end()) {
+            for (std::size_t k : members) {
+                rows[k].efficiency = curve->second.first;
+                rows[k].efficiencySe = curve->second.second;
+                rows[k].efficiencySource = EfficiencySource::standardCurve;
+            }
+            continue;
+        }
         if (choice.mode == EfficiencySource::sample) {
             for (std::size_t k : members) {
                 const Spread own = spreadOf(groups[k].efficiencies);
@@ -167,6 +176,7 @@ void chooseEfficiencies(std::vector<QuantRow>& rows, const std::vector<Group>& g
             rows[k].efficiencySe = se;
             rows[k].efficiencySource = EfficiencySource::gene;
             if (fromReplicates) addFlag(rows[k], QuantFlag::efficiencySeFromReplicates);
+            if (choice.mode == EfficiencySource::standardCurve) addFlag(rows[k], QuantFlag::noStandardCurve);
         }
     }
 }
@@ -308,6 +318,7 @@ const char* quantFlagName(QuantFlag flag) {
         case QuantFlag::replicateSpread: return "replicate-spread";
         case QuantFlag::efficiencyOutOfRange: return "efficiency-out-of-range";
         case QuantFlag::efficiencySeFromReplicates: return "efficiency-se-from-replicates";
+        case QuantFlag::noStandardCurve: return "no-standard-curve";
     }
     return "";
 }
@@ -326,6 +337,8 @@ const char* quantFlagRule(QuantFlag flag) {
         case QuantFlag::efficiencyOutOfRange: return "the efficiency used lies outside 0.8 to 1.1";
         case QuantFlag::efficiencySeFromReplicates:
             return "the target has one sample group: its efficiency's standard error is that of the group's replicates";
+        case QuantFlag::noStandardCurve:
+            return "the efficiency was to come from the target's standard curve, which it lacks: it is the gene's";
     }
     return "";
 }
@@ -335,6 +348,7 @@ const char* efficiencySourceName(EfficiencySource source) {
         case EfficiencySource::gene: return "gene";
         case EfficiencySource::sample: return "sample";
         case EfficiencySource::given: return "given";
+        case EfficiencySource::standardCurve: return "standard-curve";
     }
     return "";
 }

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentrimo {
@@ -46,16 +47,20 @@ struct QuantReaction {
 };
 
 enum class EfficiencySource {
-    gene,    // the mean efficiency of the target's sample groups
-    sample,  // the mean efficiency of the row's own replicates
-    given,   // a number on the command line
+    gene,           // the mean efficiency of the target's sample groups
+    sample,         // the mean efficiency of the row's own replicates
+    given,          // a number on the command line
+    standardCurve,  // the target's standard curve
 };
 
 // Which efficiency each target gets.
 struct EfficiencyChoice {
-    EfficiencySource mode = EfficiencySource::gene;  // gene or sample
+    EfficiencySource mode = EfficiencySource::gene;  // gene, sample or standardCurve
     std::optional<double> all;                       // one number for every target (SE 0)
     std::map<std::string, double> perTarget;         // a number for these targets; the others by `mode`
+    // With mode standardCurve: the efficiency and its SE of each target that
+    // has a curve; the others are taken by gene and flagged.
+    std::map<std::string, std::pair<double, double>> fromCurves;
 };
 
 struct QuantSettings {
@@ -73,6 +78,7 @@ enum class QuantFlag {
     replicateSpread,              // the replicates' CT SD is above 0.5 cycle
     efficiencyOutOfRange,         // E outside 0.8 .. 1.1
     efficiencySeFromReplicates,   // the target has one sample group: its SE is that group's
+    noStandardCurve,              // standard-curve efficiency asked, the target has no curve: by gene
 };
 const char* quantFlagName(QuantFlag flag);  // "single-replicate", ...
 const char* quantFlagRule(QuantFlag flag);  // one sentence, for legends
@@ -124,7 +130,8 @@ struct Quantification {
 
 Quantification quantify(const std::vector<QuantReaction>& reactions, const QuantSettings& settings);
 
-// The efficiency source as outputs write it: "gene", "sample", "given".
+// The efficiency source as outputs write it: "gene", "sample", "given",
+// "standard-curve".
 const char* efficiencySourceName(EfficiencySource source);
 
 }  // namespace zentrimo

@@ -59,6 +59,7 @@ struct Group {
     std::string target;
     std::string sample;
     std::string condition;
+    std::string type;
     std::vector<double> cts;
     std::vector<double> efficiencies;
 };
@@ -319,6 +320,7 @@ const char* quantFlagName(QuantFlag flag) {
         case QuantFlag::efficiencyOutOfRange: return "efficiency-out-of-range";
         case QuantFlag::efficiencySeFromReplicates: return "efficiency-se-from-replicates";
         case QuantFlag::noStandardCurve: return "no-standard-curve";
+        case QuantFlag::outsideCurveRange: return "outside-curve-range";
     }
     return "";
 }
@@ -339,6 +341,8 @@ const char* quantFlagRule(QuantFlag flag) {
             return "the target has one sample group: its efficiency's standard error is that of the group's replicates";
         case QuantFlag::noStandardCurve:
             return "the efficiency was to come from the target's standard curve, which it lacks: it is the gene's";
+        case QuantFlag::outsideCurveRange:
+            return "the absolute quantity lies outside the quantities of the target's standards";
     }
     return "";
 }
@@ -385,7 +389,7 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
         }
         const auto [at, added] = groupOf.emplace(std::make_pair(reaction.target, reaction.sample), groups.size());
         if (added) {
-            groups.push_back({reaction.target, reaction.sample, "", {}, {}});
+            groups.push_back({reaction.target, reaction.sample, "", reaction.type, {}, {}});
             targets.add(reaction.target);
             samples.add(reaction.sample);
         }
@@ -413,6 +417,7 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
         row.target = group.target;
         row.sample = group.sample;
         row.condition = group.condition;
+        row.type = group.type;
         const Spread ct = spreadOf(group.cts);
         row.n = ct.n;
         row.ctMean = ct.mean;

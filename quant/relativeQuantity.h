@@ -79,6 +79,7 @@ enum class QuantFlag {
     efficiencyOutOfRange,         // E outside 0.8 .. 1.1
     efficiencySeFromReplicates,   // the target has one sample group: its SE is that group's
     noStandardCurve,              // standard-curve efficiency asked, the target has no curve: by gene
+    outsideCurveRange,            // the absolute quantity lies outside the standards' range
 };
 const char* quantFlagName(QuantFlag flag);  // "single-replicate", ...
 const char* quantFlagRule(QuantFlag flag);  // one sentence, for legends
@@ -87,6 +88,7 @@ struct QuantRow {
     std::string target;
     std::string sample;
     std::string condition;
+    std::string type;   // the sample type of its first reaction ("" when not known)
     std::size_t n = 0;  // replicates that count
     double ctMean = std::nan("");
     double ctSe = std::nan("");  // NaN for n = 1
@@ -97,6 +99,10 @@ struct QuantRow {
     double log2Nrq = std::nan(""), log2NrqSe = std::nan("");     // NaN: not normalised or a reference missing
     double log2Value = std::nan(""), log2ValueSe = std::nan("");  // NaN: no NRQ, or no calibrator value
     double fold = std::nan(""), foldLow = std::nan(""), foldHigh = std::nan("");  // 2^value and its 95 % interval
+    // The absolute quantity of an unknown read from its target's standard
+    // curve, in the standards' unit, with its 95 % prediction interval; NaN
+    // without a curve, for a standard, or where the curve gives none.
+    double quantity = std::nan(""), quantityLow = std::nan(""), quantityHigh = std::nan("");
     bool reference = false;   // the target is a reference
     bool calibrator = false;  // the sample is the calibrator
     std::vector<QuantFlag> flags;

@@ -71,7 +71,7 @@ struct StabilityStep {
 // V_n/n+1 with its label "V2/3", "V3/4", ...
 struct PairwiseVariation {
     std::string label;
-    std::size_t n = 0;
+    std::size_t n = 0;              // the n of V_n/n+1: the references it speaks for
     double value = std::nan("");
 };
 

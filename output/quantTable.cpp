@@ -62,6 +62,7 @@ std::vector<QuantReaction> quantReactions(const ResultView& results, const std::
             if (!o->sample.empty()) r.sample = o->sample;
             r.type = o->sampleType;
             r.quantity = o->quantity;
+            r.unit = o->quantityUnit;
             for (const auto& [property, value] : o->annotations) {
                 if (!conditionProperty.empty() && property == conditionProperty) {
                     r.condition = value;

@@ -40,6 +40,7 @@ struct QuantReaction {
     std::string condition;  // "" when none is known
     std::string type;       // sample type (unkn, std, ntc, ...); "" when not known
     std::optional<double> quantity;  // of a standard, from the export or the design
+    std::string unit;                // of the quantity ("" when not known)
     bool excluded = false;  // by the design
     bool analysed = false;  // the analysis gave it a CT and an efficiency
     double ct = std::nan("");

@@ -1,0 +1,215 @@
+#include "quant/experiment.h"
+
+#include "quant/conditionTests.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace zentrimo {
+
+namespace {
+
+template <typename T>
+void addOnce(std::vector<T>& list, const T& value) {
+    if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+}
+
+std::string quotedList(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) {
+        if (!list.empty()) list += ", ";
+        list += "'";
+        for (char c : name) list += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+        list += "'";
+    }
+    return list.empty() ? "none" : list;
+}
+
+// The value of a row that the tests compare: normalised when references
+// normalise the run.
+double testedValue(const QuantRow& row, bool normalised) { return normalised ? row.log2Nrq : row.log2Rq; }
+
+}  // namespace
+
+std::vector<StandardCurve> standardCurves(const std::vector<QuantReaction>& reactions,
+                                          const Quantification& methodEfficiencies) {
+    std::vector<StandardCurveInput> inputs;
+    std::map<std::string, std::size_t> inputOf;
+    for (const QuantReaction& r : reactions) {
+        if (r.excluded || r.type != "std" || !r.quantity) continue;
+        const auto [at, added] = inputOf.emplace(r.target, inputs.size());
+        if (added) {
+            StandardCurveInput input;
+            input.target = r.target;
+            input.unit = r.unit;
+            inputs.push_back(std::move(input));
+        }
+        StandardCurveInput& input = inputs[at->second];
+        if (input.unit.empty()) input.unit = r.unit;
+        input.points.push_back({r.name, *r.quantity, r.analysed ? r.ct : std::nan("")});
+    }
+    std::vector<StandardCurve> curves;
+    for (StandardCurveInput& input : inputs) {
+        for (const QuantRow& row : methodEfficiencies.rows) {
+            if (row.target != input.target) continue;
+            input.methodEfficiency = row.efficiency;
+            input.methodEfficiencySe = row.efficiencySe;
+            break;
+        }
+        curves.push_back(fitStandardCurve(input));
+    }
+    return curves;
+}
+
+void addAbsoluteQuantities(Quantification& quantification, const std::vector<StandardCurve>& curves) {
+    for (QuantRow& row : quantification.rows) {
+        if (row.type == "std") continue;
+        const auto curve = std::find_if(curves.begin(), curves.end(),
+                                        [&row](const StandardCurve& c) { return c.target == row.target; });
+        if (curve == curves.end()) continue;
+        const CurveQuantity read = quantityFromCurve(*curve, row.ctMean, row.n);
+        row.quantity = read.quantity;
+        row.quantityLow = read.low;
+        row.quantityHigh = read.high;
+        if (std::find(read.flags.begin(), read.flags.end(), CurveFlag::outsideCurveRange) != read.flags.end()) {
+            row.flags.push_back(QuantFlag::outsideCurveRange);
+            std::sort(row.flags.begin(), row.flags.end(),
+                      [](QuantFlag a, QuantFlag b) { return static_cast<int>(a) < static_cast<int>(b); });
+        }
+    }
+}
+
+const char* testFlagName(TestFlag flag) {
+    switch (flag) {
+        case TestFlag::singleSample: return "single-sample";
+        case TestFlag::notNormalised: return "not-normalised";
+    }
+    return "";
+}
+
+ConditionTests conditionTests(const Quantification& q, const std::optional<std::string>& control,
+                              bool nonparametric) {
+    ConditionTests tests;
+    for (const QuantRow& row : q.rows) {
+        if (!row.condition.empty()) addOnce(tests.conditions, row.condition);
+    }
+    if (control && std::find(tests.conditions.begin(), tests.conditions.end(), *control) == tests.conditions.end()) {
+        tests.problem = "control '" + *control + "' is not a condition of this run; its conditions are " +
+                        quotedList(tests.conditions);
+        return tests;
+    }
+    if (tests.conditions.size() < 2) return tests;
+    tests.control = control.value_or(tests.conditions.front());
+
+    for (const std::string& target : q.targets) {
+        std::map<std::string, std::vector<double>> values;  // condition -> the samples' values
+        for (const QuantRow& row : q.rows) {
+            if (row.target != target || row.condition.empty()) continue;
+            const double value = testedValue(row, q.normalised);
+            if (!std::isnan(value)) values[row.condition].push_back(value);
+        }
+        const std::vector<double>& controlValues = values[tests.control];
+        std::vector<std::vector<double>> groups;
+        bool someGroupSmall = false;
+        for (const std::string& condition : tests.conditions) {
+            groups.push_back(values[condition]);
+            someGroupSmall = someGroupSmall || values[condition].size() < 2;
+            if (condition == tests.control) continue;
+            TestRow row;
+            row.target = target;
+            row.condition = condition;
+            row.control = tests.control;
+            const std::vector<double>& conditionValues = values[condition];
+            const TwoGroupTest test = nonparametric ? mannWhitneyTest(conditionValues, controlValues)
+                                                    : welchTTest(conditionValues, controlValues);
+            row.n = test.nCondition;
+            row.nControl = test.nControl;
+            row.log2Fold = test.difference;
+            if (row.n < 2 || row.nControl < 2) {
+                row.flags.push_back(TestFlag::singleSample);
+                row.reason = "fewer than 2 samples in the condition or the control";
+            } else {
+                row.test = test.method;
+                row.log2FoldLow = test.low;
+                row.log2FoldHigh = test.high;
+                row.statistic = test.statistic;
+                row.df = test.df;
+                row.p = test.p;
+                row.reason = test.reason;
+            }
+            if (!q.normalised) row.flags.push_back(TestFlag::notNormalised);
+            tests.rows.push_back(std::move(row));
+        }
+        if (tests.conditions.size() > 2) {
+            TestRow row;
+            row.target = target;
+            row.condition = "*";
+            row.control = tests.control;
+            for (const auto& group : groups) row.n += group.size();
+            row.nControl = controlValues.size();
+            if (someGroupSmall) {
+                row.flags.push_back(TestFlag::singleSample);
+                row.reason = "a condition has fewer than 2 samples";
+            } else {
+                const OverallTest test = nonparametric ? kruskalWallis(groups) : welchAnova(groups);
+                row.test = test.method;
+                row.statistic = test.statistic;
+                row.df = test.df1;
+                row.p = test.p;
+                row.reason = test.reason;
+            }
+            if (!q.normalised) row.flags.push_back(TestFlag::notNormalised);
+            tests.rows.push_back(std::move(row));
+        }
+    }
+    std::vector<double> p;
+    for (const TestRow& row : tests.rows) p.push_back(row.p);
+    const std::vector<double> adjusted = benjaminiHochberg(p);
+    for (std::size_t k = 0; k < tests.rows.size() && k < adjusted.size(); ++k) tests.rows[k].pAdjusted = adjusted[k];
+    return tests;
+}
+
+ReferenceStability candidateStability(const Quantification& q, const std::vector<std::string>& candidates) {
+    std::map<std::pair<std::string, std::string>, double> value;  // (target, sample) -> log2 RQ
+    for (const QuantRow& row : q.rows) value[{row.target, row.sample}] = row.log2Rq;
+    const auto everySampleHas = [&](const std::string& target) {
+        for (const std::string& sample : q.samples) {
+            if (value.count({target, sample}) == 0) return false;
+        }
+        return true;
+    };
+    std::vector<std::string> chosen = candidates;
+    if (chosen.empty()) {
+        chosen = q.references;
+        if (chosen.size() < 3) {
+            chosen.clear();
+            for (const std::string& target : q.targets) {
+                if (everySampleHas(target)) chosen.push_back(target);
+            }
+        }
+    }
+    for (const std::string& candidate : chosen) {
+        if (std::find(q.targets.begin(), q.targets.end(), candidate) == q.targets.end()) {
+            ReferenceStability refused;
+            refused.problem = "reference candidate '" + candidate + "' is not a target with a value; the targets are " +
+                              quotedList(q.targets);
+            return refused;
+        }
+    }
+    std::vector<std::vector<double>> matrix;
+    for (const std::string& candidate : chosen) {
+        std::vector<double> values;
+        for (const std::string& sample : q.samples) {
+            const auto found = value.find({candidate, sample});
+            values.push_back(found == value.end() ? std::nan("") : found->second);
+        }
+        matrix.push_back(std::move(values));
+    }
+    return referenceStability(chosen, matrix);
+}
+
+}  // namespace zentrimo

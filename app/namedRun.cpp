@@ -7,6 +7,7 @@
 #include "input/instrumentInput.h"
 #include "input/rdmlArchive.h"
 #include "output/jsonResults.h"
+#include "output/experimentTables.h"
 #include "output/quantTable.h"
 #include "output/rdmlResults.h"
 #include "output/resultView.h"
@@ -16,8 +17,10 @@
 #include "report/htmlReport.h"
 
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <stdexcept>
@@ -169,7 +172,7 @@ int writeRdml(Zentrimo& analyzer, const FileJob& job, const InputKept& kept, std
 // to `file`, the job's prepared result file; returns the file's status (the
 // run's status, or kOutputFailed when the result could not be written).
 int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const InputKept& kept,
-                const Quantification* quantification, std::ostream& errors, WholeFile* file) {
+                const QuantRun* quant, std::ostream& errors, WholeFile* file) {
     const SampleOrigins& origins = kept.origins;
     if (options.format == ResultFormat::rdml) return writeRdml(analyzer, job, kept, errors, file);
     if (options.format == ResultFormat::table) {
@@ -184,7 +187,8 @@ int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opti
     } else {
         // An instrument export reaches the analyzer as a table by column.
         const bool byRow = options.settings.iDirection == 1 && origins.empty();
-        text = jsonResults(results, RunInfo{programVersion(), job.input, "", byRow, quantification});
+        text = jsonResults(results, RunInfo{programVersion(), job.input, "", byRow,
+                                            quant ? &quant->quantification : nullptr, quant});
     }
     return writeText(analyzer, job, text, file);
 }
@@ -199,43 +203,112 @@ bool stoppedBeforeAnySample(const Zentrimo& analyzer) { return analyzer.sampleRe
 // the same messages the result holds; returns the file's status, kOutputFailed when
 // the page could not be written.
 int writeReport(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options,
-                const SampleOrigins& origins, const Quantification* quantification, int status,
-                std::ostream& errors) {
+                const SampleOrigins& origins, const QuantRun* quant, int status, std::ostream& errors) {
     if (job.report.empty()) return status;
     RunInfo info{programVersion(), inputLabel(job), outputLabel(job), options.settings.iDirection == 1,
-                 quantification};
+                 quant ? &quant->quantification : nullptr, quant};
     if (writeWholeFile(job.report, htmlReport(analyzer, info, origins))) return status;
     errors << "zentrimo: report " << inQuotes(job.report) << " cannot be written" << std::endl;
     return kOutputFailed;
 }
 
-// The relative quantities of a finished run: its samples as reactions, the
-// design applied (its warnings on `errors` unless -q), the references the
-// command line names or else those the export marks.
-Quantification quantifyRun(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options,
-                           const InputKept& kept, const std::optional<Design>& design, std::ostream& errors) {
+// The relative quantities of a finished run and the experiment around them:
+// its samples as reactions, the design applied (its warnings on `errors`
+// unless -q), the references the command line names or else those the
+// export marks, the standard curves of its standards (whose efficiency
+// --efficiency standard-curve takes), the tests between its conditions and,
+// when asked, the stability of reference candidates.
+QuantRun quantifyRun(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options,
+                     const InputKept& kept, const std::optional<Design>& design, std::ostream& errors) {
+    const auto warn = [&](const std::string& warning) {
+        if (!options.quiet) errors << "zentrimo: " << inputLabel(job) << ": warning: " << warning << std::endl;
+    };
     const ResultView results = viewResults(analyzer, kept.origins);
     std::vector<QuantReaction> reactions = quantReactions(results, options.condition.value_or(""));
     if (design) {
-        for (const std::string& warning : applyDesign(*design, reactions)) {
-            if (!options.quiet) errors << "zentrimo: " << inputLabel(job) << ": warning: " << warning << std::endl;
-        }
+        for (const std::string& warning : applyDesign(*design, reactions)) warn(warning);
     }
+    QuantRun run;
+    run.curves = standardCurves(reactions, quantify(reactions, QuantSettings{}));
     QuantSettings settings;
     if (options.efficiency) settings.efficiency = *options.efficiency;
+    for (const StandardCurve& curve : run.curves) {
+        for (const LeftOut& point : curve.leftOut) {
+            if (point.reason != "not analysed") warn("standard " + point.name + ": " + point.reason + ", left out");
+        }
+        if (!std::isnan(curve.efficiency)) {
+            settings.efficiency.fromCurves[curve.target] = {curve.efficiency, curve.efficiencySe};
+        }
+    }
     settings.references = options.references ? *options.references : exportReferences(results);
     settings.calibrator = options.calibrator;
-    return quantify(reactions, settings);
+    run.quantification = quantify(reactions, settings);
+    run.problem = run.quantification.problem;
+    if (!run.problem.empty()) return run;
+    addAbsoluteQuantities(run.quantification, run.curves);
+    run.tests = conditionTests(run.quantification, options.control, options.nonparametric);
+    run.problem = run.tests.problem;
+    if (!run.problem.empty()) return run;
+    if (options.genorm || options.genormTable) {
+        run.stability = candidateStability(run.quantification, options.genorm.value_or(std::vector<std::string>{}));
+        run.problem = run.stability->problem;
+    }
+    return run;
 }
 
-// Writes the quantification table where the job asks for one and the run
-// quantified some sample; returns the file's status, kOutputFailed when the
-// table could not be written.
-int writeQuant(const FileJob& job, const Quantification* quantification, int status, std::ostream& errors) {
-    if (job.quant.empty() || quantification == nullptr || quantification->rows.empty()) return status;
-    if (writeWholeFile(job.quant, quantTable(*quantification))) return status;
-    errors << "zentrimo: the quantification table " << inQuotes(job.quant) << " cannot be written" << std::endl;
+// Writes one table of the quantities where the job names a file and the run
+// has its content; returns the file's status, kOutputFailed when the table
+// could not be written.
+int writeQuantTable(const std::string& file, bool hasContent, const std::string& what,
+                    const std::function<std::string()>& text, int status, std::ostream& errors) {
+    if (file.empty() || !hasContent) return status;
+    if (writeWholeFile(file, text())) return status;
+    errors << "zentrimo: " << what << " " << inQuotes(file) << " cannot be written" << std::endl;
     return kOutputFailed;
+}
+
+int writeQuantTables(const FileJob& job, const QuantRun* quant, int status, std::ostream& errors) {
+    if (quant == nullptr) return status;
+    status = writeQuantTable(job.quant, !quant->quantification.rows.empty(), "the quantification table",
+                             [&] { return quantTable(quant->quantification); }, status, errors);
+    status = writeQuantTable(job.stdcurve, !quant->curves.empty(), "the standard curve table",
+                             [&] { return standardCurveTable(quant->curves); }, status, errors);
+    status = writeQuantTable(job.stats, !quant->tests.rows.empty(), "the table of tests",
+                             [&] { return testTable(quant->tests); }, status, errors);
+    status = writeQuantTable(job.genorm, quant->stability.has_value(), "the reference stability table",
+                             [&] { return stabilityTable(*quant->stability); }, status, errors);
+    return status;
+}
+
+// The summary lines of the quantities, one per part the run made.
+void printQuantSummary(const FileJob& job, const QuantRun& quant, std::ostream& errors) {
+    const std::string file = "zentrimo: " + inputLabel(job) + ": ";
+    const auto destination = [](const std::string& table, bool hasContent) {
+        if (!hasContent) return std::string("; no table written");
+        if (table.empty()) return std::string("; no table written (name its file to get one)");
+        return " -> " + table;
+    };
+    const Quantification& q = quant.quantification;
+    errors << file << "quantification: " << quantSummary(q);
+    if (q.rows.empty()) {
+        errors << "; no quantification table written" << std::endl;
+    } else if (job.quant.empty()) {
+        errors << "; no table written (--quant FILE writes one)" << std::endl;
+    } else {
+        errors << " -> " << job.quant << std::endl;
+    }
+    if (!quant.curves.empty()) {
+        errors << file << "standard curves: " << standardCurveSummary(quant.curves)
+               << destination(job.stdcurve, true) << std::endl;
+    }
+    if (!quant.tests.conditions.empty()) {
+        errors << file << "tests: " << testSummary(quant.tests)
+               << destination(job.stats, !quant.tests.rows.empty()) << std::endl;
+    }
+    if (quant.stability) {
+        errors << file << "reference stability: " << stabilitySummary(*quant.stability)
+               << destination(job.genorm, true) << std::endl;
+    }
 }
 
 double steadySeconds() {
@@ -347,18 +420,18 @@ int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
     }
     // Settings the run's reactions cannot satisfy (a reference that is not
     // among its targets) stop the file before anything is written.
-    std::optional<Quantification> quantification;
+    std::optional<QuantRun> quantities;
     if (options.quantifies()) {
-        quantification = quantifyRun(analyzer, job, options, kept, plan.design, errors);
-        if (!quantification->problem.empty()) {
+        quantities = quantifyRun(analyzer, job, options, kept, plan.design, errors);
+        if (!quantities->problem.empty()) {
             if (progress) progress->clear();
-            return refuseInput(job, quantification->problem + "; nothing written", kUsageErrorExit, errors);
+            return refuseInput(job, quantities->problem + "; nothing written", kUsageErrorExit, errors);
         }
     }
-    const Quantification* quant = quantification ? &*quantification : nullptr;
+    const QuantRun* quant = quantities ? &*quantities : nullptr;
     int status = writeResult(analyzer, job, options, kept, quant, errors, resultFile ? &*resultFile : nullptr);
     status = writeReport(analyzer, job, options, kept.origins, quant, status, errors);
-    status = writeQuant(job, quant, status, errors);
+    status = writeQuantTables(job, quant, status, errors);
     if (progress) progress->clear();
 
     // A result or report that could not be written stops the file like any
@@ -372,16 +445,7 @@ int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
         errors << "zentrimo: " << inputLabel(job) << ": " << outcomeCounts(outcome) << "; " << outcomeWord(outcome)
                << " -> " << outputLabel(job) << std::endl;
     }
-    if (quant && !options.quiet) {
-        errors << "zentrimo: " << inputLabel(job) << ": quantification: " << quantSummary(*quant);
-        if (quant->rows.empty()) {
-            errors << "; no quantification table written" << std::endl;
-        } else if (job.quant.empty()) {
-            errors << "; no table written (--quant FILE writes one)" << std::endl;
-        } else {
-            errors << " -> " << job.quant << std::endl;
-        }
-    }
+    if (quant && !options.quiet) printQuantSummary(job, *quant, errors);
     return namedExitStatus(outcome);
 }
 

@@ -101,6 +101,9 @@ Json quantificationOf(const Quantification& q) {
                 {"log2_nrq_se", row.log2NrqSe}, {"log2_value", row.log2Value},     {"log2_value_se", row.log2ValueSe},
                 {"fold", row.fold},            {"fold_low", row.foldLow},          {"fold_high", row.foldHigh}};
         for (const auto& [name, value] : quantities) entry[name] = number(value, false);
+        entry["quantity"] = number(row.quantity, false);
+        entry["quantity_low"] = number(row.quantityLow, false);
+        entry["quantity_high"] = number(row.quantityHigh, false);
         entry["reference"] = row.reference;
         entry["calibrator"] = row.calibrator;
         Json flags = Json::array();
@@ -119,6 +122,87 @@ Json quantificationOf(const Quantification& q) {
     quantification["rows"] = std::move(rows);
     quantification["left_out"] = std::move(leftOut);
     return quantification;
+}
+
+Json standardCurvesOf(const std::vector<StandardCurve>& curves) {
+    Json list = Json::array();
+    for (const StandardCurve& c : curves) {
+        Json entry = Json::object();
+        entry["target"] = c.target;
+        entry["points"] = c.n;
+        const std::pair<const char*, double> values[] = {
+                {"slope", c.slope},
+                {"slope_se", c.slopeSe},
+                {"intercept", c.intercept},
+                {"intercept_se", c.interceptSe},
+                {"r2", c.rSquared},
+                {"efficiency", c.efficiency},
+                {"efficiency_se", c.efficiencySe},
+                {"method_efficiency", c.methodEfficiency},
+                {"method_efficiency_se", c.methodEfficiencySe},
+                {"quantity_min", c.quantityMin},
+                {"quantity_max", c.quantityMax}};
+        for (const auto& [name, value] : values) entry[name] = number(value, false);
+        entry["unit"] = c.unit;
+        Json flags = Json::array();
+        for (CurveFlag flag : c.flags) flags.push_back(curveFlagName(flag));
+        entry["flags"] = std::move(flags);
+        entry["reason"] = c.reason;
+        Json leftOut = Json::array();
+        for (const LeftOut& out : c.leftOut) leftOut.push_back({{"name", out.name}, {"reason", out.reason}});
+        entry["left_out"] = std::move(leftOut);
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+Json testsOf(const ConditionTests& tests) {
+    Json rows = Json::array();
+    for (const TestRow& r : tests.rows) {
+        Json entry = Json::object();
+        entry["target"] = r.target;
+        entry["condition"] = r.condition;
+        entry["control"] = r.control;
+        entry["n"] = r.n;
+        entry["n_control"] = r.nControl;
+        entry["log2_fold"] = number(r.log2Fold, false);
+        entry["log2_fold_low"] = number(r.log2FoldLow, false);
+        entry["log2_fold_high"] = number(r.log2FoldHigh, false);
+        entry["test"] = r.test;
+        entry["statistic"] = number(r.statistic, false);
+        entry["df"] = number(r.df, false);
+        entry["p"] = number(r.p, false);
+        entry["p_adjusted"] = number(r.pAdjusted, false);
+        Json flags = Json::array();
+        for (TestFlag flag : r.flags) flags.push_back(testFlagName(flag));
+        entry["flags"] = std::move(flags);
+        entry["reason"] = r.reason;
+        rows.push_back(std::move(entry));
+    }
+    return {{"conditions", tests.conditions},
+            {"control", tests.control.empty() ? Json(nullptr) : Json(tests.control)},
+            {"rows", std::move(rows)}};
+}
+
+Json stabilityOf(const ReferenceStability& s) {
+    Json steps = Json::array();
+    for (const StabilityStep& step : s.steps) {
+        Json values = Json::array();
+        for (const StabilityValue& v : step.values) values.push_back({{"target", v.target}, {"m_value", number(v.m, false)}});
+        steps.push_back({{"values", std::move(values)},
+                         {"excluded", step.excluded.empty() ? Json(nullptr) : Json(step.excluded)}});
+    }
+    Json variations = Json::array();
+    for (const PairwiseVariation& v : s.variations) {
+        variations.push_back({{"label", v.label}, {"n", v.n}, {"value", number(v.value, false)}});
+    }
+    return {{"steps", std::move(steps)},
+            {"pairwise_variations", std::move(variations)},
+            {"ranking", s.ranking},
+            {"recommended", s.recommended},
+            {"no_variation_below_limit", s.noVariationBelowLimit},
+            {"reason", s.reason},
+            {"samples", s.samples}};
 }
 
 }  // namespace
@@ -160,6 +244,11 @@ std::string jsonResults(const ResultView& results, const RunInfo& info) {
     document["replicate_groups"] = recordList(results.groups, replicateValueNames());
     document["genes"] = recordList(results.genes, geneValueNames());
     if (info.quantification) document["quantification"] = quantificationOf(*info.quantification);
+    if (info.experiment) {
+        document["standard_curves"] = standardCurvesOf(info.experiment->curves);
+        document["tests"] = testsOf(info.experiment->tests);
+        if (info.experiment->stability) document["reference_stability"] = stabilityOf(*info.experiment->stability);
+    }
     document["warnings"] = messageList(*results.warnings);
     document["errors"] = messageList(*results.errors);
     // Names come from the plate's bytes, which need not be UTF-8; replacing

@@ -93,7 +93,8 @@ const std::vector<std::string>& quantColumns() {
     static const std::vector<std::string> columns{
             "target",     "sample",        "condition", "n",          "ct_mean",  "ct_se",    "efficiency",
             "efficiency_se", "efficiency_source", "log2_rq", "log2_rq_se", "log2_nrq", "log2_nrq_se", "log2_value",
-            "log2_value_se", "fold",       "fold_low",  "fold_high",  "references", "calibrator", "flags"};
+            "log2_value_se", "fold",       "fold_low",  "fold_high",  "references", "calibrator", "flags",
+            "quantity",   "quantity_low",  "quantity_high"};
     return columns;
 }
 
@@ -124,6 +125,9 @@ std::string quantTable(const Quantification& q) {
                 references,
                 calibrator,
                 quantFlagList(row.flags),
+                numberCell(row.quantity),
+                numberCell(row.quantityLow),
+                numberCell(row.quantityHigh),
         };
         out += joined(cells, "\t") + "\n";
     }

@@ -16,7 +16,9 @@
 // a single replicate, a value without references or calibrator) is an empty
 // cell. references lists the reference targets used, calibrator names the
 // calibrator sample, both joined by ";" and empty when there is none; flags
-// joined by ";".
+// joined by ";". The last three columns, quantity, quantity_low and
+// quantity_high, hold an unknown's absolute quantity read from its target's
+// standard curve with its 95 % prediction interval (empty without a curve).
 #ifndef ZENTRIMO_OUTPUT_QUANTTABLE_H
 #define ZENTRIMO_OUTPUT_QUANTTABLE_H
 
@@ -36,7 +38,7 @@ std::vector<QuantReaction> quantReactions(const ResultView& results, const std::
 // first appearance; none for a plate table.
 std::vector<std::string> exportReferences(const ResultView& results);
 
-// The 21 column names, in order.
+// The 24 column names, in order.
 const std::vector<std::string>& quantColumns();
 
 // The table text.

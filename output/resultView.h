@@ -17,7 +17,7 @@
 #include "analysis/resultLayout.h"
 #include "input/sampleOrigin.h"
 #include "output/qualityFlags.h"
-#include "quant/relativeQuantity.h"
+#include "quant/experiment.h"
 
 #include <array>
 #include <cmath>
@@ -114,6 +114,9 @@ struct RunInfo {
     bool inputByRow = false;  // samples were read by row
     // The run's relative quantities, when it made them; null otherwise.
     const Quantification* quantification = nullptr;
+    // What else the quantification made: standard curves, tests, reference
+    // stability; null when the run made no quantities.
+    const QuantRun* experiment = nullptr;
 };
 
 // The view of a finished analyzer, its quality flags included; origins (one

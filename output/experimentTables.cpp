@@ -1,0 +1,118 @@
+#include "output/experimentTables.h"
+
+#include "analysis/numberText.h"
+#include "output/resultCells.h"
+#include "output/tidyResults.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace zentrimo {
+
+namespace {
+
+std::string numberCell(double value) { return std::isnan(value) ? "" : shortestNumber(value); }
+
+std::string line(const std::vector<std::string>& cells) {
+    std::string text;
+    for (std::size_t k = 0; k < cells.size(); ++k) {
+        if (k > 0) text += '\t';
+        text += cells[k];
+    }
+    return text + '\n';
+}
+
+template <typename Flag>
+std::string flagCell(const std::vector<Flag>& flags, const char* (*name)(Flag)) {
+    std::string text;
+    for (Flag flag : flags) {
+        if (!text.empty()) text += kFlagSeparator;
+        text += name(flag);
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string standardCurveTable(const std::vector<StandardCurve>& curves) {
+    std::string out = line({"target", "points", "slope", "slope_se", "intercept", "intercept_se", "r2", "efficiency",
+                            "efficiency_se", "method_efficiency", "method_efficiency_se", "quantity_min",
+                            "quantity_max", "unit", "flags"});
+    for (const StandardCurve& c : curves) {
+        out += line({cellText(c.target), std::to_string(c.n), numberCell(c.slope), numberCell(c.slopeSe),
+                     numberCell(c.intercept), numberCell(c.interceptSe), numberCell(c.rSquared),
+                     numberCell(c.efficiency), numberCell(c.efficiencySe), numberCell(c.methodEfficiency),
+                     numberCell(c.methodEfficiencySe), numberCell(c.quantityMin), numberCell(c.quantityMax),
+                     cellText(c.unit), flagCell(c.flags, curveFlagName)});
+    }
+    return out;
+}
+
+std::string testTable(const ConditionTests& tests) {
+    std::string out = line({"target", "condition", "control", "n", "n_control", "log2_fold", "log2_fold_low",
+                            "log2_fold_high", "test", "statistic", "df", "p", "p_adjusted", "flags"});
+    for (const TestRow& r : tests.rows) {
+        out += line({cellText(r.target), cellText(r.condition), cellText(r.control), std::to_string(r.n),
+                     std::to_string(r.nControl), numberCell(r.log2Fold), numberCell(r.log2FoldLow),
+                     numberCell(r.log2FoldHigh), r.test, numberCell(r.statistic), numberCell(r.df), numberCell(r.p),
+                     numberCell(r.pAdjusted), flagCell(r.flags, testFlagName)});
+    }
+    return out;
+}
+
+std::string stabilityTable(const ReferenceStability& stability) {
+    std::string out = line({"step", "target", "m_value", "excluded"});
+    for (std::size_t s = 0; s < stability.steps.size(); ++s) {
+        const StabilityStep& step = stability.steps[s];
+        for (const StabilityValue& v : step.values) {
+            out += line({std::to_string(s + 1), cellText(v.target), numberCell(v.m),
+                         v.target == step.excluded ? "yes" : "no"});
+        }
+    }
+    for (const PairwiseVariation& v : stability.variations) out += line({"", v.label, numberCell(v.value), ""});
+    return out;
+}
+
+std::string standardCurveSummary(const std::vector<StandardCurve>& curves) {
+    std::string text = std::to_string(curves.size()) + (curves.size() == 1 ? " target" : " targets");
+    for (const StandardCurve& c : curves) {
+        text += "; " + c.target + ": ";
+        if (std::isnan(c.slope)) {
+            text += "no curve (" + c.reason + ")";
+            continue;
+        }
+        text += "slope " + formatNumber(c.slope) + ", efficiency " + formatNumber(c.efficiency);
+        if (!std::isnan(c.methodEfficiency)) text += " (the analysis's " + formatNumber(c.methodEfficiency) + ")";
+        text += ", R2 " + formatNumber(c.rSquared) + ", " + std::to_string(c.n) + " points";
+        for (CurveFlag flag : c.flags) text += std::string(", ") + curveFlagName(flag);
+    }
+    return text;
+}
+
+std::string testSummary(const ConditionTests& tests) {
+    if (tests.rows.empty()) return "fewer than 2 conditions: no tests";
+    std::size_t significant = 0;
+    std::size_t tested = 0;
+    for (const TestRow& r : tests.rows) {
+        if (std::isnan(r.pAdjusted)) continue;
+        ++tested;
+        if (r.pAdjusted < 0.05) ++significant;
+    }
+    return std::to_string(tests.conditions.size()) + " conditions against " + tests.control + ": " +
+           std::to_string(tested) + " tests, " + std::to_string(significant) + " with adjusted p below 0.05";
+}
+
+std::string stabilitySummary(const ReferenceStability& stability) {
+    std::string text = std::to_string(stability.steps.empty() ? 0 : stability.steps.front().values.size()) +
+                       " candidates over " + std::to_string(stability.samples) + " samples";
+    if (!stability.ranking.empty()) {
+        text += "; most stable first:";
+        for (std::size_t k = 0; k < stability.ranking.size(); ++k) text += (k > 0 ? ", " : " ") + stability.ranking[k];
+    }
+    if (stability.recommended > 0) text += "; use " + std::to_string(stability.recommended);
+    if (!stability.reason.empty()) text += " (" + stability.reason + ")";
+    return text;
+}
+
+}  // namespace zentrimo

@@ -19,6 +19,8 @@ namespace {
 
 constexpr std::size_t kLargestExactGroup = 20;  // Mann-Whitney: exact p up to this n in both groups
 constexpr double kTwoSidedTail = 0.025;         // each tail of the 95 % interval
+constexpr double kNormal975 = 1.959963984540054;  // the standard normal quantile of 0.975
+constexpr std::size_t kMostPairs = 1000000;     // Hodges-Lehmann shift up to this many pairs of values
 
 // Every Boost.Math error gives NaN (or the limit) instead of throwing: the
 // arguments are checked before each call, and a result that is not a number
@@ -167,16 +169,32 @@ Ranking rank(const std::vector<std::vector<double>>& groups) {
     return r;
 }
 
-// The exact two-sided p of Mann-Whitney's U for groups of m and n values
-// without ties. Every one of the C(m+n, m) arrangements of the ranks is
-// equally likely; count[i][j][u], the arrangements of i and j values with
-// U = u, follows from whether the largest value is of the first group (it
-// is larger than all j others: u - j) or of the second (u unchanged). The
-// counts stay below C(40, 20) < 2^53, so they and their sums are exact in
-// a 64-bit integer and in a double.
-double exactMannWhitneyP(std::size_t m, std::size_t n, double u) {
-    std::vector<std::vector<std::vector<std::uint64_t>>> count(
-            m + 1, std::vector<std::vector<std::uint64_t>>(n + 1));
+// The exact distribution of Mann-Whitney's U for groups of m and n values
+// without ties: the number of arrangements of the ranks with each U, all
+// C(m+n, m) of them equally likely. count[i][j][u], the arrangements of i
+// and j values with U = u, follows from whether the largest value is of the
+// first group (it is larger than all j others: u - j) or of the second (u
+// unchanged). The counts stay below C(40, 20) < 2^53, so they and their sums
+// are exact in a 64-bit integer and in a double.
+struct UDistribution {
+    std::vector<std::uint64_t> counts;  // by U = 0 .. m n
+    std::uint64_t total = 0;
+
+    // P(U <= u) and P(U >= u).
+    double atMost(double u) const {
+        std::uint64_t sum = 0;
+        for (std::size_t k = 0; k < counts.size() && static_cast<double>(k) <= u; ++k) sum += counts[k];
+        return static_cast<double>(sum) / static_cast<double>(total);
+    }
+    double atLeast(double u) const {
+        std::uint64_t sum = 0;
+        for (std::size_t k = counts.size(); k-- > 0 && static_cast<double>(k) >= u;) sum += counts[k];
+        return static_cast<double>(sum) / static_cast<double>(total);
+    }
+};
+
+UDistribution uDistribution(std::size_t m, std::size_t n) {
+    std::vector<std::vector<std::vector<std::uint64_t>>> count(m + 1, std::vector<std::vector<std::uint64_t>>(n + 1));
     for (std::size_t i = 0; i <= m; ++i) {
         for (std::size_t j = 0; j <= n; ++j) {
             std::vector<std::uint64_t>& c = count[i][j];
@@ -191,18 +209,36 @@ double exactMannWhitneyP(std::size_t m, std::size_t n, double u) {
             for (std::size_t k = 0; k < secondLargest.size(); ++k) c[k] += secondLargest[k];
         }
     }
-    const std::vector<std::uint64_t>& c = count[m][n];
-    std::uint64_t total = 0;
-    std::uint64_t atMost = 0;
-    std::uint64_t atLeast = 0;
-    for (std::size_t k = 0; k < c.size(); ++k) {
-        total += c[k];
-        if (static_cast<double>(k) <= u) atMost += c[k];
-        if (static_cast<double>(k) >= u) atLeast += c[k];
+    UDistribution d;
+    d.counts = count[m][n];
+    for (std::uint64_t c : d.counts) d.total += c;
+    return d;
+}
+
+// The differences x_i - y_j of every pair, ascending.
+std::vector<double> pairDifferences(const std::vector<double>& x, const std::vector<double>& y) {
+    std::vector<double> d;
+    d.reserve(x.size() * y.size());
+    for (double a : x) {
+        for (double b : y) d.push_back(a - b);
     }
-    const double lower = static_cast<double>(atMost) / static_cast<double>(total);
-    const double upper = static_cast<double>(atLeast) / static_cast<double>(total);
-    return std::min(1.0, 2.0 * std::min(lower, upper));
+    std::sort(d.begin(), d.end());
+    return d;
+}
+
+double medianOfSorted(const std::vector<double>& sorted) {
+    const std::size_t half = sorted.size() / 2;
+    return sorted.size() % 2 == 1 ? sorted[half] : (sorted[half - 1] + sorted[half]) / 2;
+}
+
+// The Hodges-Lehmann shift and its interval from the sorted differences:
+// [d_(k), d_(mn+1-k)] (1-based) with k - 1 the largest U of at most 2.5 % in
+// the lower tail. No k (too few arrangements for 95 %): the interval is NaN.
+void hodgesLehmann(TwoGroupTest& result, const std::vector<double>& differences, std::size_t k) {
+    result.shift = medianOfSorted(differences);
+    if (k < 1 || k > differences.size()) return;
+    result.shiftLow = differences[k - 1];
+    result.shiftHigh = differences[differences.size() - k];
 }
 
 // The part of both two-group tests that does not depend on the test: the
@@ -277,20 +313,32 @@ TwoGroupTest mannWhitneyTest(const std::vector<double>& condition, const std::ve
     const double n = static_cast<double>(y.size());
     const double u = r.rankSums[0] - m * (m + 1) / 2;
     result.statistic = u;
+    const bool shifted = x.size() * y.size() <= kMostPairs;
+    const std::vector<double> differences = shifted ? pairDifferences(x, y) : std::vector<double>();
     if (!r.tied && x.size() <= kLargestExactGroup && y.size() <= kLargestExactGroup) {
         result.method = "Mann-Whitney U exact";
-        result.p = exactMannWhitneyP(x.size(), y.size(), u);
+        const UDistribution d = uDistribution(x.size(), y.size());
+        result.p = std::min(1.0, 2.0 * std::min(d.atMost(u), d.atLeast(u)));
+        std::size_t k = 0;
+        while (k < d.counts.size() && d.atMost(static_cast<double>(k)) <= kTwoSidedTail) ++k;
+        if (shifted) hodgesLehmann(result, differences, k);
         return result;
     }
     result.method = "Mann-Whitney U normal approximation";
     const double N = r.n;
     const double variance = m * n / 12.0 * ((N + 1) - r.ties / (N * (N - 1)));
+    if (shifted) result.shift = medianOfSorted(differences);
     if (!(variance > 0)) {
         result.reason = "every value is the same: no ranks to compare";
         return result;
     }
-    const double z = std::max(0.0, std::fabs(u - m * n / 2) - 0.5) / std::sqrt(variance);
+    const double sd = std::sqrt(variance);
+    const double z = std::max(0.0, std::fabs(u - m * n / 2) - 0.5) / sd;
     result.p = std::min(1.0, 2.0 * normalUpperTail(z));
+    // k - 1 the largest U whose lower tail, continuity corrected, is at most
+    // 2.5 %: U + 0.5 <= m n / 2 - z_0.975 sd.
+    const double kLow = std::floor(m * n / 2 - 0.5 - kNormal975 * sd) + 1;
+    if (shifted && kLow >= 1) hodgesLehmann(result, differences, static_cast<std::size_t>(kLow));
     return result;
 }
 

@@ -32,7 +32,16 @@
 //                over the tie groups of size t (N = n_x + n_y), and the
 //                continuity correction: z = max(0, |U - mean| - 0.5) / sd.
 //                Needs 1 value in each group; when every value is tied the
-//                variance is 0 and p is NaN. df and the interval are NaN.
+//                variance is 0 and p is NaN. df and the interval of the
+//                difference of means are NaN.
+//   Hodges-Lehmann shift, with Mann-Whitney only: the median of the m n
+//                differences x_i - y_j, the rank-based counterpart of the
+//                difference, and its 95 % interval [d_(k), d_(mn+1-k)] over
+//                the sorted differences, k - 1 the largest U with P(U' <=
+//                U) <= 2.5 %: from the exact distribution where p is exact,
+//                else k = floor(m n / 2 - 0.5 - 1.95996 sd) + 1. Groups too
+//                small for 95 % (k < 1, e.g. 3 and 3) have no interval;
+//                beyond a million pairs there is no shift.
 //
 // Several groups (one overall test over k conditions):
 //   Welch's ANOVA   weights w_i = n_i / s_i^2, W their sum, m_w = sum w_i m_i / W;
@@ -77,6 +86,9 @@ struct TwoGroupTest {
     double p = std::nan("");           // two-sided
     double low = std::nan("");         // 95 % interval of the difference; NaN for Mann-Whitney
     double high = std::nan("");
+    double shift = std::nan("");       // Hodges-Lehmann (Mann-Whitney only): median of the pair differences
+    double shiftLow = std::nan("");    // its 95 % interval
+    double shiftHigh = std::nan("");
     std::string reason;                // why p is NaN; "" when it exists
 };
 

@@ -258,6 +258,47 @@ TEST(conditionTests, mannWhitneyWithTiesUsesTheCorrectedNormalApproximation) {
     EXPECT_NEAR(r.p, 0.06668681927696979, kTight);
 }
 
+// The Hodges-Lehmann shift (median of the pair differences condition -
+// control) and its interval [d_(k), d_(mn+1-k)], by the script: k from the
+// listed arrangements where p is exact (6 and 6: P(U <= 5) = 19/924 <=
+// 2.5 % < P(U <= 6) = 30/924, so k = 6), from a search over U of the
+// continuity-corrected normal tail with ties. Three and three reach no
+// 95 % (P(U = 0) = 1/20), so they have a shift and no interval.
+TEST(conditionTests, mannWhitneyGivesTheHodgesLehmannShiftAndItsInterval) {
+    struct Case {
+        const char* name;
+        std::vector<double> condition, control;
+        double shift, low, high;
+    };
+    const std::vector<Case> cases = {
+            {"tortoise and hare", {2, 3, 4, 5, 6, 12}, {1, 7, 8, 9, 10, 11}, -4, -7, 3},
+            {"8 and 8",
+             {0.31, 1.42, 0.77, 2.05, 1.18, 0.96, 1.63, 0.12},
+             {0.05, -0.42, 0.58, 0.27, -0.11, 0.83, 0.44, -0.67},
+             0.9099999999999999, 0.26, 1.5999999999999999},
+            {"4 and 4, k = 1", {1, 2, 3, 4}, {5, 6, 7, 8}, -4, -7, -1},
+            {"ties", {1.2, 1.5, 1.5, 2.0, 2.2, 2.2, 2.2, 3.1}, {0.9, 1.2, 1.2, 1.5, 1.7, 2.0}, 0.5000000000000002, 0.0,
+             1.1},
+            {"3 and 3", {1, 2, 3}, {4, 5, 6}, -3, kNaN, kNaN},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TwoGroupTest r = mannWhitneyTest(c.condition, c.control);
+        EXPECT_NEAR(r.shift, c.shift, 1e-12);
+        if (std::isnan(c.low)) {
+            EXPECT_TRUE(std::isnan(r.shiftLow));
+            EXPECT_TRUE(std::isnan(r.shiftHigh));
+        } else {
+            EXPECT_NEAR(r.shiftLow, c.low, 1e-12);
+            EXPECT_NEAR(r.shiftHigh, c.high, 1e-12);
+        }
+        // The interval of the difference of means stays the t-test's.
+        EXPECT_TRUE(std::isnan(r.low));
+    }
+    const TwoGroupTest welch = welchTTest({1, 2, 3}, {4, 5, 6});
+    EXPECT_TRUE(std::isnan(welch.shift));
+}
+
 TEST(conditionTests, mannWhitneyWithoutATestSaysWhy) {
     struct Case {
         const char* name;

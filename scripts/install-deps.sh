@@ -8,10 +8,10 @@ set -euo pipefail
 # report in headless chromium and decodes its screenshot with zlib. man-db:
 # the package check formats the installed man page with man -l.
 # libxml2-utils: the tests check RDML results against the RDML schema with
-# xmllint. libboost-math-dev: standard curves take Student's t from
-# Boost.Math, header-only.
+# xmllint. libboost-math-dev: standard curves and the tests between
+# conditions take their distributions from Boost.Math, header-only.
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev
-  libfast-float-dev libfmt-dev zlib1g-dev chromium man-db libxml2-utils libboost-math-dev)
+  libfast-float-dev libfmt-dev libboost-math-dev zlib1g-dev chromium man-db libxml2-utils)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -31,18 +31,6 @@
 
 namespace zentrimo {
 
-// Everything the quantification of one run made.
-struct QuantRun {
-    Quantification quantification;
-    std::vector<StandardCurve> curves;
-    ConditionTests tests;
-    std::optional<ReferenceStability> stability;  // when asked for
-    // The first setting the run's reactions cannot satisfy (see
-    // Quantification::problem, ConditionTests::problem and
-    // ReferenceStability::problem); "" when none.
-    std::string problem;
-};
-
 // The standard curve of every target that has standards (reactions of type
 // std with a quantity that are not excluded), in order of first appearance;
 // `methodEfficiencies` is a quantification by gene of the same reactions,
@@ -97,6 +85,18 @@ ConditionTests conditionTests(const Quantification& quantification, const std::o
 // sample has.
 ReferenceStability candidateStability(const Quantification& quantification,
                                       const std::vector<std::string>& candidates);
+
+// Everything the quantification of one run made.
+struct QuantRun {
+    Quantification quantification;
+    std::vector<StandardCurve> curves;
+    ConditionTests tests;
+    std::optional<ReferenceStability> stability;  // when asked for
+    // The first setting the run's reactions cannot satisfy (see
+    // Quantification::problem, ConditionTests::problem and
+    // ReferenceStability::problem); "" when none.
+    std::string problem;
+};
 
 }  // namespace zentrimo
 

@@ -241,7 +241,7 @@ void hodgesLehmann(TwoGroupTest& result, const std::vector<double>& differences,
     result.shiftHigh = differences[differences.size() - k];
 }
 
-// The part of both two-group tests that does not depend on the test: the
+// What both two-group tests share, whatever the test: the
 // values that count, their means and the difference.
 TwoGroupTest twoGroupStart(const char* method, const std::vector<double>& x, const std::vector<double>& y) {
     TwoGroupTest result;

@@ -100,7 +100,8 @@ std::string testSummary(const ConditionTests& tests) {
         if (r.pAdjusted < 0.05) ++significant;
     }
     return std::to_string(tests.conditions.size()) + " conditions against " + tests.control + ": " +
-           std::to_string(tested) + " tests, " + std::to_string(significant) + " with adjusted p below 0.05";
+           std::to_string(tested) + (tested == 1 ? " test, " : " tests, ") + std::to_string(significant) +
+           " with adjusted p below 0.05";
 }
 
 std::string stabilitySummary(const ReferenceStability& stability) {

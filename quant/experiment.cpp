@@ -200,6 +200,13 @@ ReferenceStability candidateStability(const Quantification& q, const std::vector
             return refused;
         }
     }
+    if (chosen.size() < 3) {
+        ReferenceStability refused;
+        refused.problem = "reference stability needs at least 3 candidates; " +
+                          std::string(candidates.empty() ? "the run offers " : "the command line names ") +
+                          quotedList(chosen);
+        return refused;
+    }
     std::vector<std::vector<double>> matrix;
     for (const std::string& candidate : chosen) {
         std::vector<double> values;

@@ -147,9 +147,15 @@ bool readCell(Column column, std::string_view cell, DesignRow& row, std::string&
         }
         case Column::quantity: {
             double value = 0;
-            if (readDecimalInRange(cell, value)) {
+            if (readDecimalInRange(cell, value) && value > 0) {
                 row.quantity = value;
                 return true;
+            }
+            // A standard's quantity places it on a log scale: 0 and below
+            // have no place there.
+            if (readDecimalInRange(cell, value)) {
+                problem = where(row.line) + "quantity " + quoted(cell) + " is not above 0";
+                return false;
             }
             // A number whose magnitude no double holds is told apart from text
             // that is no number at all, so the reader knows which to fix.

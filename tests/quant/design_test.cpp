@@ -63,6 +63,8 @@ TEST(design, eachMalformedDesignGivesItsOneLineProblem) {
         {"name\tquantity\nA1\t1 000\n", "design line 2: quantity '1 000' is not a number"},
         {"name\tquantity\nA1\t1e\n", "design line 2: quantity '1e' is not a number"},
         {"name\tquantity\nA1\t1e999\n", "design line 2: quantity '1e999' is out of range"},
+        {"name\tquantity\nA1\t0\n", "design line 2: quantity '0' is not above 0"},
+        {"name\tquantity\nA1\t-3\n", "design line 2: quantity '-3' is not above 0"},
         {"name\tquantity\nA1\t-1e999\n", "design line 2: quantity '-1e999' is out of range"},
         {"name\tquantity\nA1\t1e-999\n", "design line 2: quantity '1e-999' is out of range"},
         // Types and exclusions: only the words of their column.
@@ -146,10 +148,10 @@ TEST(design, namesEveryReactionOnlyWhenEveryRowHasAName) {
 }
 
 TEST(design, quantitiesReadAsTheirNearestDouble) {
-    const Design design = readGood("name\tquantity\nA\t0.1\nB\t-3\nC\t+1E3\nD\t.5\nE\t5.\nF\t1e-310\n");
+    const Design design = readGood("name\tquantity\nA\t0.1\nB\t3\nC\t+1E3\nD\t.5\nE\t5.\nF\t1e-310\n");
     ASSERT_EQ(design.rows.size(), 6u);
     EXPECT_EQ(design.rows[0].quantity, 0.1);
-    EXPECT_EQ(design.rows[1].quantity, -3.0);
+    EXPECT_EQ(design.rows[1].quantity, 3.0);
     EXPECT_EQ(design.rows[2].quantity, 1000.0);
     EXPECT_EQ(design.rows[3].quantity, 0.5);
     EXPECT_EQ(design.rows[4].quantity, 5.0);

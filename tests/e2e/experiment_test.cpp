@@ -1,0 +1,175 @@
+// The experiment around the quantities through the whole program: standard
+// curves of a real export and of a dilution series given by a design, tests
+// between the design's conditions, the stability of an export's candidate
+// references, and the settings refused with nothing written.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "support/files.h"
+#include "support/process.h"
+#include "support/scratch.h"
+#include "support/tables.h"
+
+namespace {
+
+using zentrimo::test::copyData;
+using zentrimo::test::ProcessRun;
+using zentrimo::test::readFile;
+using zentrimo::test::Scratch;
+using zentrimo::test::splitTable;
+using zentrimo::test::Table;
+using zentrimo::test::writeFile;
+
+using Row = std::map<std::string, std::string>;
+
+std::vector<Row> rowsOf(const std::string& text) {
+    const Table table = splitTable(text);
+    std::vector<Row> rows;
+    for (std::size_t line = 1; line < table.size(); ++line) {
+        Row row;
+        for (std::size_t c = 0; c < table[0].size() && c < table[line].size(); ++c) row[table[0][c]] = table[line][c];
+        rows.push_back(row);
+    }
+    return rows;
+}
+
+double number(const Row& row, const std::string& column) { return std::stod(row.at(column)); }
+
+// dil4reps94's four dilutions as standards of known quantity, two conditions.
+const char* const kDilutionDesign =
+        "name\tsample\ttype\tquantity\tcondition\n"
+        "\tX1\tstd\t1000\tA\n"
+        "\tX10\tstd\t100\tA\n"
+        "\tX100\tstd\t10\tB\n"
+        "\tX1000\tstd\t1\tB\n";
+
+TEST(e2eExperiment, anExportsStandardsGiveItsCurveAndItsUnknownsAQuantity) {
+    Scratch space;
+    copyData("rdml/stepone_std.rdml", space / "std.rdml");
+    const ProcessRun run = space.zentrimo({"--stdcurve", "curve.tsv", "std.rdml"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::vector<Row> curves = rowsOf(readFile(space / "curve.tsv"));
+    ASSERT_EQ(curves.size(), 1u);
+    const Row& c = curves[0];
+    EXPECT_EQ(c.at("target"), "RNase P");
+    EXPECT_EQ(c.at("points"), "15");
+    EXPECT_NEAR(number(c, "slope"), -3.548, 5e-4);
+    EXPECT_NEAR(number(c, "efficiency"), 0.914, 5e-4);
+    EXPECT_NEAR(number(c, "r2"), 0.9995, 5e-5);
+    EXPECT_EQ(c.at("quantity_min"), "625");
+    EXPECT_EQ(c.at("quantity_max"), "10000");
+    // The analysis's own efficiency of these curves is far lower.
+    EXPECT_LT(number(c, "method_efficiency"), 0.85);
+    EXPECT_EQ(c.at("flags"), "efficiency-disagrees");
+    EXPECT_NE(run.err.find("standard curves: 1 target; RNase P: slope -3.54794, efficiency 0.913612"),
+              std::string::npos)
+            << run.err;
+
+    // The two unknowns lie inside the standards' range, with intervals
+    // around their quantities; the standards get none.
+    std::size_t unknowns = 0;
+    for (const Row& row : rowsOf(readFile(space / "std.quant.tsv"))) {
+        if (row.at("quantity").empty()) continue;
+        ++unknowns;
+        EXPECT_GT(number(row, "quantity"), 625);
+        EXPECT_LT(number(row, "quantity"), 10000);
+        EXPECT_LT(number(row, "quantity_low"), number(row, "quantity"));
+        EXPECT_GT(number(row, "quantity_high"), number(row, "quantity"));
+    }
+    EXPECT_EQ(unknowns, 2u);
+}
+
+TEST(e2eExperiment, aDesignedDilutionSeriesGivesItsCurveTestsAndCurveEfficiency) {
+    Scratch space;
+    copyData("dil4reps94.tsv", space / "dil.tsv");
+    writeFile(space / "design.tsv", kDilutionDesign);
+    const ProcessRun run = space.zentrimo({"--design", "design.tsv", "--efficiency", "standard-curve",
+                                           "--calibrator", "X1", "--format", "json", "dil.tsv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const Row curve = rowsOf(readFile(space / "dil.stdcurve.tsv")).at(0);
+    EXPECT_EQ(curve.at("points"), "375");  // every analysed replicate
+    EXPECT_NEAR(number(curve, "slope"), -3.397, 5e-4);
+    EXPECT_NEAR(number(curve, "efficiency"), 0.970, 5e-4);
+
+    // At the curve's efficiency each ten-fold dilution is close to a
+    // ten-fold step.
+    const std::vector<Row> quant = rowsOf(readFile(space / "dil.quant.tsv"));
+    ASSERT_EQ(quant.size(), 4u);
+    for (std::size_t k = 1; k < quant.size(); ++k) {
+        EXPECT_EQ(quant[k].at("efficiency_source"), "standard-curve");
+        const double step = number(quant[k - 1], "fold") / number(quant[k], "fold");
+        EXPECT_GT(step, 9.0);
+        EXPECT_LT(step, 11.0);
+    }
+
+    const std::vector<Row> tests = rowsOf(readFile(space / "dil.stats.tsv"));
+    ASSERT_EQ(tests.size(), 1u);
+    EXPECT_EQ(tests[0].at("condition"), "B");
+    EXPECT_EQ(tests[0].at("control"), "A");
+    EXPECT_EQ(tests[0].at("n"), "2");
+    EXPECT_EQ(tests[0].at("test"), "Welch t-test");
+    EXPECT_EQ(tests[0].at("p"), tests[0].at("p_adjusted"));  // one test: nothing to adjust
+    EXPECT_LT(number(tests[0], "log2_fold"), 0.0);
+
+    const nlohmann::json document = nlohmann::json::parse(readFile(space / "dil.json"));
+    EXPECT_EQ(document.at("standard_curves").size(), 1u);
+    EXPECT_EQ(document.at("standard_curves")[0].at("slope").get<double>(), number(curve, "slope"));
+    EXPECT_EQ(document.at("tests").at("control"), "A");
+    EXPECT_EQ(document.at("tests").at("rows")[0].at("p").get<double>(), number(tests[0], "p"));
+}
+
+TEST(e2eExperiment, anExportsTargetsRankedByStability) {
+    Scratch space;
+    copyData("rdml/RDES_v1_0_example_amplification.tsv", space / "rdes.tsv");
+    const ProcessRun run = space.zentrimo({"--genorm", "ZNF80,GPR15,Exon 1", "rdes.tsv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const Table table = splitTable(readFile(space / "rdes.genorm.tsv"));
+    ASSERT_EQ(table.size(), 7u);  // header, 3 + 2 step rows, V2/3
+    EXPECT_EQ(table[0], (std::vector<std::string>{"step", "target", "m_value", "excluded"}));
+    EXPECT_EQ(table[3][1], "Exon 1");
+    EXPECT_EQ(table[3][3], "yes");
+    // The last two share one M.
+    EXPECT_EQ(table[4][2], table[5][2]);
+    EXPECT_EQ(table[6][1], "V2/3");
+    EXPECT_NE(run.err.find("reference stability: 3 candidates over 4 samples; most stable first: ZNF80, GPR15, "
+                           "Exon 1"),
+              std::string::npos)
+            << run.err;
+}
+
+TEST(e2eExperiment, settingsTheExperimentCannotSatisfyWriteNothing) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string err;
+    };
+    const std::vector<Case> cases = {
+            {{"--design", "design.tsv", "--control", "C", "dil.tsv"},
+             "zentrimo: dil.tsv: control 'C' is not a condition of this run; its conditions are 'A', 'B'; nothing "
+             "written\n"},
+            {{"--genorm", "auto", "dil.tsv"},
+             "zentrimo: dil.tsv: reference stability needs at least 3 candidates; the run offers 'Dil'; nothing "
+             "written\n"},
+            {{"--design", "zero.tsv", "dil.tsv"},
+             "zentrimo: the design 'zero.tsv': design line 2: quantity '0' is not above 0\n"},
+            {{"--stats", "s.tsv", "dil.tsv", "dil.tsv"}, "zentrimo: --stats takes one input file, 2 given\n"},
+    };
+    for (const Case& c : cases) {
+        Scratch space;
+        copyData("dil4reps94.tsv", space / "dil.tsv");
+        writeFile(space / "design.tsv", kDilutionDesign);
+        writeFile(space / "zero.tsv", "name\tsample\ttype\tquantity\n\tX1\tstd\t0\n");
+        const auto before = space.snapshot();
+        const ProcessRun run = space.zentrimo(c.arguments);
+        EXPECT_EQ(run.exitStatus, 64) << c.arguments.front();
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(space.snapshot() == before) << c.arguments.front();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// Relative quantification as the outputs see it: a run's samples become
+// reactions (target and sample from the name, or the export's ids, type,
+// quantity and the annotation that holds the condition), an export's
+// reference targets, and the quantification table's cells.
+#include "output/quantTable.h"
+
+#include "finishedAnalyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(quantTable, namesGiveTargetAndSampleAndOnlyAnalysedSamplesCount) {
+    Zentrimo a;
+    a.sampleNames = {"Cycle", "Dil_X10_3", "A1", "Gapdh_ctrl_1"};
+    a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow(),
+                       zentrimo::test::noWindowRow()};
+    const std::vector<zentrimo::QuantReaction> reactions = zentrimo::quantReactions(zentrimo::viewResults(a), "");
+    ASSERT_EQ(reactions.size(), 3u);
+    EXPECT_EQ(reactions[0].target, "Dil");
+    EXPECT_EQ(reactions[0].sample, "X10");
+    EXPECT_TRUE(reactions[0].analysed);
+    EXPECT_EQ(reactions[0].ct, 18.0);
+    EXPECT_EQ(reactions[0].efficiency, 0.1);
+    // A name without parts is its own target and sample.
+    EXPECT_EQ(reactions[1].target, "A1");
+    EXPECT_EQ(reactions[1].sample, "A1");
+    EXPECT_EQ(reactions[1].type, "");
+    // No exponential window: a CT, but no efficiency to quantify with.
+    EXPECT_EQ(reactions[2].sample, "ctrl");
+    EXPECT_FALSE(reactions[2].analysed);
+    EXPECT_TRUE(zentrimo::exportReferences(zentrimo::viewResults(a)).empty());
+}
+
+TEST(quantTable, anExportGivesIdsRolesQuantityAndTheConditionItsAnnotationHolds) {
+    Zentrimo a;
+    a.sampleNames = {"Cycle", "ACTB_s_1", "X_s_1", "ACTB_u_1"};
+    a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
+    zentrimo::SampleOrigin standard("B3", "std");
+    standard.sample = "std 1";
+    standard.target = "ACTB";
+    standard.targetType = "ref";
+    standard.quantity = 1e4;
+    standard.quantityUnit = "cop";
+    standard.annotations = {{"donor", "P7"}, {"treatment", "LPS"}};
+    zentrimo::SampleOrigin other = standard;
+    other.target = "X gene";
+    other.targetType = "toi";
+    zentrimo::SampleOrigin control("B4", "ntc");
+    control.sample = "u";
+    control.target = "ACTB";
+    control.targetType = "ref";
+    // The view points into the origins: they must outlive it.
+    const zentrimo::SampleOrigins origins{standard, other, control};
+    const zentrimo::ResultView view = zentrimo::viewResults(a, origins);
+
+    const std::vector<zentrimo::QuantReaction> reactions = zentrimo::quantReactions(view, "treatment");
+    ASSERT_EQ(reactions.size(), 3u);
+    EXPECT_EQ(reactions[0].target, "ACTB");
+    EXPECT_EQ(reactions[0].sample, "std 1");
+    EXPECT_EQ(reactions[0].well, "B3");
+    EXPECT_EQ(reactions[0].type, "std");
+    EXPECT_EQ(reactions[0].quantity, std::optional<double>(1e4));
+    EXPECT_EQ(reactions[0].unit, "cop");
+    EXPECT_EQ(reactions[0].condition, "LPS");
+    EXPECT_EQ(reactions[1].target, "X gene");
+    EXPECT_EQ(reactions[2].type, "ntc");
+    EXPECT_EQ(reactions[2].condition, "");
+    EXPECT_EQ(zentrimo::quantReactions(view, "donor")[0].condition, "P7");
+    EXPECT_EQ(zentrimo::quantReactions(view, "")[0].condition, "");
+    EXPECT_EQ(zentrimo::exportReferences(view), std::vector<std::string>{"ACTB"});
+}
+
+TEST(quantTable, rowsHoldShortestNumbersAndEmptyCellsForWhatDoesNotExist) {
+    zentrimo::Quantification q;
+    q.references = {"Ref1", "Ref2"};
+    q.calibrator = "ctrl";
+    zentrimo::QuantRow row;
+    row.target = "Goi";
+    row.sample = "trt\tA";
+    row.n = 1;
+    row.ctMean = 23.02;
+    row.efficiency = 0.88;
+    row.efficiencySe = 0.02;
+    row.log2Rq = 0.1;
+    row.log2RqSe = 0.0;
+    row.flags = {zentrimo::QuantFlag::singleReplicate, zentrimo::QuantFlag::referenceMissing};
+    q.rows = {row};
+    const std::string table = zentrimo::quantTable(q);
+    const std::string header = table.substr(0, table.find('\n'));
+    EXPECT_EQ(header,
+              "target\tsample\tcondition\tn\tct_mean\tct_se\tefficiency\tefficiency_se\tefficiency_source\tlog2_rq\t"
+              "log2_rq_se\tlog2_nrq\tlog2_nrq_se\tlog2_value\tlog2_value_se\tfold\tfold_low\tfold_high\treferences\t"
+              "calibrator\tflags\tquantity\tquantity_low\tquantity_high");
+    EXPECT_EQ(zentrimo::quantColumns().size(), 24u);
+    EXPECT_EQ(table.substr(header.size() + 1),
+              "Goi\ttrt A\t\t1\t23.02\t\t0.88\t0.02\tgene\t0.1\t0\t\t\t\t\t\t\t\tRef1;Ref2\tctrl\t"
+              "single-replicate;reference-missing\t\t\t\n");
+}
+
+}  // namespace

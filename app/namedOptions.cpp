@@ -175,6 +175,10 @@ const OptionRow kOptions[] = {
      genormCandidates([](Parsed& p) -> auto& { return p.options.genorm; })},
     {"--genorm-table", "FILE", "write the single INPUT's reference stability to FILE",
      fileName([](Parsed& p) -> auto& { return p.options.genormTable; })},
+    {"--combine", "", "quantify the INPUTs together, as plates of one experiment",
+     flag([](Parsed& p) -> auto& { return p.options.combine; })},
+    {"--inter-run-calibrator", "SAMPLES", "samples on every plate that align the plates, separated by commas",
+     nameList([](Parsed& p) -> auto& { return p.options.interRunCalibrators; })},
 };
 
 // "--output" for "-o,--output".
@@ -332,7 +336,8 @@ std::string inputCountProblem(const NamedOptions& o) {
         return "--report takes one input file, " + std::to_string(o.inputs.size()) + " given";
     }
     if (o.report && *o.report == "-") return "--report needs a file name, not '-'";
-    if (o.quant && o.inputs.size() > 1) {
+    if (o.interRunCalibrators && !o.combine) return "--inter-run-calibrator needs --combine";
+    if (o.quant && o.inputs.size() > 1 && !o.combine) {
         return "--quant takes one input file, " + std::to_string(o.inputs.size()) +
                " given (with --output-dir each input's table is <stem>.quant.tsv there)";
     }
@@ -341,8 +346,9 @@ std::string inputCountProblem(const NamedOptions& o) {
             {"--stdcurve", &o.stdcurve}, {"--stats", &o.stats}, {"--genorm-table", &o.genormTable}};
     for (const auto& [name, file] : tables) {
         if (!*file) continue;
-        if (o.inputs.size() > 1) {
-            return std::string(name) + " takes one input file, " + std::to_string(o.inputs.size()) + " given";
+        if (o.inputs.size() > 1 && !o.combine) {
+            return std::string(name) + " takes one input file, " + std::to_string(o.inputs.size()) +
+                   " given (or --combine)";
         }
         if (**file == "-") return std::string(name) + " needs a file name, not '-'";
     }

@@ -69,10 +69,16 @@ struct NamedOptions {
     bool nonparametric = false;                      // --nonparametric: rank tests
     std::optional<std::vector<std::string>> genorm;  // --genorm: candidates; empty for "auto"
     std::optional<std::string> genormTable;          // --genorm-table FILE
+    // --combine: the inputs are plates of one experiment, quantified
+    // together once all are analysed; their tables are written once.
+    bool combine = false;
+    // --inter-run-calibrator: samples measured on every plate, whose values
+    // align the plates.
+    std::optional<std::vector<std::string>> interRunCalibrators;
 
     bool quantifies() const {
         return quant || efficiency || references || calibrator || design || condition || stdcurve || stats ||
-               control || nonparametric || genorm || genormTable;
+               control || nonparametric || genorm || genormTable || combine || interRunCalibrators;
     }
 };
 

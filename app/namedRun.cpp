@@ -16,6 +16,7 @@
 #include "plate/wholeFile.h"
 #include "report/htmlReport.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -218,13 +219,10 @@ int writeReport(const Zentrimo& analyzer, const FileJob& job, const NamedOptions
 // export marks, the standard curves of its standards (whose efficiency
 // --efficiency standard-curve takes), the tests between its conditions and,
 // when asked, the stability of reference candidates.
-QuantRun quantifyRun(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options,
-                     const InputKept& kept, const std::optional<Design>& design, std::ostream& errors) {
-    const auto warn = [&](const std::string& warning) {
-        if (!options.quiet) errors << "zentrimo: " << inputLabel(job) << ": warning: " << warning << std::endl;
-    };
-    const ResultView results = viewResults(analyzer, kept.origins);
-    std::vector<QuantReaction> reactions = quantReactions(results, options.condition.value_or(""));
+// The quantities of reactions from one input or, with --combine, several.
+QuantRun quantifyReactions(std::vector<QuantReaction> reactions, const std::vector<std::string>& marked,
+                           const NamedOptions& options, const std::optional<Design>& design,
+                           const std::function<void(const std::string&)>& warn) {
     if (design) {
         for (const std::string& warning : applyDesign(*design, reactions)) warn(warning);
     }
@@ -240,8 +238,9 @@ QuantRun quantifyRun(const Zentrimo& analyzer, const FileJob& job, const NamedOp
             settings.efficiency.fromCurves[curve.target] = {curve.efficiency, curve.efficiencySe};
         }
     }
-    settings.references = options.references ? *options.references : exportReferences(results);
+    settings.references = options.references ? *options.references : marked;
     settings.calibrator = options.calibrator;
+    settings.interRunCalibrators = options.interRunCalibrators.value_or(std::vector<std::string>{});
     run.quantification = quantify(reactions, settings);
     run.problem = run.quantification.problem;
     if (!run.problem.empty()) return run;
@@ -254,6 +253,21 @@ QuantRun quantifyRun(const Zentrimo& analyzer, const FileJob& job, const NamedOp
         run.problem = run.stability->problem;
     }
     return run;
+}
+
+// A warning about the quantities of `label`, unless -q.
+std::function<void(const std::string&)> quantWarnings(const std::string& label, const NamedOptions& options,
+                                                      std::ostream& errors) {
+    return [label, &options, &errors](const std::string& warning) {
+        if (!options.quiet) errors << "zentrimo: " << label << ": warning: " << warning << std::endl;
+    };
+}
+
+QuantRun quantifyRun(const Zentrimo& analyzer, const FileJob& job, const NamedOptions& options,
+                     const InputKept& kept, const std::optional<Design>& design, std::ostream& errors) {
+    const ResultView results = viewResults(analyzer, kept.origins);
+    return quantifyReactions(quantReactions(results, options.condition.value_or("")), exportReferences(results),
+                             options, design, quantWarnings(inputLabel(job), options, errors));
 }
 
 // Writes one table of the quantities where the job names a file and the run
@@ -382,8 +396,16 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
 
 // Runs one file: reads and analyses it and writes its result and report.
 // Returns its exit status.
+// The reactions of every plate of a combined run, each named by its plate,
+// and the reference targets their exports mark.
+struct CombinedReactions {
+    std::vector<QuantReaction> reactions;
+    std::vector<std::string> references;
+};
+
 int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
-           const std::vector<std::ostream*>& lineTargets, std::ostream& errors, ProgressDisplay* progress) {
+           const std::vector<std::ostream*>& lineTargets, std::ostream& errors, ProgressDisplay* progress,
+           CombinedReactions* combined) {
     Zentrimo analyzer;
     applyOptions(analyzer, options);
     PrefixedLines sampleLines(lineTargets, [&job, &analyzer] {
@@ -420,8 +442,22 @@ int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
     }
     // Settings the run's reactions cannot satisfy (a reference that is not
     // among its targets) stop the file before anything is written.
+    if (combined) {
+        // Quantified with the other plates once all are analysed.
+        const ResultView results = viewResults(analyzer, kept.origins);
+        for (QuantReaction& r : quantReactions(results, options.condition.value_or(""))) {
+            r.plate = inputLabel(job);
+            combined->reactions.push_back(std::move(r));
+        }
+        for (const std::string& reference : exportReferences(results)) {
+            if (std::find(combined->references.begin(), combined->references.end(), reference) ==
+                combined->references.end()) {
+                combined->references.push_back(reference);
+            }
+        }
+    }
     std::optional<QuantRun> quantities;
-    if (options.quantifies()) {
+    if (options.quantifies() && !combined) {
         quantities = quantifyRun(analyzer, job, options, kept, plan.design, errors);
         if (!quantities->problem.empty()) {
             if (progress) progress->clear();
@@ -457,6 +493,19 @@ int notEnoughMemory(const FileJob& job, std::ostream& errors, ProgressDisplay* p
     return kOutOfMemoryExit;
 }
 
+// The quantities of every plate together: one line and status 64 for
+// settings they cannot satisfy, else their tables and summary lines.
+int runCombined(const NamedOptions& options, const RunPlan& plan, CombinedReactions combined,
+                std::ostream& errors) {
+    const FileJob& job = plan.combined;
+    const QuantRun run = quantifyReactions(std::move(combined.reactions), combined.references, options, plan.design,
+                                           quantWarnings(inputLabel(job), options, errors));
+    if (!run.problem.empty()) return refuseInput(job, run.problem + "; no quantities written", kUsageErrorExit, errors);
+    const int status = writeQuantTables(job, &run, 0, errors);
+    if (!options.quiet) printQuantSummary(job, run, errors);
+    return exitStatus(status);
+}
+
 int runPlan(const NamedOptions& options, const RunPlan& plan) {
     // The progress line only where a person watches, and not where the lines
     // of --verbose scroll past.
@@ -481,15 +530,21 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
     if (options.log) lineTargets.push_back(&log);
 
     int firstExit = 0;
+    CombinedReactions combined;
     for (const FileJob& job : plan.files) {
         int status = 0;
         try {
-            status = runJob(options, plan, job, lineTargets, errors, progress.get());
+            status = runJob(options, plan, job, lineTargets, errors, progress.get(),
+                            options.combine ? &combined : nullptr);
         } catch (const std::bad_alloc&) {
             status = notEnoughMemory(job, errors, progress.get());
         } catch (const std::length_error&) {
             status = notEnoughMemory(job, errors, progress.get());
         }
+        if (firstExit == 0) firstExit = status;
+    }
+    if (options.combine) {
+        const int status = runCombined(options, plan, std::move(combined), errors);
         if (firstExit == 0) firstExit = status;
     }
     return firstExit;
@@ -532,6 +587,22 @@ RunPlan planRun(const NamedOptions& options) {
         job.stdcurve = tableFile(options.stdcurve, "stdcurve");
         job.stats = tableFile(options.stats, "stats");
         job.genorm = options.genorm || options.genormTable ? tableFile(options.genormTable, "genorm") : "";
+        if (options.combine) {
+            // The plates' quantities are written once, for all of them.
+            if (plan.files.empty()) {
+                plan.combined.input = std::to_string(options.inputs.size()) + " plates combined";
+                const fs::path together = options.outputDirectory ? fs::path(*options.outputDirectory)
+                                                                  : fs::path(input == "-" ? "" : input).parent_path();
+                const auto combinedFile = [&](const std::optional<std::string>& named, const char* kind) {
+                    return named ? *named : (together / quantFileName("combined.tsv", kind)).string();
+                };
+                plan.combined.quant = combinedFile(options.quant, "quant");
+                plan.combined.stdcurve = combinedFile(options.stdcurve, "stdcurve");
+                plan.combined.stats = combinedFile(options.stats, "stats");
+                if (options.genorm || options.genormTable) plan.combined.genorm = combinedFile(options.genormTable, "genorm");
+            }
+            job.quant = job.stdcurve = job.stats = job.genorm = "";
+        }
         plan.files.push_back(job);
     }
 
@@ -567,6 +638,20 @@ RunPlan planRun(const NamedOptions& options) {
     for (const FileJob& job : plan.files) {
         plan.problem = sideFilesProblem(job, options, inputs);
         if (!plan.problem.empty()) return plan;
+    }
+    if (options.combine) {
+        plan.problem = sideFilesProblem(plan.combined, options, inputs);
+        if (!plan.problem.empty()) return plan;
+        for (const FileJob& job : plan.files) {
+            for (const std::string* table : {&plan.combined.quant, &plan.combined.stdcurve, &plan.combined.stats,
+                                             &plan.combined.genorm}) {
+                if (!table->empty() && !job.toStandardOutput && fileKey(*table) == fileKey(job.output)) {
+                    plan.problem = "the combined table " + inQuotes(*table) + " would replace the result " +
+                                   inQuotes(job.output);
+                    return plan;
+                }
+            }
+        }
     }
     if (options.design) plan.problem = readDesignFile(*options.design, plan.design);
     return plan;

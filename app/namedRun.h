@@ -36,6 +36,9 @@ struct RunPlan {
     std::string problem;
     // The experiment's design (--design), read once for every file.
     std::optional<Design> design;
+    // With --combine: where the quantities of all inputs together go (its
+    // input names them for messages; only its tables are used).
+    FileJob combined;
 };
 
 // Where each input's result goes: -o, else --output-dir or the input's own

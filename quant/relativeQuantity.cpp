@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <map>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -58,6 +59,7 @@ double term(double se) { return std::isnan(se) ? 0.0 : se; }
 struct Group {
     std::string target;
     std::string sample;
+    std::string block;  // the plate, or the plates pooled with it; "" for one plate
     std::string condition;
     std::string type;
     std::vector<double> cts;
@@ -113,6 +115,12 @@ std::string settingsProblem(const QuantSettings& settings, const NameOrder& targ
         if (!targets.has(target)) {
             return "efficiency given for " + quoted(target) + ", which is not a target of this run; its targets are " +
                    nameList(targets.names());
+        }
+    }
+    for (const std::string& calibrator : settings.interRunCalibrators) {
+        if (!samples.has(calibrator)) {
+            return "inter-run calibrator " + quoted(calibrator) + " is not a sample of these runs; their samples are " +
+                   nameList(samples.names());
         }
     }
     if (settings.calibrator && !samples.has(*settings.calibrator)) {
@@ -182,10 +190,11 @@ void chooseEfficiencies(std::vector<QuantRow>& rows, const std::vector<Group>& g
     }
 }
 
-// log2 RQ of every row against the mean CT of its target's samples.
-void relativeQuantities(std::vector<QuantRow>& rows) {
-    std::map<std::string, std::vector<std::size_t>> byTarget;
-    for (std::size_t k = 0; k < rows.size(); ++k) byTarget[rows[k].target].push_back(k);
+// log2 RQ of every row against the mean CT of its target's samples (on its
+// block of plates).
+void relativeQuantities(std::vector<QuantRow>& rows, const std::vector<Group>& groups) {
+    std::map<std::pair<std::string, std::string>, std::vector<std::size_t>> byTarget;
+    for (std::size_t k = 0; k < rows.size(); ++k) byTarget[{rows[k].target, groups[k].block}].push_back(k);
     for (const auto& [target, members] : byTarget) {
         (void)target;
         double sum = 0;
@@ -208,6 +217,166 @@ void relativeQuantities(std::vector<QuantRow>& rows) {
             row.log2RqSe = std::sqrt(log2a * log2a * (seCt * seCt + seC * seC) + fromEfficiency * fromEfficiency);
         }
     }
+}
+
+// Which block of plates a reaction is quantified with: with inter-run
+// calibrators its own plate; without, per target, the plates linked by a
+// shared sample pool into one block, named by its first plate. One plate
+// (or none named) is one block "".
+class PlateBlocks {
+public:
+    PlateBlocks(const std::vector<QuantReaction>& reactions, bool poolLinked) {
+        NameOrder plates;
+        for (const QuantReaction& r : reactions) plates.add(r.plate);
+        several_ = plates.names().size() > 1;
+        if (!several_ || !poolLinked) return;
+        // Union of plates by shared samples, per target.
+        std::map<std::pair<std::string, std::string>, std::string> firstPlate;  // (target, sample) -> plate
+        for (const QuantReaction& r : reactions) {
+            const auto [at, added] = firstPlate.emplace(std::make_pair(r.target, r.sample), r.plate);
+            join(r.target, added ? r.plate : at->second, r.plate, plates);
+        }
+    }
+    bool several() const { return several_; }
+    std::string of(const std::string& target, const std::string& plate) const {
+        if (!several_) return "";
+        const auto found = parent_.find({target, plate});
+        return found == parent_.end() ? plate : root(target, plate);
+    }
+    // Whether the target's plates fall into more than one block.
+    bool separate(const std::string& target) const {
+        std::string first;
+        for (const auto& [key, parent] : parent_) {
+            (void)parent;
+            if (key.first != target) continue;
+            const std::string block = root(target, key.second);
+            if (first.empty()) first = block;
+            if (block != first) return true;
+        }
+        return false;
+    }
+
+private:
+    std::string root(const std::string& target, std::string plate) const {
+        for (auto at = parent_.find({target, plate}); at != parent_.end() && at->second != plate;
+             at = parent_.find({target, plate})) {
+            plate = at->second;
+        }
+        return plate;
+    }
+    void join(const std::string& target, const std::string& a, const std::string& b, const NameOrder& plates) {
+        parent_.emplace(std::make_pair(target, a), a);
+        parent_.emplace(std::make_pair(target, b), b);
+        const std::string ra = root(target, a);
+        const std::string rb = root(target, b);
+        if (ra == rb) return;
+        // The block is named by its plate that comes first.
+        if (plates.position(ra) < plates.position(rb)) {
+            parent_[{target, rb}] = ra;
+        } else {
+            parent_[{target, ra}] = rb;
+        }
+    }
+    bool several_ = false;
+    std::map<std::pair<std::string, std::string>, std::string> parent_;  // (target, plate) -> a plate of its block
+};
+
+// Subtracts from every log2 RQ of a plate and target the plate's calibration
+// factor: the mean over the inter-run calibrators on that plate of their
+// log2 RQ less their mean over the plates.
+void calibrateBetweenPlates(std::vector<QuantRow>& rows, const std::vector<Group>& groups,
+                            const std::vector<std::string>& calibrators) {
+    const auto isCalibrator = [&](const std::string& sample) {
+        return std::find(calibrators.begin(), calibrators.end(), sample) != calibrators.end();
+    };
+    // Each calibrator's mean log2 RQ over the plates, per target.
+    std::map<std::pair<std::string, std::string>, std::pair<double, std::size_t>> acrossPlates;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (!isCalibrator(rows[k].sample)) continue;
+        auto& [sum, count] = acrossPlates[{rows[k].target, rows[k].sample}];
+        sum += rows[k].log2Rq;
+        ++count;
+    }
+    // The factor of each plate and target, with its SE.
+    struct Factor {
+        double sum = 0, squaredErrors = 0;
+        std::size_t count = 0;
+    };
+    std::map<std::pair<std::string, std::string>, Factor> factors;  // (target, plate)
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        if (!isCalibrator(rows[k].sample)) continue;
+        const auto& [sum, count] = acrossPlates[{rows[k].target, rows[k].sample}];
+        Factor& f = factors[{rows[k].target, groups[k].block}];
+        f.sum += rows[k].log2Rq - sum / static_cast<double>(count);
+        f.squaredErrors += rows[k].log2RqSe * rows[k].log2RqSe;
+        ++f.count;
+    }
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto found = factors.find({rows[k].target, groups[k].block});
+        if (found == factors.end()) {
+            addFlag(rows[k], QuantFlag::notCalibrated);
+            continue;
+        }
+        const double n = static_cast<double>(found->second.count);
+        const double factor = found->second.sum / n;
+        const double factorSe = std::sqrt(found->second.squaredErrors) / n;
+        rows[k].log2Rq -= factor;
+        rows[k].log2RqSe = std::sqrt(rows[k].log2RqSe * rows[k].log2RqSe + factorSe * factorSe);
+    }
+}
+
+// One row per target and sample: the values of the plates averaged, their
+// replicates pooled.
+void mergePlates(std::vector<QuantRow>& rows, std::vector<Group>& groups) {
+    std::vector<QuantRow> merged;
+    std::vector<Group> mergedGroups;
+    std::vector<std::vector<std::size_t>> parts;
+    std::map<std::pair<std::string, std::string>, std::size_t> rowOf;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const auto [at, added] = rowOf.emplace(std::make_pair(rows[k].target, rows[k].sample), parts.size());
+        if (added) parts.emplace_back();
+        parts[at->second].push_back(k);
+    }
+    for (const std::vector<std::size_t>& part : parts) {
+        QuantRow row = rows[part.front()];
+        Group group = groups[part.front()];
+        if (part.size() > 1) {
+            double rq = 0, rqErrors = 0, efficiency = 0, efficiencyErrors = 0;
+            for (std::size_t k : part) {
+                rq += rows[k].log2Rq;
+                rqErrors += rows[k].log2RqSe * rows[k].log2RqSe;
+                efficiency += rows[k].efficiency;
+                efficiencyErrors += term(rows[k].efficiencySe) * term(rows[k].efficiencySe);
+                for (QuantFlag flag : rows[k].flags) addFlag(row, flag);
+                if (k == part.front()) continue;
+                group.cts.insert(group.cts.end(), groups[k].cts.begin(), groups[k].cts.end());
+                group.efficiencies.insert(group.efficiencies.end(), groups[k].efficiencies.begin(),
+                                          groups[k].efficiencies.end());
+            }
+            const double k = static_cast<double>(part.size());
+            row.log2Rq = rq / k;
+            row.log2RqSe = std::sqrt(rqErrors) / k;
+            if (row.efficiencySource != EfficiencySource::gene && row.efficiencySource != EfficiencySource::given &&
+                row.efficiencySource != EfficiencySource::standardCurve) {
+                row.efficiency = efficiency / k;
+                row.efficiencySe = std::sqrt(efficiencyErrors) / k;
+            }
+            const Spread ct = spreadOf(group.cts);
+            row.n = ct.n;
+            row.ctMean = ct.mean;
+            row.ctSe = ct.se;
+            // Replicates of several plates are not one replicate; their
+            // spread is judged on each plate (the flags of the parts), not
+            // across the plates' shifts.
+            row.flags.erase(std::remove(row.flags.begin(), row.flags.end(), QuantFlag::singleReplicate),
+                            row.flags.end());
+        }
+        group.block.clear();
+        merged.push_back(std::move(row));
+        mergedGroups.push_back(std::move(group));
+    }
+    rows = std::move(merged);
+    groups = std::move(mergedGroups);
 }
 
 // log2 NRQ of every row: its log2 RQ less the sample's normalisation factor,
@@ -321,6 +490,8 @@ const char* quantFlagName(QuantFlag flag) {
         case QuantFlag::efficiencySeFromReplicates: return "efficiency-se-from-replicates";
         case QuantFlag::noStandardCurve: return "no-standard-curve";
         case QuantFlag::outsideCurveRange: return "outside-curve-range";
+        case QuantFlag::notCalibrated: return "not-calibrated";
+        case QuantFlag::platesNotLinked: return "plates-not-linked";
     }
     return "";
 }
@@ -343,6 +514,10 @@ const char* quantFlagRule(QuantFlag flag) {
             return "the efficiency was to come from the target's standard curve, which it lacks: it is the gene's";
         case QuantFlag::outsideCurveRange:
             return "the absolute quantity lies outside the quantities of the target's standards";
+        case QuantFlag::notCalibrated:
+            return "a plate of this value has no inter-run calibrator of its target: it was not calibrated";
+        case QuantFlag::platesNotLinked:
+            return "the target's plates share no sample and no calibrator: each was quantified on its own";
     }
     return "";
 }
@@ -371,7 +546,9 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
     // The replicates that count, grouped by target and sample in order of
     // first appearance.
     std::vector<Group> groups;
-    std::map<std::pair<std::string, std::string>, std::size_t> groupOf;
+    std::map<std::tuple<std::string, std::string, std::string>, std::size_t> groupOf;
+    const PlateBlocks blocks(reactions, settings.interRunCalibrators.empty());
+    const auto blockOf = [&blocks](const QuantReaction& r) { return blocks.of(r.target, r.plate); };
     NameOrder targets;
     NameOrder samples;
     for (const QuantReaction& reaction : reactions) {
@@ -387,9 +564,10 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
             q.leftOut.push_back({reaction.name, "not analysed"});
             continue;
         }
-        const auto [at, added] = groupOf.emplace(std::make_pair(reaction.target, reaction.sample), groups.size());
+        const std::string block = blockOf(reaction);
+        const auto [at, added] = groupOf.emplace(std::make_tuple(reaction.target, reaction.sample, block), groups.size());
         if (added) {
-            groups.push_back({reaction.target, reaction.sample, "", reaction.type, {}, {}});
+            groups.push_back({reaction.target, reaction.sample, block, "", reaction.type, {}, {}});
             targets.add(reaction.target);
             samples.add(reaction.sample);
         }
@@ -434,7 +612,14 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
             addFlag(row, QuantFlag::efficiencyOutOfRange);
         }
     }
-    relativeQuantities(q.rows);
+    relativeQuantities(q.rows, groups);
+    if (blocks.several()) {
+        if (!settings.interRunCalibrators.empty()) calibrateBetweenPlates(q.rows, groups, settings.interRunCalibrators);
+        for (std::size_t k = 0; k < q.rows.size(); ++k) {
+            if (blocks.separate(q.rows[k].target)) addFlag(q.rows[k], QuantFlag::platesNotLinked);
+        }
+        mergePlates(q.rows, groups);
+    }
     if (q.normalised) {
         normalise(q.rows, q.references, q.samples, q.leftOut);
     } else {

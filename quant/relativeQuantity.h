@@ -18,6 +18,23 @@
 //
 // A statistic of a single value is not a number: the row shows it as
 // missing (NaN) and flags it, and the propagation counts its term as 0.
+//
+// Several plates. Reactions may come from several plates (QuantReaction::
+// plate). Without inter-run calibrators, a target's plates that share a
+// sample are pooled as one run, and plates that share none with the others
+// are quantified on their own (C_g their own; flagged platesNotLinked). With
+// inter-run calibrators (samples measured on every plate), log2 RQ is
+// computed per plate; per plate p and target g the calibration factor
+//   CF(p,g) = mean over the calibrators s on p of (log2 RQ(s,g,p) - the mean
+//             of log2 RQ(s,g,.) over the plates that have it),
+// with SE(CF) = sqrt(sum of their squared SEs) / their number, is subtracted
+// from every log2 RQ of that plate and target (its SE added in quadrature);
+// a plate without a calibrator of the target stays as it is (flagged
+// notCalibrated). The values of one sample and target from several plates
+// then become one row: the mean of their log2 RQ, with SE sqrt(sum SE^2) / k,
+// and the replicates of every plate pooled for n, the mean CT and its SE
+// (which then hold the plates' shifts: they describe, they do not enter the
+// quantities); replicate-spread is judged on each plate.
 #ifndef ZENTRIMO_QUANT_RELATIVEQUANTITY_H
 #define ZENTRIMO_QUANT_RELATIVEQUANTITY_H
 
@@ -35,6 +52,7 @@ namespace zentrimo {
 struct QuantReaction {
     std::string name;       // the sample's name in the run (for the list of left-out reactions)
     std::string well;       // its well in an instrument export; "" for a plate table
+    std::string plate;      // the input it was measured on, when several are quantified together
     std::string target;
     std::string sample;     // the biological sample
     std::string condition;  // "" when none is known
@@ -68,6 +86,9 @@ struct QuantSettings {
     EfficiencyChoice efficiency;
     std::vector<std::string> references;  // reference targets; none: not normalised
     std::optional<std::string> calibrator;
+    // Samples measured on every plate of reactions from several plates: see
+    // "Several plates" above.
+    std::vector<std::string> interRunCalibrators;
 };
 
 // Row flags, each once, in this order.
@@ -81,6 +102,8 @@ enum class QuantFlag {
     efficiencySeFromReplicates,   // the target has one sample group: its SE is that group's
     noStandardCurve,              // standard-curve efficiency asked, the target has no curve: by gene
     outsideCurveRange,            // the absolute quantity lies outside the standards' range
+    notCalibrated,                // several plates: a plate of this value has no inter-run calibrator of its target
+    platesNotLinked,              // several plates without calibrators: the target's plates share no sample
 };
 const char* quantFlagName(QuantFlag flag);  // "single-replicate", ...
 const char* quantFlagRule(QuantFlag flag);  // one sentence, for legends

@@ -157,7 +157,7 @@ TEST(e2eExperiment, settingsTheExperimentCannotSatisfyWriteNothing) {
              "written\n"},
             {{"--design", "zero.tsv", "dil.tsv"},
              "zentrimo: the design 'zero.tsv': design line 2: quantity '0' is not above 0\n"},
-            {{"--stats", "s.tsv", "dil.tsv", "dil.tsv"}, "zentrimo: --stats takes one input file, 2 given\n"},
+            {{"--stats", "s.tsv", "dil.tsv", "dil.tsv"}, "zentrimo: --stats takes one input file, 2 given (or --combine)\n"},
     };
     for (const Case& c : cases) {
         Scratch space;
@@ -170,6 +170,88 @@ TEST(e2eExperiment, settingsTheExperimentCannotSatisfyWriteNothing) {
         EXPECT_EQ(run.err, c.err);
         EXPECT_TRUE(space.snapshot() == before) << c.arguments.front();
     }
+}
+
+// reps3's first four triplicates as Ref and Goi in ctrl and a second
+// sample; `shift` moves every cycle number, so every CT moves by about as
+// much.
+void writeShiftedPlate(const Scratch& space, const std::string& name, double shift, const std::string& second) {
+    Table plate = splitTable(readFile(zentrimo::test::dataPath("reps3.tsv")));
+    const std::vector<std::string> groups = {"Ref_ctrl", "Ref_" + second, "Goi_ctrl", "Goi_" + second};
+    for (std::size_t line = 0; line < plate.size(); ++line) {
+        plate[line].resize(1 + 3 * groups.size());
+        if (line > 0) plate[line][0] = std::to_string(std::stod(plate[line][0]) + shift);
+    }
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        for (std::size_t r = 0; r < 3; ++r) plate[0][1 + 3 * g + r] = groups[g] + "_" + std::to_string(r + 1);
+    }
+    writeFile(space / name, zentrimo::test::joinTable(plate));
+}
+
+TEST(e2eExperiment, platesCombinedThroughAnInterRunCalibrator) {
+    Scratch space;
+    writeShiftedPlate(space, "p1.tsv", 0.0, "trt");
+    writeShiftedPlate(space, "p2.tsv", 1.0, "new");  // trt again, a cycle later, named new
+    const ProcessRun run = space.zentrimo({"--combine", "--reference", "Ref", "--calibrator", "ctrl",
+                                           "--inter-run-calibrator", "ctrl", "p1.tsv", "p2.tsv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(zentrimo::test::listing(space.work()),
+              (std::vector<std::string>{"combined.quant.tsv", "p1.results.tsv", "p1.tsv", "p2.results.tsv", "p2.tsv"}));
+    EXPECT_NE(run.err.find("zentrimo: 2 plates combined: quantification: 2 targets, 3 samples; normalised by Ref; "
+                           "calibrator ctrl -> combined.quant.tsv\n"),
+              std::string::npos)
+            << run.err;
+    std::map<std::string, Row> byName;
+    for (const Row& row : rowsOf(readFile(space / "combined.quant.tsv"))) {
+        byName[row.at("target") + "/" + row.at("sample")] = row;
+    }
+    ASSERT_EQ(byName.size(), 6u);
+    EXPECT_EQ(byName.at("Goi/ctrl").at("n"), "6");  // on both plates
+    // The same curves a cycle later, aligned through ctrl, read as trt does.
+    EXPECT_NEAR(number(byName.at("Goi/new"), "log2_value"), number(byName.at("Goi/trt"), "log2_value"), 0.01);
+    EXPECT_EQ(byName.at("Goi/new").at("flags"), "");
+
+    // Without the calibrator the plates still share ctrl and are pooled as
+    // one run: ctrl's CTs then spread over the plates' shift.
+    const ProcessRun pooled = space.zentrimo({"-q", "--combine", "--quant", "pooled.tsv", "p1.tsv", "p2.tsv"});
+    ASSERT_EQ(pooled.exitStatus, 0) << pooled.err;
+    for (const Row& row : rowsOf(readFile(space / "pooled.tsv"))) {
+        if (row.at("sample") == "ctrl") {
+            EXPECT_NE(row.at("flags").find("replicate-spread"), std::string::npos);
+        }
+        EXPECT_EQ(row.at("flags").find("plates-not-linked"), std::string::npos);
+    }
+
+    // Plates that share no sample are quantified each on its own.
+    writeShiftedPlate(space, "p3.tsv", 0.0, "trt");
+    Table third = splitTable(readFile(space / "p3.tsv"));
+    for (std::string& name : third[0]) {
+        if (name.find("_ctrl_") != std::string::npos) name.replace(name.find("_ctrl_"), 6, "_mock_");
+    }
+    for (std::string& name : third[0]) {
+        if (name.find("_trt_") != std::string::npos) name.replace(name.find("_trt_"), 5, "_virus_");
+    }
+    writeFile(space / "p3.tsv", zentrimo::test::joinTable(third));
+    const ProcessRun apart = space.zentrimo({"-q", "--combine", "--quant", "apart.tsv", "p1.tsv", "p3.tsv"});
+    ASSERT_EQ(apart.exitStatus, 0) << apart.err;
+    for (const Row& row : rowsOf(readFile(space / "apart.tsv"))) {
+        EXPECT_NE(row.at("flags").find("plates-not-linked"), std::string::npos) << row.at("sample");
+    }
+}
+
+TEST(e2eExperiment, combinedSettingsTheyCannotSatisfyAreRefused) {
+    Scratch space;
+    writeShiftedPlate(space, "p1.tsv", 0.0, "trt");
+    writeShiftedPlate(space, "p2.tsv", 1.0, "new");
+    ProcessRun run = space.zentrimo({"--inter-run-calibrator", "ctrl", "p1.tsv"});
+    EXPECT_EQ(run.exitStatus, 64);
+    EXPECT_EQ(run.err, "zentrimo: --inter-run-calibrator needs --combine\n");
+    run = space.zentrimo({"-q", "--combine", "--inter-run-calibrator", "pool", "p1.tsv", "p2.tsv"});
+    EXPECT_EQ(run.exitStatus, 64);
+    EXPECT_EQ(run.err,
+              "zentrimo: 2 plates combined: inter-run calibrator 'pool' is not a sample of these runs; their samples "
+              "are 'ctrl', 'trt', 'new'; no quantities written\n");
+    EXPECT_FALSE(std::filesystem::exists(space / "combined.quant.tsv"));
 }
 
 }  // namespace

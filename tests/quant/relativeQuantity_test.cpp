@@ -311,5 +311,96 @@ TEST(relativeQuantity, settingsThatNameWhatTheRunLacksAreRefused) {
               "reference 'G' is the only target of this run: there is nothing to normalise");
 }
 
+// The worked example on two plates: the second measured everything one
+// cycle later (its CTs + 1), and both hold both samples.
+std::vector<QuantReaction> onTwoPlates(double shift) {
+    std::vector<QuantReaction> reactions;
+    for (const char* plate : {"p1", "p2"}) {
+        for (QuantReaction r : workedExample()) {
+            r.plate = plate;
+            if (std::string(plate) == "p2") r.ct += shift;
+            reactions.push_back(r);
+        }
+    }
+    return reactions;
+}
+
+TEST(relativeQuantity, interRunCalibratorsRemoveAPlatesShift) {
+    QuantSettings s = normalisedToCtrl();
+    s.interRunCalibrators = {"ctrl", "trt"};
+    const Quantification one = quantify(workedExample(), normalisedToCtrl());
+    const Quantification two = quantify(onTwoPlates(1.0), s);
+    ASSERT_EQ(two.problem, "");
+    ASSERT_EQ(two.rows.size(), one.rows.size());
+    for (std::size_t k = 0; k < one.rows.size(); ++k) {
+        // Each plate's RQ stands against its own mean CT, so the shift is
+        // gone before the calibration, which then finds nothing to remove;
+        // the merged value is the single plate's.
+        EXPECT_NEAR(two.rows[k].log2Rq, one.rows[k].log2Rq, 1e-12) << k;
+        EXPECT_NEAR(two.rows[k].log2Value, one.rows[k].log2Value, 1e-12) << k;
+        EXPECT_EQ(two.rows[k].n, 2 * one.rows[k].n);
+        EXPECT_TRUE(two.rows[k].flags.empty() || two.rows[k].calibrator) << k;
+    }
+    // Two plates' values of equal error: the mean's SE is the plate SE over
+    // sqrt(2), with the calibration factor's error added per plate first.
+    EXPECT_LT(two.rows[5].log2RqSe, one.rows[5].log2RqSe * 1.5);
+}
+
+TEST(relativeQuantity, aPlateWhoseSamplesDifferIsCalibratedByTheSamplesItShares) {
+    // Plate p2 holds ctrl (the inter-run calibrator) and a third sample,
+    // both one cycle later for every target.
+    std::vector<QuantReaction> reactions = workedExample();
+    for (QuantReaction& r : reactions) r.plate = "p1";
+    for (QuantReaction r : workedExample()) {
+        r.plate = "p2";
+        r.ct += 1.0;
+        if (r.sample == "trt") r.sample = "new";
+        reactions.push_back(r);
+    }
+    QuantSettings s = normalisedToCtrl();
+    s.interRunCalibrators = {"ctrl"};
+    const Quantification q = quantify(reactions, s);
+    ASSERT_EQ(q.problem, "");
+    // "new" is trt measured on p2: calibrated through ctrl, it comes out as
+    // trt does on p1.
+    EXPECT_NEAR(rowOf(q, "new", "Goi").log2Value, rowOf(q, "trt", "Goi").log2Value, 1e-9);
+    EXPECT_NEAR(rowOf(q, "new", "Goi").log2Value, 2.39265, kTolerance);
+}
+
+TEST(relativeQuantity, platesWithoutACommonSampleAreQuantifiedApart) {
+    std::vector<QuantReaction> reactions;
+    addGroup(reactions, "a", "G", 0.9, {20.0, 20.1});
+    addGroup(reactions, "b", "G", 0.9, {22.0, 22.1});
+    addGroup(reactions, "c", "G", 0.9, {30.0, 30.1});
+    addGroup(reactions, "d", "G", 0.9, {32.0, 32.1});
+    for (std::size_t k = 0; k < reactions.size(); ++k) reactions[k].plate = k < 4 ? "p1" : "p2";
+    const Quantification q = quantify(reactions, QuantSettings{});
+    // Each plate against its own mean: a and c, b and d alike.
+    EXPECT_NEAR(rowOf(q, "a", "G").log2Rq, rowOf(q, "c", "G").log2Rq, 1e-12);
+    EXPECT_NEAR(rowOf(q, "b", "G").log2Rq, rowOf(q, "d", "G").log2Rq, 1e-12);
+    for (const QuantRow& row : q.rows) EXPECT_TRUE(hasFlag(row, QuantFlag::platesNotLinked));
+
+    // A shared sample links the plates: one run, the same as without plates.
+    std::vector<QuantReaction> linked = reactions;
+    addGroup(linked, "a", "G", 0.9, {20.05});
+    linked.back().plate = "p2";
+    std::vector<QuantReaction> unplated = linked;
+    for (QuantReaction& r : unplated) r.plate.clear();
+    const Quantification pooled = quantify(linked, QuantSettings{});
+    const Quantification single = quantify(unplated, QuantSettings{});
+    ASSERT_EQ(pooled.rows.size(), single.rows.size());
+    for (std::size_t k = 0; k < single.rows.size(); ++k) {
+        EXPECT_EQ(pooled.rows[k].log2Rq, single.rows[k].log2Rq) << k;
+        EXPECT_FALSE(hasFlag(pooled.rows[k], QuantFlag::platesNotLinked));
+    }
+}
+
+TEST(relativeQuantity, anInterRunCalibratorTheRunsLackIsRefused) {
+    QuantSettings s;
+    s.interRunCalibrators = {"ctrl", "pool"};
+    EXPECT_EQ(quantify(onTwoPlates(0.0), s).problem,
+              "inter-run calibrator 'pool' is not a sample of these runs; their samples are 'ctrl', 'trt'");
+}
+
 }  // namespace
 }  // namespace zentrimo

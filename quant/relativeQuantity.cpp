@@ -62,6 +62,10 @@ struct Group {
     std::string type;
     std::vector<double> cts;
     std::vector<double> efficiencies;
+    // The quantity every replicate gives (a standard's dilution); NaN when
+    // one gives none or they differ, as a mean CT over two dilutions stands
+    // for neither.
+    double quantity = std::nan("");
 };
 
 // Names in order of first appearance.
@@ -388,12 +392,14 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
             continue;
         }
         const auto [at, added] = groupOf.emplace(std::make_pair(reaction.target, reaction.sample), groups.size());
+        const double quantity = reaction.quantity.value_or(std::nan(""));
         if (added) {
-            groups.push_back({reaction.target, reaction.sample, "", reaction.type, {}, {}});
+            groups.push_back({reaction.target, reaction.sample, "", reaction.type, {}, {}, quantity});
             targets.add(reaction.target);
             samples.add(reaction.sample);
         }
         Group& group = groups[at->second];
+        if (!(quantity == group.quantity)) group.quantity = std::nan("");
         if (group.condition.empty()) group.condition = reaction.condition;
         group.cts.push_back(reaction.ct);
         group.efficiencies.push_back(reaction.efficiency);
@@ -422,6 +428,7 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
         row.n = ct.n;
         row.ctMean = ct.mean;
         row.ctSe = ct.se;
+        if (row.type == "std") row.standardQuantity = group.quantity;
         row.reference = std::find(q.references.begin(), q.references.end(), group.target) != q.references.end();
         row.calibrator = settings.calibrator && group.sample == *settings.calibrator;
         if (row.n == 1) addFlag(row, QuantFlag::singleReplicate);

@@ -514,8 +514,8 @@ void appendReferenceStability(std::string& out, const ReferenceStability& s) {
             }
             out += "<figure class=\"chart\"><figcaption>Pairwise variation V n/n+1: how much the next candidate "
                    "still changes the normalisation factor (limit " +
-                   formatNumber(kVariationLimit) + "; green: the number recommended)</figcaption>" + barChart(variations, kVariationLimit, "V") +
-                   "</figure>";
+                   formatNumber(kVariationLimit) + "; green: the number recommended)</figcaption>" +
+                   barChart(variations, kVariationLimit, "V") + "</figure>";
         }
         out += "</div>\n";
         out += detailsOpen(false) + "<summary>M at each step (" + std::to_string(s.steps.size()) +

@@ -1,6 +1,6 @@
 // The experiment around the relative quantities in the report: the tests
 // beside each target's expression, the standard curves and the reference
-// stability, each shown (and linked) only when the run made its part, hostile
+// stability, each shown (and linked) only when the run made it, hostile
 // names kept out of the markup, and the drawings read back: the standards,
 // the unknowns and the fitted line where their numbers put them, the bars and
 // the limit of the pairwise variation on their axis. The experiment is set by
@@ -234,7 +234,7 @@ std::vector<std::vector<double>> lines(const std::string& plot, const std::strin
     return found;
 }
 
-TEST(reportExperiment, eachSectionAndItsLinkOnlyWhenTheRunMadeItsPart) {
+TEST(reportExperiment, eachSectionAndItsLinkOnlyWhenTheRunMadeIt) {
     const QuantRun all = experiment();
     QuantRun none = all;
     none.curves.clear();

@@ -64,6 +64,10 @@ struct Group {
     std::string type;
     std::vector<double> cts;
     std::vector<double> efficiencies;
+    // The quantity every replicate gives (a standard's dilution); NaN when
+    // one gives none or they differ, as a mean CT over two dilutions stands
+    // for neither.
+    double quantity = std::nan("");
 };
 
 // Names in order of first appearance.
@@ -348,6 +352,7 @@ void mergePlates(std::vector<QuantRow>& rows, std::vector<Group>& groups) {
                 efficiency += rows[k].efficiency;
                 efficiencyErrors += term(rows[k].efficiencySe) * term(rows[k].efficiencySe);
                 for (QuantFlag flag : rows[k].flags) addFlag(row, flag);
+                if (!(rows[k].standardQuantity == row.standardQuantity)) row.standardQuantity = std::nan("");
                 if (k == part.front()) continue;
                 group.cts.insert(group.cts.end(), groups[k].cts.begin(), groups[k].cts.end());
                 group.efficiencies.insert(group.efficiencies.end(), groups[k].efficiencies.begin(),
@@ -566,12 +571,14 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
         }
         const std::string block = blockOf(reaction);
         const auto [at, added] = groupOf.emplace(std::make_tuple(reaction.target, reaction.sample, block), groups.size());
+        const double quantity = reaction.quantity.value_or(std::nan(""));
         if (added) {
-            groups.push_back({reaction.target, reaction.sample, block, "", reaction.type, {}, {}});
+            groups.push_back({reaction.target, reaction.sample, block, "", reaction.type, {}, {}, quantity});
             targets.add(reaction.target);
             samples.add(reaction.sample);
         }
         Group& group = groups[at->second];
+        if (!(quantity == group.quantity)) group.quantity = std::nan("");
         if (group.condition.empty()) group.condition = reaction.condition;
         group.cts.push_back(reaction.ct);
         group.efficiencies.push_back(reaction.efficiency);
@@ -600,6 +607,7 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
         row.n = ct.n;
         row.ctMean = ct.mean;
         row.ctSe = ct.se;
+        if (row.type == "std") row.standardQuantity = group.quantity;
         row.reference = std::find(q.references.begin(), q.references.end(), group.target) != q.references.end();
         row.calibrator = settings.calibrator && group.sample == *settings.calibrator;
         if (row.n == 1) addFlag(row, QuantFlag::singleReplicate);

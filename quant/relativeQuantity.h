@@ -127,6 +127,10 @@ struct QuantRow {
     // curve, in the standards' unit, with its 95 % prediction interval; NaN
     // without a curve, for a standard, or where the curve gives none.
     double quantity = std::nan(""), quantityLow = std::nan(""), quantityHigh = std::nan("");
+    // Of a standard (type std): the known quantity its replicates share, the
+    // dilution its mean CT stands for on the curve; NaN for any other row, a
+    // standard without a quantity, or replicates that give different ones.
+    double standardQuantity = std::nan("");
     bool reference = false;   // the target is a reference
     bool calibrator = false;  // the sample is the calibrator
     std::vector<QuantFlag> flags;

@@ -24,10 +24,19 @@ std::string htmlReport(const ResultView& view, const RunInfo& info) {
     out += "<h1>Zentrimo report: " + htmlText(info.input) + "</h1>\n";
     out += "<p><a href=\"#summary\">Summary</a> \xC2\xB7 <a href=\"#overview\">Replicate groups</a> \xC2\xB7 ";
     if (info.quantification != nullptr) out += "<a href=\"#expression\">Relative expression</a> \xC2\xB7 ";
+    const QuantRun* experiment = info.experiment;
+    const bool curves = experiment != nullptr && !experiment->curves.empty();
+    const bool stability = experiment != nullptr && experiment->stability.has_value();
+    if (curves) out += "<a href=\"#standard-curves\">Standard curves</a> \xC2\xB7 ";
+    if (stability) out += "<a href=\"#reference-stability\">Reference stability</a> \xC2\xB7 ";
     out += "<a href=\"#samples\">Samples</a> \xC2\xB7 <a href=\"#tables\">Tables</a></p>\n";
     report::appendSummary(out, results, info);
     report::appendOverview(out, results, large);
-    if (info.quantification != nullptr) report::appendRelativeExpression(out, *info.quantification);
+    if (info.quantification != nullptr) {
+        report::appendRelativeExpression(out, *info.quantification, experiment ? &experiment->tests : nullptr);
+    }
+    if (curves) report::appendStandardCurves(out, *experiment);
+    if (stability) report::appendReferenceStability(out, *experiment->stability);
     report::appendSamples(out, results, large);
     report::appendTables(out, results);
     out += "</body></html>\n";

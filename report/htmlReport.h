@@ -10,7 +10,13 @@
 //     group all its curves overlaid;
 //   - when the run made relative quantities: how they are normalised and
 //     scaled, and per target each sample's fold with its 95 % interval on a
-//     log2 axis, and its table;
+//     log2 axis, and its table; when the run tested its conditions, per
+//     target each condition against the control (log2 fold change, 95 %
+//     interval, test, p and adjusted p);
+//   - when the run had standards: per target its standard curve, CT against
+//     log10 quantity, with the curve's efficiency beside the analysis's;
+//   - when asked: the stability of the reference candidates, M of each and
+//     the pairwise variations against their limit, and how many to use;
 //   - per sample a small plot: the readings (those of the exponential phase
 //     highlighted), the fitted logistic over the cycle range, the noise level,
 //     the dynamic threshold with CT marked, CP(SPE) and CP(SDM); the title
@@ -26,10 +32,10 @@
 //
 // The writer, one job per file of report/:
 //   reportResults   what the page reads of the analyzer, gathered in one place
-//   reportSections  the summary, overview, relative expression, sample and
-//                   table sections
-//   reportPlots     the sample plot, the group overlay, the CT plot and the
-//                   fold plot
+//   reportSections  the summary, overview, relative expression, standard
+//                   curve, reference stability, sample and table sections
+//   reportPlots     the sample plot, the group overlay, the CT plot, the
+//                   fold plot, the standard curve plot and the bar chart
 //   svgPlot         scales and SVG marks safe against NaN and infinities
 //   reportStyle     the style sheet, the colours, the palette and the key
 //   htmlText        escaping of any text the page shows

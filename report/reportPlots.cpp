@@ -1,5 +1,6 @@
 #include "report/reportPlots.h"
 
+#include "analysis/numberText.h"
 #include "report/reportStyle.h"
 
 #include <algorithm>
@@ -123,6 +124,31 @@ std::string rowNotes(const QuantRow& row) {
 // A row's label: its sample, and its condition in parentheses when known.
 std::string expressionLabel(const QuantRow& row) {
     return row.condition.empty() ? row.sample : row.sample + " (" + row.condition + ")";
+}
+
+// A power of ten as a quantity: "1", "10", "0.01", "1e+06".
+std::string quantityLabel(double power) { return formatNumber(std::pow(10.0, power)); }
+
+// Grid lines at whole decades of a log10 quantity axis, every 1, 2, 4, ...
+// of them so that at most 9 show, each labelled with its quantity; an axis
+// narrower than two decades labels the quantities at its data's ends too.
+void appendDecadeTicks(std::string& out, const Frame& f) {
+    double step = 1;
+    while ((f.x.hi - f.x.lo) / step > 8) step *= 2;
+    int ticks = 0;
+    for (double tick = std::ceil(f.x.lo / step) * step + 0.0; tick <= f.x.hi; tick += step, ++ticks) {
+        appendLine(out, "grid", f.px(tick), f.top, f.px(tick), f.bottom);
+        appendText(out, "ax mid", f.px(tick), f.bottom + kTickLabelBelow, quantityLabel(tick));
+    }
+    if (ticks < 2) {
+        appendText(out, "ax mid", f.px(f.x.dataLo), f.bottom + kTickLabelBelow, quantityLabel(f.x.dataLo));
+        appendText(out, "ax mid", f.px(f.x.dataHi), f.bottom + kTickLabelBelow, quantityLabel(f.x.dataHi));
+    }
+}
+
+// log10 of a quantity, NaN for one that is not a finite number above 0.
+double log10Quantity(double quantity) {
+    return quantity > 0 && std::isfinite(quantity) ? std::log10(quantity) : std::nan("");
 }
 
 }  // namespace
@@ -282,6 +308,109 @@ std::string expressionPlot(const std::vector<const QuantRow*>& rows) {
     }
     dots.appendTo(out, "fold");
     appendText(out, "ax end", f.left - kGap, f.bottom + kTickLabelBelow, "fold (log2 axis)");
+    out += "</svg>";
+    return out;
+}
+
+std::string standardCurvePlot(const StandardCurve& curve, const std::vector<const QuantRow*>& rows) {
+    constexpr double kQuantityMargin = 0.05, kCtMargin = 0.06;
+    std::vector<double> standardXs, standardYs, unknownXs, unknownYs;
+    for (const QuantRow* row : rows) {
+        if (row->type == "std") {
+            standardXs.push_back(log10Quantity(row->standardQuantity));
+            standardYs.push_back(row->ctMean);
+        } else if (!std::isnan(log10Quantity(row->quantity))) {
+            unknownXs.push_back(log10Quantity(row->quantity));
+            unknownYs.push_back(row->ctMean);
+        }
+    }
+    // The fitted line over the standards that count.
+    const double lineXs[] = {log10Quantity(curve.quantityMin), log10Quantity(curve.quantityMax)};
+    const bool line = std::isfinite(curve.slope) && std::isfinite(curve.intercept) && std::isfinite(lineXs[0]) &&
+                      std::isfinite(lineXs[1]);
+    Frame f = frameOf(kStandardCurvePlot);
+    for (std::size_t k = 0; k < standardXs.size(); ++k) {
+        if (std::isfinite(standardXs[k]) && std::isfinite(standardYs[k])) {
+            f.x.add(standardXs[k]);
+            f.y.add(standardYs[k]);
+        }
+    }
+    for (std::size_t k = 0; k < unknownXs.size(); ++k) {
+        if (std::isfinite(unknownYs[k])) {
+            f.x.add(unknownXs[k]);
+            f.y.add(unknownYs[k]);
+        }
+    }
+    std::vector<double> xs, ys;
+    if (line) {
+        for (double x : lineXs) {
+            xs.push_back(x);
+            ys.push_back(curve.intercept + curve.slope * x);
+            f.x.add(xs.back());
+            f.y.add(ys.back());
+        }
+    }
+    f.x.finish(kQuantityMargin);
+    f.y.finish(kCtMargin);
+
+    std::string out;
+    appendSvgOpen(out, kStandardCurvePlot, "stdplot");
+    appendPlotBox(out, kStandardCurvePlot);
+    appendDecadeTicks(out, f);
+    appendLevelTicks(out, f);
+    appendPolylines(out, "fit", xs, ys, f);
+    if (!standardXs.empty()) appendDots(out, "stdpt", standardXs, standardYs, 0, standardXs.size() - 1, f);
+    for (std::size_t k = 0; k < unknownXs.size(); ++k) {
+        if (f.x.contains(unknownXs[k]) && f.y.contains(unknownYs[k])) {
+            appendCircle(out, "unk", 3.5, f.px(unknownXs[k]), f.py(unknownYs[k]));
+        }
+    }
+    const std::string unit = curve.unit.empty() ? "" : " (" + curve.unit + ")";
+    appendText(out, "ax end", f.right, kStandardCurvePlot.height - 3, "quantity" + unit + ", log10 axis");
+    appendText(out, "ax", 2, f.top + 8, "CT");
+    out += "</svg>";
+    return out;
+}
+
+std::string barChart(const std::vector<Bar>& bars, double limit, const std::string& axis) {
+    // One row per bar, the labels right-aligned left of the plot and each
+    // value written right of its bar; the value labels and the axis title
+    // below, the limit's label above.
+    constexpr double kRow = 16, kBelow = 18, kGap = 6, kPlotWidth = 320, kValues = 70;
+    constexpr double kMinLabels = 60, kMaxLabels = 260, kValueMargin = 0.04;
+    const bool hasLimit = std::isfinite(limit);
+    const double top = hasLimit ? 14 : 6;
+    double labels = kMinLabels;
+    for (const Bar& bar : bars) labels = std::max(labels, labelWidth(bar.label) + 2 * kGap);
+    labels = std::min(labels, kMaxLabels);
+    const double bottom = top + kRow * static_cast<double>(bars.size());
+    const Canvas canvas{labels + kPlotWidth + kValues, bottom + kBelow, labels, top, labels + kPlotWidth, bottom};
+    Frame f = frameOf(canvas);
+    f.x.add(0);
+    f.x.add(limit);
+    for (const Bar& bar : bars) f.x.add(bar.value);
+    f.x.finish(kValueMargin);
+
+    std::string out;
+    appendSvgOpen(out, canvas, "barplot");
+    appendValueTicks(out, f);
+    appendCycleMark(out, "zero", 0, f);
+    for (std::size_t b = 0; b < bars.size(); ++b) {
+        const Bar& bar = bars[b];
+        const double y = top + kRow * (static_cast<double>(b) + 0.5);
+        appendText(out, "lbl", labels - kGap, y + 3.5, bar.label);
+        if (!f.x.contains(bar.value)) {
+            appendText(out, "note", f.px(0) + kGap, y + 3.5, "no value");
+            continue;
+        }
+        appendLine(out, bar.marked ? "bar marked" : "bar", f.px(0), y, f.px(bar.value), y);
+        appendText(out, "note", std::max(f.px(0), f.px(bar.value)) + kGap, y + 3.5, formatDecimals(bar.value, 4));
+    }
+    if (hasLimit && f.x.contains(limit)) {
+        appendCycleMark(out, "limit", limit, f);
+        appendText(out, "ax mid", f.px(limit), top - 4, "limit " + formatNumber(limit));
+    }
+    appendText(out, "ax end", f.left - kGap, f.bottom + kTickLabelBelow, axis);
     out += "</svg>";
     return out;
 }

@@ -14,6 +14,16 @@
 //                  ...) with a line at fold 1; the sample's name (the
 //                  calibrator's in bold) left of the plot, its notes
 //                  (calibrator, no value, flags) right of it.
+//   standardCurvePlot  one target's standard curve: CT (y) against log10
+//                  quantity (x), each standard's mean CT a dot at its known
+//                  quantity, the fitted line over the standards' range, each
+//                  unknown's mean CT an open circle at the quantity read from
+//                  the curve (so on the line); decades labelled in quantity
+//                  (1, 10, 100, ...), round CTs as grid.
+//   barChart       one row per label: its value a bar from 0, written beside
+//                  it (a value that is not a number says so, without bar); a
+//                  marked row in another colour; a dashed line at a limit
+//                  when one is given, labelled above the plot.
 //
 // Without kept curves a sample is drawn from its values alone (the fitted
 // logistic and the markers) over the cycles those values point at.
@@ -21,9 +31,11 @@
 #define ZENTRIMO_REPORT_REPORTPLOTS_H
 
 #include "quant/relativeQuantity.h"
+#include "quant/standardCurve.h"
 #include "report/reportResults.h"
 #include "report/svgPlot.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -40,6 +52,21 @@ std::string groupOverlay(const ReportResults& results, const GroupView& group);
 std::string ctSpread(const ReportResults& results);
 // The rows of one target, drawn in the order given.
 std::string expressionPlot(const std::vector<const QuantRow*>& rows);
+
+// A standard curve: 380 x 240, room left of the box for the CT labels and
+// below it for the quantity labels.
+constexpr Canvas kStandardCurvePlot{380, 240, 40, 8, 370, 210};
+// `rows` are the target's rows of the quantification: its standards by their
+// standardQuantity, its unknowns by their quantity.
+std::string standardCurvePlot(const StandardCurve& curve, const std::vector<const QuantRow*>& rows);
+
+struct Bar {
+    std::string label;
+    double value = std::nan("");
+    bool marked = false;
+};
+// `limit` NaN: no line; `axis` names the values below the plot.
+std::string barChart(const std::vector<Bar>& bars, double limit, const std::string& axis);
 
 }  // namespace zentrimo::report
 

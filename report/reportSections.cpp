@@ -7,6 +7,7 @@
 #include "report/reportPlots.h"
 #include "report/reportStyle.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -235,6 +236,68 @@ void appendExpressionTable(std::string& out, const std::vector<const QuantRow*>&
     out += "</table>\n";
 }
 
+std::string testFlagsText(const std::vector<TestFlag>& flags) {
+    std::string text;
+    for (TestFlag flag : flags) {
+        if (!text.empty()) text += " \xC2\xB7 ";
+        text += "<span>" + std::string(testFlagName(flag)) + "</span>";
+    }
+    return text;
+}
+
+// The tests of one target: each condition against the control, then the
+// overall test of every condition; why a p is missing beside the flags.
+void appendTestTable(std::string& out, const std::vector<const TestRow*>& rows) {
+    out += "<table class=\"expr tests\"><tr><th>Condition</th><th>n</th><th>log2 fold change</th>"
+           "<th>95 % interval</th><th>Test</th><th>p</th><th>Adjusted p</th><th>Flags</th></tr>\n";
+    for (const TestRow* row : rows) {
+        const bool overall = row->condition == "*";
+        out += "<tr><td>";
+        out += overall ? std::string("all conditions") : htmlText(row->condition) + " vs " + htmlText(row->control);
+        out += "</td><td>";
+        out += overall ? std::to_string(row->n) : std::to_string(row->n) + " vs " + std::to_string(row->nControl);
+        out += "</td><td>" + quantText(row->log2Fold) + "</td><td>";
+        out += std::isnan(row->log2FoldLow) && std::isnan(row->log2FoldHigh)
+                   ? std::string(kMissing)
+                   : quantText(row->log2FoldLow) + " .. " + quantText(row->log2FoldHigh);
+        out += "</td><td>" + (row->test.empty() ? std::string(kMissing) : htmlText(row->test)) + "</td><td>" +
+               quantText(row->p) + "</td><td>" + quantText(row->pAdjusted) + "</td><td class=\"flags\">" +
+               testFlagsText(row->flags);
+        if (!row->reason.empty()) out += (row->flags.empty() ? "" : " \xC2\xB7 ") + htmlText(row->reason);
+        out += "</td></tr>\n";
+    }
+    out += "</table>\n";
+}
+
+std::string curveFlagsText(const std::vector<CurveFlag>& flags) {
+    std::string text;
+    for (CurveFlag flag : flags) {
+        if (!text.empty()) text += " \xC2\xB7 ";
+        text += "<span>" + std::string(curveFlagName(flag)) + "</span>";
+    }
+    return text;
+}
+
+constexpr CurveFlag kCurveFlags[] = {CurveFlag::noCurve, CurveFlag::twoPoints, CurveFlag::slopeNotNegative,
+                                     CurveFlag::efficiencyDisagrees};
+
+bool hasCurve(const StandardCurve& curve) {
+    return std::isfinite(curve.slope) && std::isfinite(curve.intercept) &&
+           std::find(curve.flags.begin(), curve.flags.end(), CurveFlag::noCurve) == curve.flags.end();
+}
+
+// A curve's numbers: both efficiencies with their standard errors, R², slope
+// and intercept with theirs, the points and the quantities they span.
+std::string curveNumbers(const StandardCurve& c) {
+    const std::string unit = c.unit.empty() ? "" : " " + htmlText(c.unit);
+    return "Efficiency: curve " + withSe(c.efficiency, c.efficiencySe) + ", analysis " +
+           withSe(c.methodEfficiency, c.methodEfficiencySe) + " \xC2\xB7 R\xC2\xB2 " +
+           (std::isnan(c.rSquared) ? std::string(kMissing) : formatNumber(c.rSquared)) + " \xC2\xB7 slope " +
+           withSe(c.slope, c.slopeSe) + " \xC2\xB7 intercept " + withSe(c.intercept, c.interceptSe) +
+           " \xC2\xB7 " + std::to_string(c.n) + (c.n == 1 ? " point" : " points") + ", quantities " +
+           formatNumber(c.quantityMin) + " .. " + formatNumber(c.quantityMax) + unit;
+}
+
 }  // namespace
 
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info) {
@@ -300,13 +363,23 @@ void appendOverview(std::string& out, const ReportResults& results, bool large) 
     out += "</details>\n";
 }
 
-void appendRelativeExpression(std::string& out, const Quantification& q) {
+void appendRelativeExpression(std::string& out, const Quantification& q, const ConditionTests* tests) {
     out += "<h2 id=\"expression\">Relative expression</h2>\n";
     if (!q.problem.empty()) {
         out += "<p class=\"bad\">No relative quantities: " + htmlText(q.problem) + "</p>\n";
         return;
     }
     appendExpressionBasis(out, q);
+    const bool tested = tests != nullptr && !tests->rows.empty();
+    if (tested) {
+        out += "<p>Tests between conditions: each condition against the control <b>" + htmlText(tests->control) +
+               "</b>, the samples of a condition its replicates; p adjusted (Benjamini-Hochberg) over " +
+               (tests->rows.size() == 1 ? std::string("the 1 test")
+                                        : "all " + std::to_string(tests->rows.size()) + " tests") +
+               ".</p>\n";
+    } else if (tests != nullptr && !tests->problem.empty()) {
+        out += "<p class=\"bad\">No tests between conditions: " + htmlText(tests->problem) + "</p>\n";
+    }
     // Rows by target, the targets in the order of the quantification (a row
     // of a target it does not list follows them).
     std::vector<std::pair<std::string, std::vector<const QuantRow*>>> targets;
@@ -336,7 +409,128 @@ void appendRelativeExpression(std::string& out, const Quantification& q) {
         out += " (" + std::to_string(rows.size()) + (rows.size() == 1 ? " sample" : " samples") +
                ")</summary>\n" + expressionPlot(rows) + "\n";
         appendExpressionTable(out, rows);
+        if (tested) {
+            std::vector<const TestRow*> targetTests;
+            for (const TestRow& row : tests->rows) {
+                if (row.target == target) targetTests.push_back(&row);
+            }
+            if (!targetTests.empty()) appendTestTable(out, targetTests);
+        }
         out += "</details>\n";
+    }
+}
+
+void appendStandardCurves(std::string& out, const QuantRun& run) {
+    out += "<h2 id=\"standard-curves\">Standard curves</h2>\n<p>CT against the log10 of the quantity: each "
+           "standard's mean CT a dot at its quantity, the fitted line over the standards' range, each unknown an "
+           "open circle at the quantity read from the curve. The curve's efficiency is 10^(-1/slope) - 1, the "
+           "analysis's is the target's own from its amplification curves.</p>\n";
+    std::map<CurveFlag, std::size_t> counts;
+    std::size_t flagged = 0;
+    for (const StandardCurve& curve : run.curves) {
+        for (CurveFlag flag : curve.flags) ++counts[flag];
+        flagged += curve.flags.empty() ? 0 : 1;
+    }
+    out += detailsOpen(flagged > 0) + "<summary>Flags of the curves (" + std::to_string(flagged) +
+           (flagged == 1 ? " curve" : " curves") + " flagged)</summary>"
+           "<table class=\"legend\"><tr><th>Flag</th><th>Curves</th><th>Rule</th></tr>";
+    for (CurveFlag flag : kCurveFlags) {
+        out += "<tr><td>" + std::string(curveFlagName(flag)) + "</td><td>" + std::to_string(counts[flag]) +
+               "</td><td style=\"text-align:left\">" + htmlText(curveFlagRule(flag)) + "</td></tr>";
+    }
+    out += "</table></details>\n";
+
+    const bool open = run.curves.size() <= kCollapseAboveTargets;
+    for (std::size_t k = 0; k < run.curves.size(); ++k) {
+        const StandardCurve& curve = run.curves[k];
+        std::vector<const QuantRow*> rows;
+        for (const QuantRow& row : run.quantification.rows) {
+            if (row.target == curve.target) rows.push_back(&row);
+        }
+        out += std::string(open ? "<details open" : "<details") + " data-curve=\"" + std::to_string(k + 1) +
+               "\"><summary>" + htmlText(curve.target) + " (" + std::to_string(curve.n) +
+               (curve.n == 1 ? " point" : " points") + ")</summary>\n";
+        if (hasCurve(curve)) {
+            out += "<p>" + curveNumbers(curve) + "</p>\n" + standardCurvePlot(curve, rows) + "\n";
+        } else {
+            out += "<p class=\"bad\">No curve: " + htmlText(curve.reason) + "</p>\n";
+        }
+        if (!curve.flags.empty()) out += "<p class=\"flags\">" + curveFlagsText(curve.flags) + "</p>\n";
+        if (!curve.leftOut.empty()) {
+            out += detailsOpen(curve.leftOut.size() <= 20) + "<summary>Standards left out of the curve (" +
+                   std::to_string(curve.leftOut.size()) + ")</summary><table><tr><th>Name</th><th>Reason</th></tr>";
+            for (const LeftOut& l : curve.leftOut) {
+                out += "<tr><td>" + htmlText(l.name) + "</td><td style=\"text-align:left\">" + htmlText(l.reason) +
+                       "</td></tr>";
+            }
+            out += "</table></details>\n";
+        }
+        out += "</details>\n";
+    }
+}
+
+void appendReferenceStability(std::string& out, const ReferenceStability& s) {
+    out += "<h2 id=\"reference-stability\">Reference stability</h2>\n";
+    if (!s.problem.empty()) {
+        out += "<p class=\"bad\">No stability of the candidates: " + htmlText(s.problem) + "</p>\n";
+        return;
+    }
+    out += "<p>";
+    if (s.recommended > 0 && s.recommended <= s.ranking.size()) {
+        const std::vector<std::string> chosen(s.ranking.begin(), s.ranking.begin() + s.recommended);
+        out += (s.noVariationBelowLimit ? "<strong class=\"bad\">" : "<strong>") + std::string("Use the ") +
+               std::to_string(s.recommended) + " most stable candidates</strong>: " + nameList(chosen);
+    } else {
+        out += "<strong class=\"bad\">No number of references can be recommended</strong>";
+    }
+    if (!s.reason.empty()) out += " (" + htmlText(s.reason) + ")";
+    out += " \xC2\xB7 " + std::to_string(s.samples) + (s.samples == 1 ? " sample counts" : " samples count");
+    if (!s.leftOutSamples.empty()) {
+        out += ", " + std::to_string(s.leftOutSamples.size()) + " left out (a candidate has no value)";
+    }
+    out += "</p>\n";
+    if (!s.ranking.empty()) {
+        out += "<p>Ranking, the most stable first: ";
+        for (std::size_t r = 0; r < s.ranking.size(); ++r) {
+            out += (r == 0 ? "" : " \xC2\xB7 ") + std::to_string(r + 1) + ". <b>" + htmlText(s.ranking[r]) + "</b>";
+        }
+        out += "</p>\n";
+    }
+    if (!s.steps.empty()) {
+        // The first step, every candidate in the set, the most stable first;
+        // a candidate without M last.
+        std::vector<Bar> bars;
+        for (const StabilityValue& v : s.steps.front().values) bars.push_back({v.target, v.m, false});
+        std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) {
+            return !std::isnan(a.value) && (std::isnan(b.value) || a.value < b.value);
+        });
+        out += "<div class=\"cols\"><figure class=\"chart\"><figcaption>M of each candidate with every candidate "
+               "in the set, lower is more stable (the ranking follows from excluding one at a time)</figcaption>" +
+               barChart(bars, NAN, "M") + "</figure>";
+        if (!s.variations.empty()) {
+            std::vector<Bar> variations;
+            for (const PairwiseVariation& v : s.variations) {
+                variations.push_back({v.label, v.value, v.n == s.recommended});
+            }
+            out += "<figure class=\"chart\"><figcaption>Pairwise variation V n/n+1: how much the next candidate "
+                   "still changes the normalisation factor (limit " +
+                   formatNumber(kVariationLimit) + "; green: the number recommended)</figcaption>" +
+                   barChart(variations, kVariationLimit, "V") + "</figure>";
+        }
+        out += "</div>\n";
+        out += detailsOpen(false) + "<summary>M at each step (" + std::to_string(s.steps.size()) +
+               (s.steps.size() == 1 ? " step" : " steps") + ")</summary><table><tr><th>Step</th><th>M of each "
+               "candidate in the set</th><th>Leaves the set</th></tr>";
+        for (std::size_t k = 0; k < s.steps.size(); ++k) {
+            out += "<tr><td>" + std::to_string(k + 1) + "</td><td style=\"text-align:left\">";
+            const std::vector<StabilityValue>& values = s.steps[k].values;
+            for (std::size_t v = 0; v < values.size(); ++v) {
+                out += (v == 0 ? "" : " \xC2\xB7 ") + htmlText(values[v].target) + " " + quantText(values[v].m);
+            }
+            out += "</td><td>" + (s.steps[k].excluded.empty() ? std::string(kMissing) : htmlText(s.steps[k].excluded)) +
+                   "</td></tr>";
+        }
+        out += "</table></details>\n";
     }
 }
 

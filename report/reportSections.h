@@ -15,7 +15,23 @@
 //                               (rows per flag, each rule), then per target
 //                               a <details> (data-target: its 1-based number;
 //                               a reference target says so) with its fold
-//                               plot and its table of rows
+//                               plot and its table of rows, and, when the
+//                               run tested its conditions, the table of its
+//                               tests (each condition against the control,
+//                               then "all conditions")
+//   appendStandardCurves
+//                    #standard-curves  the rule of each curve flag (curves
+//                               per flag), then per target a <details>
+//                               (data-curve: its 1-based number) with its
+//                               efficiencies, R², slope and intercept, its
+//                               plot and flags, or why it has no curve, and
+//                               the standards left out of it
+//   appendReferenceStability
+//                    #reference-stability  how many references to use and
+//                               why, the ranking, M of each candidate with
+//                               every candidate in the set (the most stable
+//                               first), the pairwise variations against
+//                               their limit, and M at each step
 //   appendSamples    #samples   the key, then per gene a <details> of sample
 //                               panels (data-sample: 1-based number,
 //                               data-status: outcome code, data-flags: its
@@ -43,7 +59,11 @@ namespace zentrimo::report {
 
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info);
 void appendOverview(std::string& out, const ReportResults& results, bool large);
-void appendRelativeExpression(std::string& out, const Quantification& quantification);
+// `tests` null: the run made none.
+void appendRelativeExpression(std::string& out, const Quantification& quantification,
+                              const ConditionTests* tests = nullptr);
+void appendStandardCurves(std::string& out, const QuantRun& run);
+void appendReferenceStability(std::string& out, const ReferenceStability& stability);
 void appendSamples(std::string& out, const ReportResults& results, bool large);
 void appendTables(std::string& out, const ReportResults& results);
 

@@ -94,6 +94,14 @@ std::string buildCss() {
            ".fold{" + s + kFit + ";stroke-width:6;stroke-linecap:round}.ci{" + s + kFit +
            ";stroke-width:2;stroke-opacity:.5}.unity{" + s + kInk + ";stroke-width:1}"
            "svg .cal{font-weight:700}svg .note{font-size:10px}.ref{color:" + kQuiet + ";font-weight:400}"
+           // The standard curve: the standards dark dots on the blue fitted
+           // line, the unknowns open orange circles.
+           ".stdpt{" + s + kInk + ";stroke-width:5;stroke-linecap:round}.unk{fill:none;" + s + kPhase +
+           ";stroke-width:1.5}"
+           // The bar charts: blue bars, the marked one green, the limit dashed in alarm colour.
+           ".bar{" + s + kFit + ";stroke-width:9}.bar.marked{" + s + kDynamicThreshold + "}.zero{" + s + kInk +
+           "}.limit{" + s + kAlarm + ";stroke-width:1.2;stroke-dasharray:4 2}"
+           ".chart{margin:0}.chart figcaption{font-size:12px;margin-bottom:2px}.tests{margin-top:6px}"
            ".expr td{white-space:nowrap}.expr td:nth-child(2),.expr td.flags{text-align:left}"
            ".expr td.flags{white-space:normal}"
            ".key span{display:inline-block;margin-right:14px}.key i{display:inline-block;width:18px;height:0;"

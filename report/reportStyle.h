@@ -11,6 +11,9 @@
 //   its palette class c0, c1, ...), ctdot a sample's CT and mean / se a
 //   group's mean CT and its standard error in the CT plot; fold a sample's
 //   fold, ci its 95 % interval and unity the line at fold 1 in the fold plot;
+//   stdpt a standard's mean CT and unk an unknown's in the standard curve
+//   plot (whose line is fit); bar a bar (marked: the one the text speaks
+//   for), zero the line at 0 and limit the dashed limit in a bar chart;
 //   text: ax axis labels (end / mid anchored at their end / middle), lbl a
 //   group or sample name (cal: the calibrator's), note a row's notes in the
 //   fold plot.

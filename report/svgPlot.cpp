@@ -187,13 +187,48 @@ void appendRangeLabels(std::string& out, const Frame& f, const Canvas& canvas) {
     appendText(out, "ax end", f.right, canvas.height - 3, formatNumber(f.x.dataHi));
 }
 
-void appendCycleTicks(std::string& out, const Frame& f) {
+namespace {
+
+// The step of round ticks over a range: 1, 2 or 5 times a power of ten, the
+// smallest of at least `least` that leaves at most 9 of them.
+double roundStep(const Range& range, double least) {
     constexpr double kMantissas[] = {1, 2, 5};
-    double step = 1;
-    for (int k = 1; (f.x.hi - f.x.lo) / step > 8; ++k) step = kMantissas[k % 3] * std::pow(10.0, k / 3);
+    const double span = range.hi - range.lo;
+    if (!(span > 0) || !std::isfinite(span)) return 1;
+    for (int k = static_cast<int>(std::floor(std::log10(span / 8)));; ++k) {
+        for (double mantissa : kMantissas) {
+            const double step = mantissa * std::pow(10.0, k);
+            if (step >= least && span / step <= 8) return step;
+        }
+    }
+}
+
+}  // namespace
+
+void appendCycleTicks(std::string& out, const Frame& f) {
+    const double step = roundStep(f.x, 1);
     for (double tick = std::ceil(f.x.lo / step) * step; tick <= f.x.hi; tick += step) {
         appendLine(out, "grid", f.px(tick), f.top, f.px(tick), f.bottom);
         appendText(out, "ax mid", f.px(tick), f.bottom + kTickLabelBelow, formatNumber(tick));
+    }
+}
+
+void appendValueTicks(std::string& out, const Frame& f) {
+    const double step = roundStep(f.x, 0);
+    // + 0.0: a first tick of -0 is written as 0.
+    for (double tick = std::ceil(f.x.lo / step) * step + 0.0; tick <= f.x.hi; tick += step) {
+        appendLine(out, "grid", f.px(tick), f.top, f.px(tick), f.bottom);
+        appendText(out, "ax mid", f.px(tick), f.bottom + kTickLabelBelow, formatNumber(tick));
+    }
+}
+
+void appendLevelTicks(std::string& out, const Frame& f) {
+    // The label's baseline a little below the line, so the digits centre on it.
+    constexpr double kLeftOfBox = 4, kBaseline = 3;
+    const double step = roundStep(f.y, 0);
+    for (double tick = std::ceil(f.y.lo / step) * step + 0.0; tick <= f.y.hi; tick += step) {
+        appendLine(out, "grid", f.left, f.py(tick), f.right, f.py(tick));
+        appendText(out, "ax end", f.left - kLeftOfBox, f.py(tick) + kBaseline, formatNumber(tick));
     }
 }
 

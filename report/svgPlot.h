@@ -113,6 +113,12 @@ constexpr double kTickLabelBelow = 13;
 // Grid lines at round cycle numbers (a step of 1, 2 or 5 times a power of
 // ten, at most 9 of them) with their labels below the plot.
 void appendCycleTicks(std::string& out, const Frame& f);
+// The same at round values of any size (0.05, 0.1, ... as well) for an axis
+// of values that are not cycles.
+void appendValueTicks(std::string& out, const Frame& f);
+// Grid lines across the box at round values of any size on the y axis, each
+// labelled left of the box.
+void appendLevelTicks(std::string& out, const Frame& f);
 
 }  // namespace zentrimo::report
 

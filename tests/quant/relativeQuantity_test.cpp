@@ -244,6 +244,44 @@ TEST(relativeQuantity, reactionsThatDoNotCountAreListedWithTheirReason) {
     EXPECT_TRUE(hasFlag(rowOf(q, "ctrl", "Goi"), QuantFlag::referenceMissing));
 }
 
+TEST(relativeQuantity, aStandardsRowCarriesTheQuantityItsReplicatesShare) {
+    // Per case the type and quantities of Goi's three replicates in sample
+    // trt, and the row's standard quantity.
+    const double kNone = std::nan("");
+    const struct {
+        const char* label;
+        const char* type;
+        std::vector<double> quantities;  // NaN: the replicate gives none
+        double expected;
+    } cases[] = {
+        {"shared", "std", {1000, 1000, 1000}, 1000},
+        {"two dilutions in one sample", "std", {1000, 100, 1000}, kNone},
+        {"one replicate without", "std", {1000, 1000, kNone}, kNone},
+        {"none given", "std", {kNone, kNone, kNone}, kNone},
+        {"an unknown", "unkn", {1000, 1000, 1000}, kNone},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        std::vector<QuantReaction> reactions = workedExample();
+        std::size_t replicate = 0;
+        for (QuantReaction& r : reactions) {
+            if (r.sample != "trt" || r.target != "Goi") continue;
+            r.type = c.type;
+            const double quantity = c.quantities[replicate++];
+            if (!std::isnan(quantity)) r.quantity = quantity;
+        }
+        ASSERT_EQ(replicate, 3u);
+        const Quantification q = quantify(reactions, normalisedToCtrl());
+        const double got = rowOf(q, "trt", "Goi").standardQuantity;
+        if (std::isnan(c.expected)) {
+            EXPECT_TRUE(std::isnan(got)) << got;
+        } else {
+            EXPECT_EQ(got, c.expected);
+        }
+        EXPECT_TRUE(std::isnan(rowOf(q, "ctrl", "Goi").standardQuantity));
+    }
+}
+
 TEST(relativeQuantity, rowFlagsFollowTheirRules) {
     std::vector<QuantReaction> reactions;
     addGroup(reactions, "a", "Wide", 0.70, {20.0, 21.5});  // SD 1.06, efficiency 0.7

@@ -136,4 +136,43 @@ TEST(svgPlot, cycleTicksAreFewAndRound) {
     }
 }
 
+TEST(svgPlot, valueAndLevelTicksAreRoundAtAnyScaleAndNeverMinusZero) {
+    // Both axes over 0 .. width with a margin below 0, as a bar chart or a
+    // CT axis has them: the x labels below the box, the y labels left of it.
+    static const std::regex below(R"re(<text class="ax mid"[^>]*>([^<]*)</text>)re");
+    static const std::regex left(R"re(<text class="ax end"[^>]*>([^<]*)</text>)re");
+    for (const double width : {0.0003, 0.16, 0.5, 1.0, 45.0, 1e6}) {
+        for (const bool onY : {false, true}) {
+            SCOPED_TRACE(std::to_string(width) + (onY ? " y" : " x"));
+            Frame f = testFrame();
+            Range& axis = onY ? f.y : f.x;
+            axis = Range{};
+            axis.add(0);
+            axis.add(width);
+            axis.finish(0.04);
+            std::string out;
+            if (onY) {
+                appendLevelTicks(out, f);
+            } else {
+                appendValueTicks(out, f);
+            }
+            std::vector<std::string> labels;
+            const std::regex& label = onY ? left : below;
+            for (std::sregex_iterator t(out.begin(), out.end(), label), end; t != end; ++t) labels.push_back((*t)[1]);
+            ASSERT_GE(labels.size(), 4u);
+            EXPECT_LE(labels.size(), 9u);
+            EXPECT_EQ(labels[0], "0");
+            // Evenly spaced by 1, 2 or 5 times a power of ten.
+            const double step = std::stod(labels[1]);
+            const double mantissa = step / std::pow(10.0, std::floor(std::log10(step) + 1e-9));
+            EXPECT_TRUE(std::fabs(mantissa - 1) < 1e-9 || std::fabs(mantissa - 2) < 1e-9 ||
+                        std::fabs(mantissa - 5) < 1e-9)
+                << step;
+            for (std::size_t k = 0; k < labels.size(); ++k) {
+                EXPECT_NEAR(std::stod(labels[k]), step * static_cast<double>(k), 1e-9 * step) << labels[k];
+            }
+        }
+    }
+}
+
 }  // namespace

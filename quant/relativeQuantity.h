@@ -38,6 +38,7 @@
 #ifndef ZENTRIMO_QUANT_RELATIVEQUANTITY_H
 #define ZENTRIMO_QUANT_RELATIVEQUANTITY_H
 
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -104,6 +105,13 @@ enum class QuantFlag {
     outsideCurveRange,            // the absolute quantity lies outside the standards' range
     notCalibrated,                // several plates: a plate of this value has no inter-run calibrator of its target
     platesNotLinked,              // several plates without calibrators: the target's plates share no sample
+};
+// Every row flag, in the order outputs list them.
+constexpr std::array<QuantFlag, 11> kQuantFlags = {
+        QuantFlag::singleReplicate,   QuantFlag::notNormalised,      QuantFlag::referenceMissing,
+        QuantFlag::calibratorMissing, QuantFlag::replicateSpread,    QuantFlag::efficiencyOutOfRange,
+        QuantFlag::efficiencySeFromReplicates, QuantFlag::noStandardCurve, QuantFlag::outsideCurveRange,
+        QuantFlag::notCalibrated,     QuantFlag::platesNotLinked,
 };
 const char* quantFlagName(QuantFlag flag);  // "single-replicate", ...
 const char* quantFlagRule(QuantFlag flag);  // one sentence, for legends

@@ -163,12 +163,6 @@ std::string quantFlagsText(const std::vector<QuantFlag>& flags) {
     return text;
 }
 
-constexpr QuantFlag kQuantFlags[] = {
-    QuantFlag::singleReplicate,      QuantFlag::notNormalised,        QuantFlag::referenceMissing,
-    QuantFlag::calibratorMissing,    QuantFlag::replicateSpread,      QuantFlag::efficiencyOutOfRange,
-    QuantFlag::efficiencySeFromReplicates,
-};
-
 // The names, escaped and in bold, joined by commas.
 std::string nameList(const std::vector<std::string>& names) {
     std::string list;

@@ -440,5 +440,14 @@ TEST(relativeQuantity, anInterRunCalibratorTheRunsLackIsRefused) {
               "inter-run calibrator 'pool' is not a sample of these runs; their samples are 'ctrl', 'trt'");
 }
 
+TEST(relativeQuantity, everyFlagIsListedOnceInItsOrderWithAName) {
+    for (std::size_t k = 0; k < kQuantFlags.size(); ++k) {
+        EXPECT_EQ(static_cast<std::size_t>(kQuantFlags[k]), k);
+        EXPECT_NE(std::string(quantFlagName(kQuantFlags[k])), "");
+        EXPECT_NE(std::string(quantFlagRule(kQuantFlags[k])), "");
+    }
+    EXPECT_EQ(static_cast<std::size_t>(QuantFlag::platesNotLinked) + 1, kQuantFlags.size());
+}
+
 }  // namespace
 }  // namespace zentrimo

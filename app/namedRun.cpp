@@ -294,8 +294,13 @@ int writeQuantTables(const FileJob& job, const QuantRun* quant, int status, std:
     return status;
 }
 
-// The summary lines of the quantities, one per part the run made.
-void printQuantSummary(const FileJob& job, const QuantRun& quant, std::ostream& errors) {
+// Whether the command line asks for tests between conditions, so that a run
+// without conditions says it has none.
+bool testsAsked(const NamedOptions& options) { return options.stats || options.control || options.nonparametric; }
+
+// The summary lines of the quantities, one per part the run made, and the
+// tests' line when they were asked for.
+void printQuantSummary(const FileJob& job, const QuantRun& quant, bool testsAsked, std::ostream& errors) {
     const std::string file = "zentrimo: " + inputLabel(job) + ": ";
     const auto destination = [](const std::string& table, bool hasContent) {
         if (!hasContent) return std::string("; no table written");
@@ -315,7 +320,7 @@ void printQuantSummary(const FileJob& job, const QuantRun& quant, std::ostream& 
         errors << file << "standard curves: " << standardCurveSummary(quant.curves)
                << destination(job.stdcurve, true) << std::endl;
     }
-    if (!quant.tests.conditions.empty()) {
+    if (!quant.tests.conditions.empty() || testsAsked) {
         errors << file << "tests: " << testSummary(quant.tests)
                << destination(job.stats, !quant.tests.rows.empty()) << std::endl;
     }
@@ -481,7 +486,7 @@ int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
         errors << "zentrimo: " << inputLabel(job) << ": " << outcomeCounts(outcome) << "; " << outcomeWord(outcome)
                << " -> " << outputLabel(job) << std::endl;
     }
-    if (quant && !options.quiet) printQuantSummary(job, *quant, errors);
+    if (quant && !options.quiet) printQuantSummary(job, *quant, testsAsked(options), errors);
     return namedExitStatus(outcome);
 }
 
@@ -502,7 +507,7 @@ int runCombined(const NamedOptions& options, const RunPlan& plan, CombinedReacti
                                            quantWarnings(inputLabel(job), options, errors));
     if (!run.problem.empty()) return refuseInput(job, run.problem + "; no quantities written", kUsageErrorExit, errors);
     const int status = writeQuantTables(job, &run, 0, errors);
-    if (!options.quiet) printQuantSummary(job, run, errors);
+    if (!options.quiet) printQuantSummary(job, run, testsAsked(options), errors);
     return exitStatus(status);
 }
 

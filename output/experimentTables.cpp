@@ -91,7 +91,10 @@ std::string standardCurveSummary(const std::vector<StandardCurve>& curves) {
 }
 
 std::string testSummary(const ConditionTests& tests) {
-    if (tests.rows.empty()) return "fewer than 2 conditions: no tests";
+    if (tests.conditions.empty()) {
+        return "no conditions (a design's condition column or --condition PROPERTY gives them): no tests";
+    }
+    if (tests.conditions.size() == 1) return "one condition, " + tests.conditions.front() + ": no tests";
     std::size_t significant = 0;
     std::size_t tested = 0;
     for (const TestRow& r : tests.rows) {

@@ -124,6 +124,18 @@ TEST(e2eExperiment, aDesignedDilutionSeriesGivesItsCurveTestsAndCurveEfficiency)
     EXPECT_EQ(document.at("tests").at("rows")[0].at("p").get<double>(), number(tests[0], "p"));
 }
 
+TEST(e2eExperiment, testsAskedForWithoutConditionsSaySo) {
+    Scratch space;
+    copyData("dil4reps94.tsv", space / "dil.tsv");
+    const ProcessRun run = space.zentrimo({"--stats", "s.tsv", "dil.tsv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find("zentrimo: dil.tsv: tests: no conditions (a design's condition column or --condition "
+                           "PROPERTY gives them): no tests; no table written\n"),
+              std::string::npos)
+            << run.err;
+    EXPECT_FALSE(std::filesystem::exists(space / "s.tsv"));
+}
+
 TEST(e2eExperiment, anExportsTargetsRankedByStability) {
     Scratch space;
     copyData("rdml/RDES_v1_0_example_amplification.tsv", space / "rdes.tsv");

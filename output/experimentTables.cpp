@@ -1,8 +1,8 @@
 #include "output/experimentTables.h"
 
 #include "analysis/numberText.h"
+#include "output/quantTable.h"
 #include "output/resultCells.h"
-#include "output/tidyResults.h"
 
 #include <cmath>
 #include <string>
@@ -11,8 +11,6 @@
 namespace zentrimo {
 
 namespace {
-
-std::string numberCell(double value) { return std::isnan(value) ? "" : shortestNumber(value); }
 
 std::string line(const std::vector<std::string>& cells) {
     std::string text;
@@ -23,15 +21,6 @@ std::string line(const std::vector<std::string>& cells) {
     return text + '\n';
 }
 
-template <typename Flag>
-std::string flagCell(const std::vector<Flag>& flags, const char* (*name)(Flag)) {
-    std::string text;
-    for (Flag flag : flags) {
-        if (!text.empty()) text += kFlagSeparator;
-        text += name(flag);
-    }
-    return text;
-}
 
 }  // namespace
 
@@ -40,11 +29,11 @@ std::string standardCurveTable(const std::vector<StandardCurve>& curves) {
                             "efficiency_se", "method_efficiency", "method_efficiency_se", "quantity_min",
                             "quantity_max", "unit", "flags"});
     for (const StandardCurve& c : curves) {
-        out += line({cellText(c.target), std::to_string(c.n), numberCell(c.slope), numberCell(c.slopeSe),
-                     numberCell(c.intercept), numberCell(c.interceptSe), numberCell(c.rSquared),
-                     numberCell(c.efficiency), numberCell(c.efficiencySe), numberCell(c.methodEfficiency),
-                     numberCell(c.methodEfficiencySe), numberCell(c.quantityMin), numberCell(c.quantityMax),
-                     cellText(c.unit), flagCell(c.flags, curveFlagName)});
+        out += line({cellText(c.target), std::to_string(c.n), quantNumberCell(c.slope), quantNumberCell(c.slopeSe),
+                     quantNumberCell(c.intercept), quantNumberCell(c.interceptSe), quantNumberCell(c.rSquared),
+                     quantNumberCell(c.efficiency), quantNumberCell(c.efficiencySe), quantNumberCell(c.methodEfficiency),
+                     quantNumberCell(c.methodEfficiencySe), quantNumberCell(c.quantityMin), quantNumberCell(c.quantityMax),
+                     cellText(c.unit), quantFlagCell(c.flags, curveFlagName)});
     }
     return out;
 }
@@ -54,9 +43,9 @@ std::string testTable(const ConditionTests& tests) {
                             "log2_fold_high", "test", "statistic", "df", "p", "p_adjusted", "flags"});
     for (const TestRow& r : tests.rows) {
         out += line({cellText(r.target), cellText(r.condition), cellText(r.control), std::to_string(r.n),
-                     std::to_string(r.nControl), numberCell(r.log2Fold), numberCell(r.log2FoldLow),
-                     numberCell(r.log2FoldHigh), r.test, numberCell(r.statistic), numberCell(r.df), numberCell(r.p),
-                     numberCell(r.pAdjusted), flagCell(r.flags, testFlagName)});
+                     std::to_string(r.nControl), quantNumberCell(r.log2Fold), quantNumberCell(r.log2FoldLow),
+                     quantNumberCell(r.log2FoldHigh), r.test, quantNumberCell(r.statistic), quantNumberCell(r.df), quantNumberCell(r.p),
+                     quantNumberCell(r.pAdjusted), quantFlagCell(r.flags, testFlagName)});
     }
     return out;
 }
@@ -66,11 +55,11 @@ std::string stabilityTable(const ReferenceStability& stability) {
     for (std::size_t s = 0; s < stability.steps.size(); ++s) {
         const StabilityStep& step = stability.steps[s];
         for (const StabilityValue& v : step.values) {
-            out += line({std::to_string(s + 1), cellText(v.target), numberCell(v.m),
+            out += line({std::to_string(s + 1), cellText(v.target), quantNumberCell(v.m),
                          v.target == step.excluded ? "yes" : "no"});
         }
     }
-    for (const PairwiseVariation& v : stability.variations) out += line({"", v.label, numberCell(v.value), ""});
+    for (const PairwiseVariation& v : stability.variations) out += line({"", v.label, quantNumberCell(v.value), ""});
     return out;
 }
 

@@ -22,8 +22,6 @@ std::string sampleOfGroup(const std::string& group, const std::string& gene) {
     return group;
 }
 
-std::string numberCell(double value) { return std::isnan(value) ? "" : shortestNumber(value); }
-
 std::string joined(const std::vector<std::string>& names, const char* separator) {
     std::string text;
     for (const std::string& name : names) {
@@ -33,20 +31,13 @@ std::string joined(const std::vector<std::string>& names, const char* separator)
     return text;
 }
 
-std::string quantFlagList(const std::vector<QuantFlag>& flags) {
-    std::string text;
-    for (QuantFlag flag : flags) {
-        if (!text.empty()) text += kFlagSeparator;
-        text += quantFlagName(flag);
-    }
-    return text;
-}
-
 std::string counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
+
+std::string quantNumberCell(double value) { return std::isnan(value) ? "" : shortestNumber(value); }
 
 std::vector<QuantReaction> quantReactions(const ResultView& results, const std::string& conditionProperty) {
     std::vector<QuantReaction> reactions;
@@ -108,26 +99,26 @@ std::string quantTable(const Quantification& q) {
                 cellText(row.sample),
                 cellText(row.condition),
                 std::to_string(row.n),
-                numberCell(row.ctMean),
-                numberCell(row.ctSe),
-                numberCell(row.efficiency),
-                numberCell(row.efficiencySe),
+                quantNumberCell(row.ctMean),
+                quantNumberCell(row.ctSe),
+                quantNumberCell(row.efficiency),
+                quantNumberCell(row.efficiencySe),
                 efficiencySourceName(row.efficiencySource),
-                numberCell(row.log2Rq),
-                numberCell(row.log2RqSe),
-                numberCell(row.log2Nrq),
-                numberCell(row.log2NrqSe),
-                numberCell(row.log2Value),
-                numberCell(row.log2ValueSe),
-                numberCell(row.fold),
-                numberCell(row.foldLow),
-                numberCell(row.foldHigh),
+                quantNumberCell(row.log2Rq),
+                quantNumberCell(row.log2RqSe),
+                quantNumberCell(row.log2Nrq),
+                quantNumberCell(row.log2NrqSe),
+                quantNumberCell(row.log2Value),
+                quantNumberCell(row.log2ValueSe),
+                quantNumberCell(row.fold),
+                quantNumberCell(row.foldLow),
+                quantNumberCell(row.foldHigh),
                 references,
                 calibrator,
-                quantFlagList(row.flags),
-                numberCell(row.quantity),
-                numberCell(row.quantityLow),
-                numberCell(row.quantityHigh),
+                quantFlagCell(row.flags, quantFlagName),
+                quantNumberCell(row.quantity),
+                quantNumberCell(row.quantityLow),
+                quantNumberCell(row.quantityHigh),
         };
         out += joined(cells, "\t") + "\n";
     }

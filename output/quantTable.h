@@ -23,12 +23,27 @@
 #define ZENTRIMO_OUTPUT_QUANTTABLE_H
 
 #include "output/resultView.h"
+#include "output/tidyResults.h"
 #include "quant/relativeQuantity.h"
 
 #include <string>
 #include <vector>
 
 namespace zentrimo {
+
+// Cells every table of the quantities writes alike: a number as the shortest
+// text that reads back exactly, empty when it does not exist (NaN); flags by
+// name joined by ";".
+std::string quantNumberCell(double value);
+template <typename Flag>
+std::string quantFlagCell(const std::vector<Flag>& flags, const char* (*name)(Flag)) {
+    std::string text;
+    for (Flag flag : flags) {
+        if (!text.empty()) text += kFlagSeparator;
+        text += name(flag);
+    }
+    return text;
+}
 
 // The run's samples as reactions; `conditionProperty` names the export's
 // sample annotation that holds the condition ("" for none).

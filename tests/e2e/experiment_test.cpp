@@ -16,6 +16,8 @@
 #include "support/scratch.h"
 #include "support/tables.h"
 
+#include "namedRows.h"
+
 namespace {
 
 using zentrimo::test::copyData;
@@ -26,20 +28,10 @@ using zentrimo::test::splitTable;
 using zentrimo::test::Table;
 using zentrimo::test::writeFile;
 
-using Row = std::map<std::string, std::string>;
+using Row = zentrimo::test::NamedRow;
+using zentrimo::test::number;
 
-std::vector<Row> rowsOf(const std::string& text) {
-    const Table table = splitTable(text);
-    std::vector<Row> rows;
-    for (std::size_t line = 1; line < table.size(); ++line) {
-        Row row;
-        for (std::size_t c = 0; c < table[0].size() && c < table[line].size(); ++c) row[table[0][c]] = table[line][c];
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-double number(const Row& row, const std::string& column) { return std::stod(row.at(column)); }
+std::vector<Row> rowsOf(const std::string& text) { return zentrimo::test::namedRows(text); }
 
 // dil4reps94's four dilutions as standards of known quantity, two conditions.
 const char* const kDilutionDesign =

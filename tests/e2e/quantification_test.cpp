@@ -17,6 +17,8 @@
 #include "support/scratch.h"
 #include "support/tables.h"
 
+#include "namedRows.h"
+
 namespace {
 
 using zentrimo::test::copyData;
@@ -30,20 +32,10 @@ using zentrimo::test::Table;
 using zentrimo::test::writeFile;
 
 // The quantification table as rows of named cells.
-using Row = std::map<std::string, std::string>;
+using Row = zentrimo::test::NamedRow;
+using zentrimo::test::number;
 
-std::vector<Row> quantRows(const std::string& text) {
-    const Table table = splitTable(text);
-    std::vector<Row> rows;
-    for (std::size_t line = 1; line < table.size(); ++line) {
-        Row row;
-        for (std::size_t c = 0; c < table[0].size() && c < table[line].size(); ++c) row[table[0][c]] = table[line][c];
-        rows.push_back(row);
-    }
-    return rows;
-}
-
-double number(const Row& row, const std::string& column) { return std::stod(row.at(column)); }
+std::vector<Row> quantRows(const std::string& text) { return zentrimo::test::namedRows(text); }
 
 // A plate of two targets in two samples, from real curves: the first four
 // triplicates of reps3 renamed Ref_ctrl, Ref_trt, Goi_ctrl and Goi_trt.

@@ -83,7 +83,8 @@ void appendSamplePanel(std::string& out, const SampleView& v) {
     } else if (v.status != 0) {
         out += " failed";
     }
-    out += "\" data-sample=\"" + std::to_string(v.number) + "\" data-status=\"" + std::to_string(v.status) + "\"";
+    out += "\" id=\"sample-" + std::to_string(v.number) + "\" data-sample=\"" + std::to_string(v.number) +
+           "\" data-status=\"" + std::to_string(v.status) + "\"";
     if (!v.flags.empty()) out += " data-flags=\"" + flagList(v.flags, " ") + "\"";
     out += ">";
     out += "<figcaption><span class=\"name\" title=\"" + htmlText(v.name) + "\">" + htmlText(v.name) + "</span>";

@@ -31,7 +31,7 @@ std::string htmlReport(const ResultView& view, const RunInfo& info) {
     if (stability) out += "<a href=\"#reference-stability\">Reference stability</a> \xC2\xB7 ";
     out += "<a href=\"#samples\">Samples</a> \xC2\xB7 <a href=\"#tables\">Tables</a></p>\n";
     report::appendSummary(out, results, info);
-    report::appendOverview(out, results, large);
+    report::appendOverview(out, results);
     if (info.quantification != nullptr) {
         report::appendRelativeExpression(out, *info.quantification, experiment ? &experiment->tests : nullptr);
     }

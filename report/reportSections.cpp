@@ -39,6 +39,18 @@ std::string flagsText(const QualityFlags& flags, double ntcCtGap = NAN) {
 
 std::string detailsOpen(bool open) { return open ? "<details open>" : "<details>"; }
 
+// A list of any length, always open: past a screenful it scrolls inside its
+// box, so the sections after it stay in reach (printing shows it whole).
+std::string scrollingList(std::size_t items) {
+    return items > kScrollAboveItems ? "<details open class=\"scroll\">" : "<details open>";
+}
+
+// "Completed with failed samples" for "completed with failed samples".
+std::string capitalised(std::string text) {
+    if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+    return text;
+}
+
 const char* outcomeText(int status) {
     switch (status) {
         case kNoExponentialWindow: return "No exponential window accepted";
@@ -49,7 +61,7 @@ const char* outcomeText(int status) {
 }
 
 void appendMessages(std::string& out, const char* title, const std::vector<std::string>& messages) {
-    out += detailsOpen(messages.size() <= 20) + "<summary>" + title + " (" + std::to_string(messages.size()) +
+    out += scrollingList(messages.size()) + "<summary>" + title + " (" + std::to_string(messages.size()) +
            ")</summary>";
     if (!messages.empty()) {
         out += "<ul>";
@@ -187,7 +199,7 @@ void appendExpressionBasis(std::string& out, const Quantification& q) {
     if (q.leftOut.empty()) out += " \xC2\xB7 nothing left out";
     out += "</p>\n";
     if (!q.leftOut.empty()) {
-        out += detailsOpen(q.leftOut.size() <= 20) + "<summary>Left out of the quantification (" +
+        out += scrollingList(q.leftOut.size()) + "<summary>Left out of the quantification (" +
                std::to_string(q.leftOut.size()) + ")</summary><table><tr><th>Name</th><th>Reason</th></tr>";
         for (const LeftOut& l : q.leftOut) {
             out += "<tr><td>" + htmlText(l.name) + "</td><td style=\"text-align:left\">" + htmlText(l.reason) +
@@ -201,7 +213,7 @@ void appendExpressionBasis(std::string& out, const Quantification& q) {
         for (QuantFlag flag : row.flags) ++counts[flag];
         flagged += row.flags.empty() ? 0 : 1;
     }
-    out += detailsOpen(flagged > 0) + "<summary>Flags of the relative quantities (" + std::to_string(flagged) +
+    out += detailsOpen(true) + "<summary>Flags of the relative quantities (" + std::to_string(flagged) +
            (flagged == 1 ? " row" : " rows") + " flagged)</summary>"
            "<table class=\"legend\"><tr><th>Flag</th><th>Rows</th><th>Rule</th></tr>";
     for (QuantFlag flag : kQuantFlags) {
@@ -301,7 +313,13 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
     const RunOutcome& outcome = results.outcome;
     const std::size_t failed = outcome.failed();
 
-    out += "<h2 id=\"summary\">Summary</h2><div class=\"cols\"><table class=\"kv\">";
+    // The run's word first, in the words of the summary line on standard
+    // error, with the exit status the named form gives it.
+    const bool clean = outcome.completed && failed == 0;
+    out += "<h2 id=\"summary\">Summary</h2><p class=\"status " + std::string(clean ? "ok" : "bad") +
+           "\" id=\"run-status\">" + htmlText(capitalised(outcomeWord(outcome))) + " \xC2\xB7 exit status " +
+           std::to_string(namedExitStatus(outcome)) + " \xC2\xB7 " + htmlText(outcomeCounts(outcome)) + "</p>\n";
+    out += "<div class=\"cols\"><table class=\"kv\">";
     auto row = [&out](const std::string& key, const std::string& value) {
         out += "<tr><td>" + key + "</td><td>" + value + "</td></tr>";
     };
@@ -339,23 +357,14 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
     appendMessages(out, "Errors", results.errors);
 }
 
-void appendOverview(std::string& out, const ReportResults& results, bool large) {
+void appendOverview(std::string& out, const ReportResults& results) {
     out += "<h2 id=\"overview\">Replicate groups</h2>\n";
     if (results.groups.empty()) {
         out += "<p>No replicate groups.</p>\n";
         return;
     }
-    out += detailsOpen(!large) + "<summary>CT per replicate group: each replicate (dot), mean (bar)" + kPlusMinus +
-           "standard error</summary>" + ctSpread(results) + "</details>\n";
-    out += detailsOpen(!large) + "<summary>Curves of each group overlaid (ticks: CT)</summary>";
-    for (std::size_t g = 0; g < results.groups.size(); ++g) {
-        const GroupView& group = results.groups[g];
-        out += "<div class=\"group\" data-group=\"" + std::to_string(g + 1) + "\"><b>" + htmlText(group.name) +
-               "</b> CT " + valueText((*group.values)[kGroupCtMean], group.missing[kGroupCtMean]) + kPlusMinus +
-               valueText((*group.values)[kGroupCtStderr], group.missing[kGroupCtStderr]) +
-               groupOverlay(results, group) + "</div>\n";
-    }
-    out += "</details>\n";
+    out += "<figure class=\"chart\"><figcaption>CT per replicate group: each replicate (dot), mean (bar)" +
+           std::string(kPlusMinus) + "standard error</figcaption>" + ctSpread(results) + "</figure>\n";
 }
 
 void appendRelativeExpression(std::string& out, const Quantification& q, const ConditionTests* tests) {
@@ -426,7 +435,7 @@ void appendStandardCurves(std::string& out, const QuantRun& run) {
         for (CurveFlag flag : curve.flags) ++counts[flag];
         flagged += curve.flags.empty() ? 0 : 1;
     }
-    out += detailsOpen(flagged > 0) + "<summary>Flags of the curves (" + std::to_string(flagged) +
+    out += detailsOpen(true) + "<summary>Flags of the curves (" + std::to_string(flagged) +
            (flagged == 1 ? " curve" : " curves") + " flagged)</summary>"
            "<table class=\"legend\"><tr><th>Flag</th><th>Curves</th><th>Rule</th></tr>";
     for (CurveFlag flag : kCurveFlags) {
@@ -452,7 +461,7 @@ void appendStandardCurves(std::string& out, const QuantRun& run) {
         }
         if (!curve.flags.empty()) out += "<p class=\"flags\">" + curveFlagsText(curve.flags) + "</p>\n";
         if (!curve.leftOut.empty()) {
-            out += detailsOpen(curve.leftOut.size() <= 20) + "<summary>Standards left out of the curve (" +
+            out += scrollingList(curve.leftOut.size()) + "<summary>Standards left out of the curve (" +
                    std::to_string(curve.leftOut.size()) + ")</summary><table><tr><th>Name</th><th>Reason</th></tr>";
             for (const LeftOut& l : curve.leftOut) {
                 out += "<tr><td>" + htmlText(l.name) + "</td><td style=\"text-align:left\">" + htmlText(l.reason) +
@@ -513,7 +522,7 @@ void appendReferenceStability(std::string& out, const ReferenceStability& s) {
                    barChart(variations, kVariationLimit, "V") + "</figure>";
         }
         out += "</div>\n";
-        out += detailsOpen(false) + "<summary>M at each step (" + std::to_string(s.steps.size()) +
+        out += scrollingList(s.steps.size()) + "<summary>M at each step (" + std::to_string(s.steps.size()) +
                (s.steps.size() == 1 ? " step" : " steps") + ")</summary><table><tr><th>Step</th><th>M of each "
                "candidate in the set</th><th>Leaves the set</th></tr>";
         for (std::size_t k = 0; k < s.steps.size(); ++k) {
@@ -530,8 +539,30 @@ void appendReferenceStability(std::string& out, const ReferenceStability& s) {
 }
 
 void appendSamples(std::string& out, const ReportResults& results, bool large) {
-    out += "<h2 id=\"samples\">Samples</h2>\n" + markKey() + "\n";
-    if (results.samples.empty()) out += "<p>No samples.</p>\n";
+    out += "<h2 id=\"samples\">Samples</h2>\n";
+    if (results.samples.empty()) {
+        out += "<p>No samples.</p>\n";
+        return;
+    }
+    // A group of one sample would only repeat its panel, so only groups of
+    // replicates are overlaid.
+    std::size_t replicated = 0;
+    for (const GroupView& group : results.groups) replicated += group.members.size() > 1 ? 1 : 0;
+    if (replicated > 0) {
+        out += detailsOpen(!large) + "<summary>Curves of each replicate group overlaid (" +
+               std::to_string(replicated) + (replicated == 1 ? " group" : " groups") +
+               " of two or more samples; ticks: CT)</summary>";
+        for (std::size_t g = 0; g < results.groups.size(); ++g) {
+            const GroupView& group = results.groups[g];
+            if (group.members.size() < 2) continue;
+            out += "<div class=\"group\" data-group=\"" + std::to_string(g + 1) + "\"><b>" + htmlText(group.name) +
+                   "</b> CT " + valueText((*group.values)[kGroupCtMean], group.missing[kGroupCtMean]) + kPlusMinus +
+                   valueText((*group.values)[kGroupCtStderr], group.missing[kGroupCtStderr]) +
+                   groupOverlay(results, group) + "</div>\n";
+        }
+        out += "</details>\n";
+    }
+    out += markKey() + "\n";
     for (const auto& gene : byGene(results.samples)) {
         std::size_t failed = 0;
         for (const SampleView* v : gene.second) failed += failedSample(*v) ? 1 : 0;

@@ -58,7 +58,7 @@
 namespace zentrimo::report {
 
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info);
-void appendOverview(std::string& out, const ReportResults& results, bool large);
+void appendOverview(std::string& out, const ReportResults& results);
 // `tests` null: the run made none.
 void appendRelativeExpression(std::string& out, const Quantification& quantification,
                               const ConditionTests* tests = nullptr);

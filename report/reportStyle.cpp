@@ -16,6 +16,7 @@ constexpr const char* kQuiet = "#555";       // labels: settings names, axis num
 constexpr const char* kRule = "#ddd";        // table cells, section lines, group boxes
 constexpr const char* kHeaderFill = "#f3f3f3";
 constexpr const char* kAlarm = "#b00";       // failed counts and outcomes
+constexpr const char* kOk = "#1a7f37";       // a run whose samples were all analysed
 constexpr const char* kPanelEdge = "#ccc";
 constexpr const char* kFailedEdge = "#c33";
 constexpr const char* kFailedFill = "#fff5f5";
@@ -52,6 +53,20 @@ constexpr KeyEntry kKey[] = {
     {kSpe, "", "CP(SPE)"},
     {kSdm, "", "CP(SDM)"},
 };
+
+// On paper: A4 or Letter (whichever the printer has) with a margin that fits
+// both, every <details> open whatever its state on the screen (so a printout
+// of a large plate holds every panel), long lists whole, a section starting a
+// new page, and no panel or drawing split across two pages.
+std::string printCss() {
+    return "@page{size:auto;margin:12mm}"
+           "@media print{body{margin:0;font-size:11px}"
+           "details::details-content{content-visibility:visible;display:block;height:auto}"
+           "details>summary{list-style:none}.scroll>ul,.scroll>table{max-height:none;overflow:visible}"
+           "h2{break-before:page}h2#summary{break-before:auto}h2+*{break-before:avoid}"
+           ".panel,.group,figure,svg,tr{break-inside:avoid}"
+           ".cols{display:block}a{color:inherit;text-decoration:none}}";
+}
 
 std::string buildCss() {
     const std::string s = "stroke:";
@@ -105,7 +120,15 @@ std::string buildCss() {
            ".expr td{white-space:nowrap}.expr td:nth-child(2),.expr td.flags{text-align:left}"
            ".expr td.flags{white-space:normal}"
            ".key span{display:inline-block;margin-right:14px}.key i{display:inline-block;width:18px;height:0;"
-           "vertical-align:middle;margin-right:4px;border-top:2px solid}";
+           "vertical-align:middle;margin-right:4px;border-top:2px solid}"
+           // The run's word above everything: green when every sample was
+           // analysed, alarm colour otherwise.
+           ".status{font-size:16px;font-weight:600;padding:4px 8px;border-left:4px solid}"
+           ".status.ok{color:" + kOk + ";border-color:" + kOk + "}.status.bad{color:" + kAlarm + ";border-color:" +
+           kAlarm + "}"
+           // A long list scrolls inside its box.
+           ".scroll>ul,.scroll>table{display:block;max-height:16em;overflow:auto}";
+    css += printCss();
     return css;
 }
 

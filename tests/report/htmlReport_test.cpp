@@ -200,23 +200,42 @@ TEST(htmlReport, withoutKeptCurvesPanelsShowTheFitOnly) {
     EXPECT_EQ(panel(page, 4).find("<polyline"), std::string::npos);
 }
 
-TEST(htmlReport, largePlatesOpenWithGenesCollapsed) {
+// On a large plate only the per-sample panels (and the overlays of each
+// group's curves beside them) start collapsed: the summary, the run's word,
+// the messages and the CT chart above them are open at any size.
+TEST(htmlReport, largePlatesCollapseOnlyTheSamplePanels) {
     for (const std::size_t samples : {zentrimo::kCollapseAboveSamples, zentrimo::kCollapseAboveSamples + 1}) {
         SCOPED_TRACE(samples);
         Zentrimo a;
         a.sampleNames = {"Cycle"};
         for (std::size_t s = 0; s < samples; ++s) {
-            a.sampleNames.push_back("g" + std::to_string(s % 3) + "_r_" + std::to_string(s));
+            // Pairs of replicates, so the page also overlays each group's curves.
+            a.sampleNames.push_back("g" + std::to_string(s / 2 % 3) + "_r" + std::to_string(s / 2) + "_" +
+                                    std::to_string(s % 2 + 1));
             a.sampleResults.push_back(zentrimo::test::analysedRow());
+            if (s % 2 == 0) {
+                a.replicateNames.push_back(a.sampleNames.back().substr(0, a.sampleNames.back().rfind('_')));
+                a.replicateStats.push_back({0.9, 0.01, 1.1, 20.5, 0.1, 0.5});
+            }
         }
+        // More errors than a screenful: open, in a box of their own.
+        for (std::size_t e = 0; e <= zentrimo::kScrollAboveItems; ++e) a.errorMessages.push_back("error\n");
+        a.errorCode = 0;
         const std::string page = zentrimo::htmlReport(a, kInfo);
         EXPECT_EQ(count(page, "data-sample=\""), samples);
-        // Three genes, each a <details> of its samples.
         const std::size_t samplesSection = page.find("<h2 id=\"samples\">");
+        ASSERT_NE(samplesSection, std::string::npos);
+        const std::string above = page.substr(0, samplesSection);
+        EXPECT_EQ(count(above, "<details>"), 0u);
+        EXPECT_EQ(count(above, "<details open class=\"scroll\"><summary>Errors"), 1u);
+        EXPECT_NE(above.find("<svg class=\"ctplot\""), std::string::npos);
+        EXPECT_NE(above.find("<p class=\"status ok\" id=\"run-status\">Completed \xC2\xB7 exit status 0"),
+                  std::string::npos);
+        // Three genes and the overlays, each a <details>, open on a small plate.
         const std::string section = page.substr(samplesSection, page.find("<h2 id=\"tables\">") - samplesSection);
         const bool large = samples > zentrimo::kCollapseAboveSamples;
-        EXPECT_EQ(count(section, "<details open>"), large ? 0u : 3u);
-        EXPECT_EQ(count(section, "<details>"), large ? 3u : 0u);
+        EXPECT_EQ(count(section, "<details open>"), large ? 0u : 4u);
+        EXPECT_EQ(count(section, "<details>"), large ? 4u : 0u);
     }
 }
 
@@ -227,6 +246,8 @@ TEST(htmlReport, emptyRunStillMakesAPage) {
     const std::string page = zentrimo::htmlReport(a, kInfo);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(page.find("<td>Run status</td><td>-8</td>"), std::string::npos);
+    // The run's word and the exit status the command gives it.
+    EXPECT_NE(page.find("<p class=\"status bad\" id=\"run-status\">"), std::string::npos);
     EXPECT_NE(page.find("<li>No data found!</li>"), std::string::npos);
     EXPECT_NE(page.find("<p>No samples.</p>"), std::string::npos);
     EXPECT_EQ(page.substr(page.size() - 15), "</body></html>\n");

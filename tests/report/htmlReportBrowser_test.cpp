@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <ostream>
@@ -186,5 +187,83 @@ INSTANTIATE_TEST_SUITE_P(plates, htmlReportBrowser,
                          testing::Values(Plate{"boggy", "boggy.tsv", 12, 0, 0},
                                          Plate{"htPCR60", "golden/htPCR_60.tsv", 60, 34, 2}),
                          [](const testing::TestParamInfo<Plate>& info) { return std::string(info.param.label); });
+
+// Pages of a PDF as chromium writes it: the page tree's /Count.
+std::size_t pdfPages(const std::string& pdf) {
+    std::size_t pages = 0;
+    for (std::size_t at = pdf.find("/Count "); at != std::string::npos; at = pdf.find("/Count ", at + 7)) {
+        pages = std::max<std::size_t>(pages, std::strtoul(pdf.c_str() + at + 7, nullptr, 10));
+    }
+    return pages;
+}
+
+// A printout holds every panel: printed, the page with its sample panels
+// collapsed (a plate of more than 200 samples) takes as many pages as the
+// same page with every <details> opened by hand, and far more than its
+// summary alone would.
+TEST(htmlReportPrint, printingOpensEveryCollapsedSection) {
+    if (!chromiumInstalled()) GTEST_SKIP() << "chromium is not installed; the report is not printed";
+    zentrimo::test::Scratch scratch;
+    zentrimo::test::copyData("dil4reps94.tsv", scratch.file("plate.tsv"));
+    const zentrimo::test::ProcessRun run = scratch.zentrimo({"-q", "--report", "report.html", "-o", "r.tsv", "plate.tsv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    const std::string page = zentrimo::test::readFile(scratch.file("report.html"));
+    ASSERT_GT(count(page, "<details>"), 0u) << "the page should start with its panels collapsed";
+    std::string opened = page;
+    for (std::size_t at = opened.find("<details>"); at != std::string::npos; at = opened.find("<details>", at)) {
+        opened.replace(at, 9, "<details open>");
+    }
+    zentrimo::test::writeFile(scratch.file("opened.html"), opened);
+
+    std::size_t pages[2] = {0, 0};
+    const char* const names[2] = {"report", "opened"};
+    for (int k = 0; k < 2; ++k) {
+        const std::string pdf = scratch.file(std::string(names[k]) + ".pdf").string();
+        const zentrimo::test::ProcessRun print =
+            chromium(scratch, std::string("profile-") + names[k],
+                     {"--print-to-pdf=" + pdf, "--no-pdf-header-footer",
+                      "file://" + scratch.file(std::string(names[k]) + ".html").string()});
+        ASSERT_EQ(print.exitStatus, 0) << print.err;
+        pages[k] = pdfPages(zentrimo::test::readFile(pdf));
+    }
+    EXPECT_EQ(pages[0], pages[1]);
+    // 375 panels, a few dozen to a page.
+    EXPECT_GE(pages[0], 10u);
+}
+
+// Above the per-sample panels nothing starts collapsed, however large the
+// plate: 300 samples of the high-throughput plate, in the browser's own DOM.
+TEST(htmlReportOverview, nothingAboveThePanelsIsCollapsedOnALargePlate) {
+    if (!chromiumInstalled()) GTEST_SKIP() << "chromium is not installed; the report is not opened in a browser";
+    zentrimo::test::Scratch scratch;
+    const std::string plate = zentrimo::test::readFile(zentrimo::test::sharedPath("data/htPCR.tsv"));
+    ASSERT_FALSE(plate.empty());
+    // The cycle column and the first 300 samples of each line.
+    std::string cut;
+    for (std::size_t at = 0; at < plate.size();) {
+        std::size_t end = plate.find('\n', at);
+        if (end == std::string::npos) end = plate.size();
+        std::size_t cell = at;
+        for (int c = 0; c <= 300 && cell < end; ++c) cell = std::min(end, plate.find('\t', cell) + 1);
+        cut += plate.substr(at, (cell < end ? cell - 1 : end) - at) + "\n";
+        at = end + 1;
+    }
+    zentrimo::test::writeFile(scratch.file("plate.tsv"), cut);
+    const zentrimo::test::ProcessRun run = scratch.zentrimo({"-q", "--report", "report.html", "-o", "r.tsv", "plate.tsv"});
+    ASSERT_EQ(run.exitStatus, 2) << run.err;
+    const zentrimo::test::ProcessRun dom =
+        chromium(scratch, "profile-dom", {"--dump-dom", "file://" + scratch.file("report.html").string()});
+    ASSERT_EQ(dom.exitStatus, 0) << dom.err;
+    EXPECT_EQ(count(dom.out, "data-sample=\""), 300u);
+    const std::size_t panels = dom.out.find("<h2 id=\"samples\">");
+    ASSERT_NE(panels, std::string::npos);
+    const std::string above = dom.out.substr(0, panels);
+    EXPECT_EQ(count(above, "<details>"), 0u);
+    EXPECT_GT(count(above, "<details open"), 0u);
+    EXPECT_NE(above.find("id=\"run-status\""), std::string::npos);
+    EXPECT_NE(above.find("class=\"ctplot\""), std::string::npos);
+    // The panels themselves start collapsed.
+    EXPECT_GT(count(dom.out.substr(panels), "<details>"), 0u);
+}
 
 }  // namespace

@@ -4,6 +4,9 @@
 // plates. The escaping itself is tested in htmlText_test.
 #include "report/htmlReport.h"
 
+#include "output/runOutcome.h"
+#include "report/htmlText.h"
+
 #include "../output/finishedAnalyzer.h"
 #include "support/files.h"
 
@@ -82,6 +85,9 @@ TEST(htmlReport, onePanelPerSampleWithItsOutcome) {
         if (c.outcome) {
             EXPECT_EQ(p.rfind("<figure class=\"panel failed\"", 0), 0u) << p;
             EXPECT_NE(p.find(c.outcome), std::string::npos) << p;
+            // Beside the heading, in plain sight, what it means and what to try.
+            const std::string sentence = zentrimo::htmlText(zentrimo::outcomeExplanation(std::atoi(c.status)));
+            EXPECT_NE(p.find("<p class=\"why\">" + sentence + "</p>"), std::string::npos) << p;
         } else {
             EXPECT_EQ(p.rfind("<figure class=\"panel\"", 0), 0u) << p;
             EXPECT_EQ(p.find("class=\"outcome\""), std::string::npos) << p;

@@ -20,15 +20,20 @@ std::string counted(std::size_t count, const char* one, const char* many) {
 // from where that curve leaves its noise level to its second-derivative
 // maximum, and windows of four or more of its readings are accepted by
 // p-value and efficiency. --first-data-index leaves out the early cycles
-// that disturb the background or hold a reading above the plateau.
+// that disturb the background or hold a reading above the plateau. On real
+// plates wider window limits let far more windows pass than a larger phase
+// does, so they are named first; most curves without a phase rise from the
+// first cycles (the most concentrated samples) or only at the end.
 const std::array<OutcomeText, 3> kOutcomeTexts = {{
     {kNoExponentialWindow, "No exponential window accepted", "no exponential window",
      "No window of the rising phase passed the p-value and efficiency limits; the curve may be too flat or too "
-     "noisy. Try a larger --max-phase-size, or wider limits with --max-p, --min-eff and --max-eff."},
+     "noisy. Look at the curve; wider limits (--max-p, --min-eff, --max-eff) or a larger --max-phase-size let "
+     "more windows pass."},
     {kNoExponentialPhase, "No exponential phase", "no exponential phase",
      "The fitted curve shows no usable exponential phase: it does not rise clearly above its noise level, or "
-     "the rise begins too early or ends too late within the run. Check that the well amplified; a late riser "
-     "needs more cycles, and --first-data-index leaves out disturbed early cycles."},
+     "the rise begins too early or ends too late within the run. Check that the well amplified; an early riser "
+     "needs a more diluted sample, a late riser more cycles, and --first-data-index leaves out disturbed early "
+     "cycles."},
     {kLogisticFitFailed, "Logistic fit failed", "logistic fit failed",
      "The logistic curve could not be fitted to the readings: too few remain (those after the highest are left "
      "out) or their shape is one it cannot follow. Check the well's readings over the whole run; "

@@ -36,8 +36,8 @@ const std::array<OutcomeText, 3> kOutcomeTexts = {{
      "cycles."},
     {kLogisticFitFailed, "Logistic fit failed", "logistic fit failed",
      "The logistic curve could not be fitted to the readings: too few remain (those after the highest are left "
-     "out) or their shape is one it cannot follow. Check the well's readings over the whole run; "
-     "--first-data-index leaves out disturbed early cycles."},
+     "out, so a flat curve keeps only a few) or their shape is one it cannot follow. Check that the well "
+     "amplified; --first-data-index leaves out disturbed early cycles."},
 }};
 
 const char* const kControlHeading = "No amplification";

@@ -40,7 +40,6 @@ const std::array<OutcomeText, 3> kOutcomeTexts = {{
      "amplified; --first-data-index leaves out disturbed early cycles."},
 }};
 
-const char* const kControlHeading = "No amplification";
 const char* const kControlExplanation = "No amplification, as expected of a negative control.";
 
 const OutcomeText* outcomeText(int status) {

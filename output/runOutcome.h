@@ -45,10 +45,9 @@ const OutcomeText* outcomeText(int status);
 // Its sentence; empty for a status without one.
 std::string outcomeExplanation(int status);
 
-// A negative control without amplification (see
-// SampleView::controlWithoutAmplification()): a short heading and the
-// sentence, said plainly, as this is what the control should show.
-extern const char* const kControlHeading;      // "No amplification"
+// The sentence of a negative control without amplification (see
+// SampleView::controlWithoutAmplification()), said plainly, as this is what
+// the control should show.
 extern const char* const kControlExplanation;  // "No amplification, as expected of a negative control."
 
 // What the tidy and JSON writers give as a sample's message: empty for an

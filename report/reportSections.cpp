@@ -8,6 +8,7 @@
 #include "report/reportStyle.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -44,6 +45,24 @@ std::string detailsOpen(bool open) { return open ? "<details open>" : "<details>
 const char* outcomeHeading(int status) {
     const OutcomeText* text = zentrimo::outcomeText(status);
     return text ? text->heading : "Analysed";
+}
+
+// The sentence as HTML, each option it names as code, which a narrow panel
+// does not break at its hyphens.
+std::string explanationHtml(const std::string& sentence) {
+    std::string html;
+    std::size_t at = 0;
+    for (std::size_t option = sentence.find("--"); option != std::string::npos; option = sentence.find("--", at)) {
+        std::size_t end = option + 2;
+        auto inName = [&sentence](std::size_t k) {
+            return std::islower(static_cast<unsigned char>(sentence[k])) || sentence[k] == '-';
+        };
+        while (end < sentence.size() && inName(end)) ++end;
+        html += htmlText(sentence.substr(at, option - at)) + "<code>" +
+                htmlText(sentence.substr(option, end - option)) + "</code>";
+        at = end;
+    }
+    return html + htmlText(sentence.substr(at));
 }
 
 void appendMessages(std::string& out, const char* title, const std::vector<std::string>& messages) {
@@ -96,7 +115,7 @@ void appendSamplePanel(std::string& out, const SampleView& v) {
         // The heading in alarm colour, then what it means and what to try;
         // the sample's own messages stay in the tooltip.
         out += "<p class=\"outcome\" title=\"" + htmlText(v.message) + "\">" + outcomeHeading(v.status) + "</p>";
-        out += "<p class=\"why\">" + htmlText(outcomeExplanation(v.status)) + "</p>";
+        out += "<p class=\"why\">" + explanationHtml(outcomeExplanation(v.status)) + "</p>";
     }
     if (!v.flags.empty()) out += "<p class=\"flags\">" + flagsText(v.flags, v.ntcCtGap) + "</p>";
     out += "</figure>\n";

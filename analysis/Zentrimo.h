@@ -254,7 +254,7 @@ private:
     PhaseCycles currentPhaseCycles() const;
     // Appends them and merges the record into its replicate group.
     void recordSample(const Record& row, const Record& replicate);
-    int failSample(int code, const char* message, const char* report);
+    int failSample(int code, const char* message);
     int failNoPhase();
     int failNoWindow();
     void printDiagnostics();

@@ -115,6 +115,19 @@ constexpr bool isSampleStatus(int status) {
            status == kLogisticFitFailed;
 }
 
+// The error line the analyzer writes as a sample fails with one of the
+// codes above: a stored text, which the positional form prints as it is and
+// the named form replaces with the outcome's sentence. Null for any other
+// code.
+constexpr const char* sampleFailureLine(int status) {
+    switch (status) {
+        case kNoExponentialWindow: return "Error found! No Exponential window found!";
+        case kNoExponentialPhase: return "Error found! No Exponential phase found!";
+        case kLogisticFitFailed: return "Error found! Logistic curve fitting failed!";
+        default: return nullptr;
+    }
+}
+
 // Markers of a replicate value and of a gene value that does not exist.
 constexpr double kNoReplicateValue = -10004.0;
 constexpr double kNoGeneValue = -10005.0;

@@ -37,22 +37,20 @@ void printLine(std::ostream& out, const char* label, double value) {
 }  // namespace
 
 // A sample that ends without a result: its code, the message naming it in the
-// result file, and the error line.
-int Zentrimo::failSample(int code, const char* message, const char* report) {
+// result file, and the code's error line.
+int Zentrimo::failSample(int code, const char* message) {
     errorCode = code;
     errorMessages.push_back("Sample#" + std::to_string(sampleIndex) + ":" + sampleNames[sampleIndex] + message);
-    errReport(report);
+    errReport(zentrimo::sampleFailureLine(code));
     return code;
 }
 
 int Zentrimo::failNoPhase() {
-    return failSample(zentrimo::kNoExponentialPhase, ", Exponential phase fit failed!\n",
-                      "Error found! No Exponential phase found!");
+    return failSample(zentrimo::kNoExponentialPhase, ", Exponential phase fit failed!\n");
 }
 
 int Zentrimo::failNoWindow() {
-    return failSample(zentrimo::kNoExponentialWindow, ", No Exponential window found!\n",
-                      "Error found! No Exponential window found!");
+    return failSample(zentrimo::kNoExponentialWindow, ", No Exponential window found!\n");
 }
 
 int Zentrimo::sampleAnalyze() {

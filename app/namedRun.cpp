@@ -6,6 +6,7 @@
 #include "app/progress.h"
 #include "input/instrumentInput.h"
 #include "input/rdmlArchive.h"
+#include "input/sampleOrigin.h"
 #include "output/jsonResults.h"
 #include "output/experimentTables.h"
 #include "output/quantTable.h"
@@ -408,15 +409,38 @@ struct CombinedReactions {
     std::vector<std::string> references;
 };
 
+// A line of the analyzer as the named form prints it: a sample's failure
+// line (the positional form's "Error found! No Exponential phase found!")
+// names the outcome and says what it means and what to try, in the words
+// of the report and the tidy and JSON messages; a negative control of an
+// export without amplification is said to be what it should. Other lines
+// stay as they are.
+std::string namedLine(const std::string& line, const Zentrimo& analyzer, const SampleOrigins& origins) {
+    for (const OutcomeText& outcome : kOutcomeTexts) {
+        if (line != sampleFailureLine(outcome.status)) continue;
+        const std::size_t sample = analyzer.sampleIndex > 0 ? static_cast<std::size_t>(analyzer.sampleIndex) : 0;
+        const bool control =
+                sample > 0 && sample <= origins.size() && isNegativeControl(origins[sample - 1].sampleType);
+        return failureLine(outcome.status, control);
+    }
+    return line;
+}
+
 int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
            const std::vector<std::ostream*>& lineTargets, std::ostream& errors, ProgressDisplay* progress,
            CombinedReactions* combined) {
     Zentrimo analyzer;
     applyOptions(analyzer, options);
-    PrefixedLines sampleLines(lineTargets, [&job, &analyzer] {
-        const std::string file = "zentrimo: " + inputLabel(job) + ": ";
-        return analyzer.sampleIndex > 0 ? file + "sample " + std::to_string(analyzer.sampleIndex) + ": " : file;
-    });
+    // Before the lines: their wording reads the samples' origins.
+    InputKept kept;
+    PrefixedLines sampleLines(
+            lineTargets,
+            [&job, &analyzer] {
+                const std::string file = "zentrimo: " + inputLabel(job) + ": ";
+                return analyzer.sampleIndex > 0 ? file + "sample " + std::to_string(analyzer.sampleIndex) + ": "
+                                                : file;
+            },
+            [&analyzer, &kept](const std::string& line) { return namedLine(line, analyzer, kept.origins); });
     std::ostream sampleLineStream(&sampleLines);
     analyzer.setStreams(sampleLineStream, sampleLineStream);
     // The curves cost memory on large plates; only the report draws them.
@@ -432,7 +456,6 @@ int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
     // so does the unwinding when memory runs out.
     std::optional<WholeFile> resultFile;
     if (!job.toStandardOutput) resultFile.emplace(job.output);
-    InputKept kept;
     const int refused = analyzeInput(analyzer, job, options, errors, kept);
     if (refused != 0) {
         if (progress) progress->clear();

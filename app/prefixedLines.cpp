@@ -4,8 +4,9 @@
 
 namespace zentrimo {
 
-PrefixedLines::PrefixedLines(std::vector<std::ostream*> targets, std::function<std::string()> prefix)
-    : targets_(std::move(targets)), prefix_(std::move(prefix)) {}
+PrefixedLines::PrefixedLines(std::vector<std::ostream*> targets, std::function<std::string()> prefix,
+                             std::function<std::string(const std::string&)> reword)
+    : targets_(std::move(targets)), prefix_(std::move(prefix)), reword_(std::move(reword)) {}
 
 // A last line without its line end is still a line.
 PrefixedLines::~PrefixedLines() {
@@ -16,6 +17,7 @@ void PrefixedLines::endLine() {
     // The prefix is asked for when the line is complete: the analyzer has
     // set the sample it is about by then, also when a worker analysed it.
     const std::string prefix = targets_.empty() ? std::string() : prefix_();
+    if (reword_ && !targets_.empty()) line_ = reword_(line_);
     for (std::ostream* target : targets_) {
         *target << prefix << line_ << '\n';
         target->flush();

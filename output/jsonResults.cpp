@@ -219,7 +219,7 @@ std::string jsonResults(const ResultView& results, const RunInfo& info) {
         entry["status"] = sample.status;
         entry["flags"] = flagArray(sample.flags);
         if (results.fromInstrument) entry["ntc_ct_gap"] = number(sample.ntcCtGap, false);
-        entry["message"] = sample.message;
+        entry["message"] = sampleExplanation(sample);
         samples.push_back(std::move(entry));
     }
     Json document = Json::object();

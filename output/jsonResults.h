@@ -32,8 +32,11 @@
 // is null; numbers have full precision. lower_cycle and upper_cycle are
 // cycle values, phase_first_reading and phase_last_reading the positions (as
 // in the tidy table). "status" is the run's status code (the
-// one the exit status follows); messages lose their line end. Text that is
-// not valid UTF-8 has its bad bytes replaced by U+FFFD.
+// one the exit status follows); messages lose their line end. A sample's
+// "message" is what its outcome means and what to try, as in the tidy table
+// ("" for an analysed sample); "errors" keeps the lines of the result
+// table's error list. Text that is not valid UTF-8 has its bad bytes
+// replaced by U+FFFD.
 #ifndef ZENTRIMO_OUTPUT_JSONRESULTS_H
 #define ZENTRIMO_OUTPUT_JSONRESULTS_H
 

@@ -8,6 +8,7 @@
 
 #include "output/resultView.h"
 
+#include <array>
 #include <cstddef>
 #include <string>
 
@@ -26,6 +27,40 @@ struct RunOutcome {
 
     std::size_t failed() const { return noWindow + noPhase + fitFailed; }
 };
+
+// What a sample's outcome is called and what it means, in one table, so
+// that the report, the tidy and JSON message, the summary line and the named
+// form's per-sample error line say the same. The sentence says what happened
+// and what to try, naming only options the named form has.
+struct OutcomeText {
+    int status;               // kNoExponentialWindow, kNoExponentialPhase or kLogisticFitFailed
+    const char* heading;      // the report's panel and summary row: "No exponential phase"
+    const char* counted;      // in running text and counts: "no exponential phase"
+    const char* explanation;  // one sentence (or two) ending in a full stop
+};
+extern const std::array<OutcomeText, 3> kOutcomeTexts;
+
+// The row of a failed sample's status; null for kAnalysed or any other code.
+const OutcomeText* outcomeText(int status);
+// Its sentence; empty for a status without one.
+std::string outcomeExplanation(int status);
+
+// The sentence of a negative control without amplification (see
+// SampleView::controlWithoutAmplification()), said plainly, as this is what
+// the control should show.
+extern const char* const kControlExplanation;  // "No amplification, as expected of a negative control."
+
+// What the tidy and JSON writers give as a sample's message: empty for an
+// analysed sample, the control sentence for a negative control without
+// amplification, the outcome's sentence for a failed sample. The raw
+// messages stay in SampleView::message and the run's error list.
+std::string sampleExplanation(const SampleView& sample);
+
+// The named form's error line of a failed sample, "no exponential phase:
+// <sentence>"; for a negative control of an export that lacks a CT (it
+// failed other than without an accepted window, which keeps the CT) the
+// control sentence instead. Empty for a status without a sentence.
+std::string failureLine(int status, bool negativeControl);
 
 // The outcome of a finished run. A run is completed when its status is a
 // sample's (see isSampleStatus()), or data warnings after samples were read;

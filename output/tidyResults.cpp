@@ -2,6 +2,7 @@
 
 #include "analysis/numberText.h"
 #include "output/resultCells.h"
+#include "output/runOutcome.h"
 
 #include <cmath>
 #include <optional>
@@ -79,7 +80,7 @@ std::string tidyResults(const ResultView& results) {
             if (!std::isnan(sample.ntcCtGap)) out += shortestNumber(sample.ntcCtGap);
         }
         out += '\t';
-        out += sample.message;
+        out += sampleExplanation(sample);
         out += '\n';
     }
     return out;

@@ -15,9 +15,11 @@
 // positions among the readings the fit took (the table's LowerCycleNumber
 // and UpperCycleNumber). status is the sample's outcome code (0, 10002,
 // 10003, -100007), flags its quality flags joined by ";" (qualityFlags.h;
-// empty for none), message the text recorded for the sample (empty when it
-// was analysed without one). Names and messages are written as they are:
-// they never hold a tab or a line feed, and nothing is quoted.
+// empty for none), message what the outcome means and what to try
+// (outcomeExplanation(), runOutcome.h; empty for an analysed sample, a
+// sentence of its own for a negative control without amplification). Names
+// and messages are written as they are: they never hold a tab or a line
+// feed, and nothing is quoted.
 //
 // For a plate read from an instrument export, twelve columns follow
 // "sample" (see originColumns()): what the export says of the sample. Text

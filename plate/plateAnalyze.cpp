@@ -254,7 +254,7 @@ int Zentrimo::stopForNoData(bool byRow) {
 }
 
 void Zentrimo::reportLogisticFailure() {
-    failSample(kLogisticFitFailed, ", Logistic regression failed!\n", "Error found! Logistic curve fitting failed!");
+    failSample(kLogisticFitFailed, ", Logistic regression failed!\n");
 }
 
 void Zentrimo::analyzeSample(std::size_t pointCount) {

@@ -8,6 +8,7 @@
 #include "report/reportStyle.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -51,13 +52,29 @@ std::string capitalised(std::string text) {
     return text;
 }
 
-const char* outcomeText(int status) {
-    switch (status) {
-        case kNoExponentialWindow: return "No exponential window accepted";
-        case kNoExponentialPhase: return "No exponential phase";
-        case kLogisticFitFailed: return "Logistic fit failed";
-        default: return "Analysed";
+// A failed outcome's heading and sentence come from the table the tidy and
+// JSON messages and the command line's lines use, so all say the same.
+const char* outcomeHeading(int status) {
+    const OutcomeText* text = zentrimo::outcomeText(status);
+    return text ? text->heading : "Analysed";
+}
+
+// The sentence as HTML, each option it names as code, which a narrow panel
+// does not break at its hyphens.
+std::string explanationHtml(const std::string& sentence) {
+    std::string html;
+    std::size_t at = 0;
+    for (std::size_t option = sentence.find("--"); option != std::string::npos; option = sentence.find("--", at)) {
+        std::size_t end = option + 2;
+        auto inName = [&sentence](std::size_t k) {
+            return std::islower(static_cast<unsigned char>(sentence[k])) || sentence[k] == '-';
+        };
+        while (end < sentence.size() && inName(end)) ++end;
+        html += htmlText(sentence.substr(at, option - at)) + "<code>" +
+                htmlText(sentence.substr(option, end - option)) + "</code>";
+        at = end;
     }
+    return html + htmlText(sentence.substr(at));
 }
 
 void appendMessages(std::string& out, const char* title, const std::vector<std::string>& messages) {
@@ -105,9 +122,12 @@ void appendSamplePanel(std::string& out, const SampleView& v) {
     out += samplePlot(v);
     if (control) {
         // Said plainly, without the alarm colour of a failed outcome.
-        out += "<p title=\"" + htmlText(v.message) + "\">No amplification, as expected of a negative control</p>";
+        out += "<p title=\"" + htmlText(v.message) + "\">" + htmlText(kControlExplanation) + "</p>";
     } else if (v.status != 0) {
-        out += "<p class=\"outcome\" title=\"" + htmlText(v.message) + "\">" + outcomeText(v.status) + "</p>";
+        // The heading in alarm colour, then what it means and what to try;
+        // the sample's own messages stay in the tooltip.
+        out += "<p class=\"outcome\" title=\"" + htmlText(v.message) + "\">" + outcomeHeading(v.status) + "</p>";
+        out += "<p class=\"why\">" + explanationHtml(outcomeExplanation(v.status)) + "</p>";
     }
     if (!v.flags.empty()) out += "<p class=\"flags\">" + flagsText(v.flags, v.ntcCtGap) + "</p>";
     out += "</figure>\n";
@@ -334,11 +354,18 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
     const std::pair<int, std::size_t> causes[] = {{kNoExponentialWindow, outcome.noWindow},
                                                   {kNoExponentialPhase, outcome.noPhase},
                                                   {kLogisticFitFailed, outcome.fitFailed}};
+    // Each outcome's row explains itself in its tooltip.
+    auto explainedRow = [&out](const std::string& key, const std::string& value, const std::string& sentence) {
+        out += "<tr title=\"" + htmlText(sentence) + "\"><td>" + key + "</td><td>" + value + "</td></tr>";
+    };
     for (const auto& cause : causes) {
-        if (cause.second > 0) row(std::string("&nbsp;&nbsp;") + outcomeText(cause.first), std::to_string(cause.second));
+        if (cause.second == 0) continue;
+        explainedRow(std::string("&nbsp;&nbsp;") + outcomeHeading(cause.first), std::to_string(cause.second),
+                     outcomeExplanation(cause.first));
     }
     if (results.fromInstrument) {
-        row("Negative controls without amplification", std::to_string(outcome.controlsWithoutAmplification));
+        explainedRow("Negative controls without amplification", std::to_string(outcome.controlsWithoutAmplification),
+                     kControlExplanation);
     }
     row("Warnings", std::to_string(outcome.warnings));
     out += "</table><table class=\"kv\">";

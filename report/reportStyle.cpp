@@ -87,6 +87,7 @@ std::string buildCss() {
         ".panel figcaption{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
         ".panel .name{font-weight:600}.failed{border-color:" + kFailedEdge + ";background:" + kFailedFill + "}"
         ".outcome{margin:0;color:" + kAlarm + ";font-weight:600}"
+        ".why{margin:0;white-space:normal;color:" + kQuiet + "}.why code{white-space:nowrap}"
         ".flags{margin:0;white-space:normal}.flags span{color:" + kAlarm + "}"
         ".group{display:inline-block;vertical-align:top;margin:3px;border:1px solid " + kRule +
         ";padding:2px;font-size:11px;}"

@@ -5,12 +5,14 @@
 
 #include "analysis/numberText.h"
 #include "analysis/resultLayout.h"
+#include "output/runOutcome.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -376,6 +378,34 @@ TEST(namedOptions, helpAndManualPageListEveryRunStatusOfTheTable) {
         EXPECT_NE(inManual, std::string::npos) << entry.meaning;
         if (inHelp == std::string::npos || inManual == std::string::npos) return;
     }
+}
+
+// What a failed sample's sentence tells the user to try names options the
+// named form has: the help lists each, and the parser knows each (a value it
+// may refuse, but never the option).
+TEST(namedOptions, everyOptionAnOutcomeSentenceNamesExists) {
+    const std::string& help = zentrimo::namedHelpText();
+    const std::regex option("--[a-z][a-z-]*[a-z]");
+    std::size_t named = 0;
+    for (const zentrimo::OutcomeText& outcome : zentrimo::kOutcomeTexts) {
+        const std::string sentence = outcome.explanation;
+        for (std::sregex_iterator o(sentence.begin(), sentence.end(), option), end; o != end; ++o) {
+            const std::string name = o->str();
+            SCOPED_TRACE(name);
+            ++named;
+            EXPECT_NE(help.find("  " + name + " "), std::string::npos);
+            const NamedCommandLine line = parseNamedOptions({name, "5", "plate.tsv"});
+            EXPECT_EQ(line.problem.find("unknown option"), std::string::npos) << line.problem;
+        }
+    }
+    EXPECT_GE(named, 5u);
+    // The README's table of outcomes quotes the sentences as they are.
+    const std::string readme = zentrimo::test::readFile(ZENTRIMO_SOURCE_DIR "/README.md");
+    for (const zentrimo::OutcomeText& outcome : zentrimo::kOutcomeTexts) {
+        EXPECT_NE(readme.find(std::string("| ") + outcome.heading + " ("), std::string::npos) << outcome.heading;
+        EXPECT_NE(readme.find(std::string(" | ") + outcome.explanation + " |"), std::string::npos) << outcome.heading;
+    }
+    EXPECT_NE(readme.find(std::string(" | ") + zentrimo::kControlExplanation + " |"), std::string::npos);
 }
 
 TEST(namedOptions, versionTextNamesTheBuildVersion) {

@@ -9,9 +9,11 @@
 #include "support/tables.h"
 
 #include "analysis/numberText.h"
+#include "analysis/resultLayout.h"
 #include "analysis/sampleNaming.h"
 #include "app/namedOptions.h"
 #include "output/resultCells.h"
+#include "output/runOutcome.h"
 #include "output/tidyResults.h"
 #include "plate/plateTable.h"
 
@@ -58,8 +60,19 @@ void splitErrorLines(const std::string& text, std::string& errors, std::string& 
     }
 }
 
+// A line of the named form in the positional form's words: a failed
+// sample's outcome and sentence stand where the positional form writes its
+// "Error found! ..." line (a plate table has no negative controls).
+std::string positionalWords(const std::string& line) {
+    for (const zentrimo::OutcomeText& outcome : zentrimo::kOutcomeTexts) {
+        if (line == zentrimo::failureLine(outcome.status, false)) return zentrimo::sampleFailureLine(outcome.status);
+    }
+    return line;
+}
+
 // The lines --verbose wrote about `file`, without their "zentrimo: FILE: "
-// and "sample N: " beginnings; the summary line is left out.
+// and "sample N: " beginnings and in the positional form's words; the
+// summary line is left out.
 std::string verboseLines(const std::string& err, const std::string& file, const std::string& summary) {
     const std::string prefix = "zentrimo: " + file + ": ";
     std::string lines;
@@ -67,7 +80,7 @@ std::string verboseLines(const std::string& err, const std::string& file, const 
         if (line == summary) continue;
         EXPECT_EQ(line.rfind(prefix, 0), 0u) << line;
         std::string rest = line.substr(std::min(prefix.size(), line.size()));
-        if (rest.rfind("sample ", 0) == 0) rest = rest.substr(rest.find(": ") + 2);
+        if (rest.rfind("sample ", 0) == 0) rest = positionalWords(rest.substr(rest.find(": ") + 2));
         lines += rest + "\n";
     }
     return lines;
@@ -188,8 +201,9 @@ TEST(cliBatch, everyPlateGetsItsOwnResultInTheOutputDirectory) {
         EXPECT_EQ(run.exitStatus, 2);
         EXPECT_EQ(run.out, "");
         // Not a terminal: no progress line. Each plate's lines name it; with
-        // their beginnings taken off they are the positional form's lines,
-        // and the plate's summary line comes last.
+        // their beginnings taken off they are the positional form's lines (a
+        // failed sample's in its outcome's words), and the plate's summary
+        // line comes last.
         std::map<std::string, std::string> linesOf;
         for (const std::string& line : zentrimo::test::splitLines(run.err)) {
             const std::size_t end = line.find(".tsv: ");
@@ -629,7 +643,10 @@ TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
         EXPECT_EQ(row[20], group);
         EXPECT_EQ(row[21], zentrimo::geneName(group));
         EXPECT_EQ(row[22], std::to_string(tableStatus(tableRow)));
-        EXPECT_EQ(row[23], tableMessage(table_, s + 1));
+        // The message: what the table's outcome means, for the samples its
+        // error list names.
+        EXPECT_EQ(row[23], zentrimo::outcomeExplanation(tableStatus(tableRow)));
+        EXPECT_EQ(row[23].empty(), tableMessage(table_, s + 1).empty());
     }
 
     // Full precision: the tidy numbers are the very doubles of the JSON
@@ -728,7 +745,10 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
             }
         }
         EXPECT_EQ(row[22], std::to_string(tableStatus(tableRow)));
-        EXPECT_EQ(row[23], tableMessage(table_, s + 1));
+        // The message: what the table's outcome means, for the samples its
+        // error list names.
+        EXPECT_EQ(row[23], zentrimo::outcomeExplanation(tableStatus(tableRow)));
+        EXPECT_EQ(row[23].empty(), tableMessage(table_, s + 1).empty());
     }
     EXPECT_EQ(lines[i++], "groups");
     for (std::size_t g = 0; g < R; ++g, ++i) {

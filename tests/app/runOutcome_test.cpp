@@ -4,6 +4,8 @@
 // analyzer's per-sample lines appear only with --verbose or --log, named by
 // file and sample; -q leaves only the line of a file that stopped.
 #include "app/prefixedLines.h"
+#include "analysis/resultLayout.h"
+#include "output/runOutcome.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/scratch.h"
@@ -31,6 +33,13 @@ std::string firstColumns(const std::string& plate, std::size_t columns) {
         cut += "\n";
     }
     return cut;
+}
+
+// How often `what` occurs in `text`.
+std::size_t count(const std::string& text, const std::string& what) {
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size())) ++n;
+    return n;
 }
 
 std::string competimer() { return zentrimo::test::readFile(zentrimo::test::dataPath("golden/competimer_30.tsv")); }
@@ -113,7 +122,43 @@ TEST(namedConsole, analyzerLinesOnlyWhenAskedForAndQuietMeansQuiet) {
         EXPECT_EQ(line.rfind("zentrimo: comp9.tsv: sample ", 0), 0u) << line;
     }
     EXPECT_NE(log.find("zentrimo: comp9.tsv: sample 3: Sample 3\n"), std::string::npos);
-    EXPECT_NE(log.find(": Error found! No Exponential phase found!\n"), std::string::npos);
+}
+
+// A failed sample's line in the named form names its outcome and says what
+// it means and what to try, in the words of the report and the tidy and
+// JSON message; the positional form keeps its own line, and the result
+// table its error list. A negative control without amplification is said
+// to be what it should, and never as a failure.
+TEST(namedConsole, aFailedSampleIsExplainedWhereThePositionalFormKeepsItsLine) {
+    Scratch space;
+    zentrimo::test::writeFile(space / "comp9.tsv", firstColumns(competimer(), 10));
+    const ProcessRun verbose = space.zentrimo({"--verbose", "-o", "named.tsv", "comp9.tsv"});
+    const ProcessRun positional = space.zentrimo({"comp9.tsv", "positional.tsv"});
+    const std::string phase = ": no exponential phase: " + zentrimo::outcomeExplanation(zentrimo::kNoExponentialPhase);
+    const std::string window =
+            ": no exponential window: " + zentrimo::outcomeExplanation(zentrimo::kNoExponentialWindow);
+    // Six samples lack a phase and one a window (see the summary above).
+    EXPECT_EQ(count(verbose.err, phase + "\n"), 6u) << verbose.err;
+    EXPECT_EQ(count(verbose.err, window + "\n"), 1u) << verbose.err;
+    EXPECT_NE(verbose.err.find("zentrimo: comp9.tsv: sample 1" + phase), std::string::npos) << verbose.err;
+    EXPECT_EQ(verbose.err.find("Error found! No Exponential"), std::string::npos) << verbose.err;
+    EXPECT_EQ(count(positional.err, "Error found! No Exponential phase found!\n"), 6u);
+    EXPECT_EQ(count(positional.err, "Error found! No Exponential window found!\n"), 1u);
+    EXPECT_EQ(positional.err.find("no exponential phase:"), std::string::npos);
+    // Both result tables are the same, error list included.
+    const std::string table = zentrimo::test::readFile(space / "positional.tsv");
+    EXPECT_NE(table.find("Error#1: Sample#"), std::string::npos);
+    EXPECT_EQ(zentrimo::test::readFile(space / "named.tsv"), table);
+
+    const ProcessRun controls =
+            space.zentrimo({"--verbose", "-o", "r.tsv", zentrimo::test::dataPath("rdml/stepone_std.rdml").string()});
+    EXPECT_EQ(controls.exitStatus, 0) << controls.err;
+    EXPECT_EQ(count(controls.err, std::string(": ") + zentrimo::kControlExplanation + "\n"), 3u)
+            << controls.err;
+    EXPECT_EQ(controls.err.find("Error found! No Exponential"), std::string::npos);
+    for (const zentrimo::OutcomeText& outcome : zentrimo::kOutcomeTexts) {
+        EXPECT_EQ(controls.err.find(outcome.explanation), std::string::npos) << outcome.heading;
+    }
 }
 
 TEST(namedConsole, aLogMustNotReplaceAnInputOrTheResult) {
@@ -151,6 +196,19 @@ TEST(prefixedLines, wholeLinesWithTheirPrefixToEveryTarget) {
     dropped << "anything\n";
     EXPECT_TRUE(dropped.good());
     EXPECT_FALSE(asked);
+
+    // A line is reworded whole, once complete, with the prefix of that moment.
+    std::ostringstream reworded;
+    {
+        zentrimo::PrefixedLines lines(
+                {&reworded}, [&sample] { return "s" + std::to_string(sample) + ": "; },
+                [](const std::string& line) { return line == "old words" ? std::string("new words") : line; });
+        std::ostream out(&lines);
+        out << "old ";
+        sample = 3;
+        out << "words\nold words kept\nold words";
+    }
+    EXPECT_EQ(reworded.str(), "s3: new words\ns3: old words kept\ns3: new words\n");
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "output/jsonResults.h"
 
 #include "finishedAnalyzer.h"
+#include "output/runOutcome.h"
+#include "output/tidyResults.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -86,7 +88,7 @@ TEST(jsonResults, samplesCarryTheirValuesWithNullWhereTheTableSaysError) {
     }
     EXPECT_EQ(samples[1]["ct"], 18.5);
     EXPECT_EQ(samples[1]["status"], 10002);
-    EXPECT_EQ(samples[1]["message"], "Sample#2:g1_a_2, No Exponential window found!");
+    EXPECT_EQ(samples[1]["message"], zentrimo::outcomeExplanation(zentrimo::kNoExponentialWindow));
     EXPECT_TRUE(samples[2]["end_of_exp_phase_sdm"].is_null());
     EXPECT_EQ(samples[2]["cp_spe"], -2.5);
     EXPECT_TRUE(samples[2]["ct"].is_null());
@@ -163,6 +165,43 @@ TEST(jsonResults, documentIsIndentedByTwoSpaces) {
 }  // namespace
 
 namespace {
+
+// A sample's message says what its outcome means and what to try, the same
+// in the tidy table and the JSON document: nothing for an analysed sample,
+// the control's sentence for a negative control without a CT, the failure's
+// sentence for one that amplified. The raw lines stay in "errors".
+TEST(jsonResults, messageSaysWhatTheOutcomeMeansAsTheTidyTableDoes) {
+    Zentrimo a;
+    zentrimo::test::fill(a);
+    const zentrimo::SampleOrigins origins{{"A1", "unkn"}, {"A2", "ntc"}, {"B1", "unkn"}, {"H12", "nrt"},
+                                          {"C3", "ntc"}};
+    const zentrimo::RunInfo info{"9.8.7", "export.rdml", "", false};
+    const Json samples = Json::parse(zentrimo::jsonResults(a, info, origins))["samples"];
+    const std::vector<std::string> tidy = [&] {
+        std::vector<std::string> lines;
+        std::string text = zentrimo::tidyResults(a, origins);
+        for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
+            lines.push_back(text.substr(at, end - at));
+        }
+        return lines;
+    }();
+    const std::string expected[] = {
+        "",                                                               // analysed
+        zentrimo::outcomeExplanation(zentrimo::kNoExponentialWindow),    // a control with a CT: amplified
+        zentrimo::outcomeExplanation(zentrimo::kNoExponentialPhase),     // an unknown without a phase
+        zentrimo::kControlExplanation,                                    // a control whose fit failed
+        "",                                                               // a control analysed
+    };
+    ASSERT_EQ(samples.size(), 5u);
+    ASSERT_EQ(tidy.size(), 6u);
+    for (std::size_t s = 0; s < 5; ++s) {
+        SCOPED_TRACE(s + 1);
+        EXPECT_EQ(samples[s]["message"], expected[s]);
+        EXPECT_EQ(tidy[s + 1].substr(tidy[s + 1].rfind('\t') + 1), expected[s]);
+    }
+    EXPECT_EQ(Json::parse(zentrimo::jsonResults(a, info, origins))["errors"][2],
+              "Sample#4:g2_c_1, Logistic regression failed!");
+}
 
 TEST(jsonResults, samplesFromAnInstrumentExportCarryTheirOriginAfterTheName) {
     Zentrimo a;

@@ -1,10 +1,11 @@
 // The tidy result table: its header, one line per sample with full-precision
 // numbers, empty cells where the result table writes "Error!", the outcome
-// code and the message.
+// code and what it means.
 #include "output/tidyResults.h"
 
 #include "analysis/numberText.h"
 #include "finishedAnalyzer.h"
+#include "output/runOutcome.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,12 @@ TEST(tidyResults, oneLinePerSampleWithEmptyCellsWhereTheTableSaysError) {
         "0.3333333333333333\t18\tg1_a\tg1\t0\tsingle-replicate;single-group\t\n"
         // no exponential window: values 10 to 17 and both positions empty, CT kept
         "g1_a_2\t" + firstSix + "\t0.5\t14.5\t19\t0.3" + tabs(10) + "\t18.5"
-        "\tg1_a\tg1\t10002\tsingle-group\tSample#2:g1_a_2, No Exponential window found!\n"
+        "\tg1_a\tg1\t10002\tsingle-group\t" + zentrimo::outcomeExplanation(10002) + "\n"
         // no exponential phase: value 6 and values 8 to 18 empty, CP(SPE) kept
         "g1_b_1\t" + firstSix + "\t\t-2.5" + tabs(13) +
-        "\tg1_b\tg1\t10003\t\tSample#3:g1_b_1, Exponential phase fit failed!\n"
+        "\tg1_b\tg1\t10003\t\t" + zentrimo::outcomeExplanation(10003) + "\n"
         // logistic fit failed: every value empty
-        "g2_c_1" + tabs(21) + "\tg2_c\tg2\t-100007\t\tSample#4:g2_c_1, Logistic regression failed!\n"
+        "g2_c_1" + tabs(21) + "\tg2_c\tg2\t-100007\t\t" + zentrimo::outcomeExplanation(-100007) + "\n"
         // analysed with a negative efficiency standard error: window values empty
         "g2_c_2\t1.5\t-6.5\t20.25\t0.125\tinf\tnan\t0.5\t14.5\t19\t0.3" + tabs(10) +
         "\t18\tg2_c\tg2\t0\tsingle-replicate;single-group\t\n";

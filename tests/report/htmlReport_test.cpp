@@ -4,6 +4,9 @@
 // plates. The escaping itself is tested in htmlText_test.
 #include "report/htmlReport.h"
 
+#include "output/runOutcome.h"
+#include "report/htmlText.h"
+
 #include "../output/finishedAnalyzer.h"
 #include "support/files.h"
 
@@ -82,6 +85,16 @@ TEST(htmlReport, onePanelPerSampleWithItsOutcome) {
         if (c.outcome) {
             EXPECT_EQ(p.rfind("<figure class=\"panel failed\"", 0), 0u) << p;
             EXPECT_NE(p.find(c.outcome), std::string::npos) << p;
+            // Beside the heading, in plain sight, what it means and what to
+            // try; each option it names as code, whole.
+            const std::size_t why = p.find("<p class=\"why\">");
+            ASSERT_NE(why, std::string::npos) << p;
+            const std::string shown = p.substr(why + 15, p.find("</p>", why) - why - 15);
+            EXPECT_EQ(std::regex_replace(shown, std::regex("</?code>"), ""),
+                      zentrimo::htmlText(zentrimo::outcomeExplanation(std::atoi(c.status))));
+            EXPECT_EQ(std::regex_replace(shown, std::regex("<code>--[a-z-]+</code>"), "").find("--"),
+                      std::string::npos)
+                    << shown;
         } else {
             EXPECT_EQ(p.rfind("<figure class=\"panel\"", 0), 0u) << p;
             EXPECT_EQ(p.find("class=\"outcome\""), std::string::npos) << p;

@@ -5,6 +5,9 @@
 // this.
 #include "report/htmlReport.h"
 
+#include "output/runOutcome.h"
+#include "report/htmlText.h"
+
 #include "../output/finishedAnalyzer.h"
 
 #include "reportPage.h"
@@ -51,7 +54,8 @@ TEST(reportOrigins, panelsShowWellAndTypeAndNegativeControlsAreNotFailed) {
         EXPECT_EQ(p.rfind(c.frame, 0), 0u) << p;
         EXPECT_EQ(p.find("class=\"outcome\"") != std::string::npos, c.outcome) << p;
     }
-    EXPECT_NE(panel(page, 4).find("as expected of a negative control"), std::string::npos);
+    EXPECT_NE(panel(page, 4).find(zentrimo::htmlText(zentrimo::kControlExplanation)), std::string::npos);
+    EXPECT_EQ(panel(page, 4).find("class=\"why\""), std::string::npos);
     // Its outcome's own message still travels with it, as a tooltip.
     EXPECT_NE(panel(page, 4).find("Sample#4:g2_c_1, Logistic regression failed!"), std::string::npos);
     // Controls with a CT are flagged, with the gap to the earliest unknown
@@ -70,6 +74,13 @@ TEST(reportOrigins, summaryCountsNegativeControlsApartFromFailures) {
     EXPECT_NE(page.find("<td>Negative controls without amplification</td><td>1</td>"), std::string::npos);
     // Samples 2 and 3 are listed among the failures, the control 4 is not.
     EXPECT_NE(page.find("<td>&nbsp;&nbsp;No exponential phase</td><td>1</td>"), std::string::npos);
+    // Each outcome's row says in its tooltip what the outcome means.
+    EXPECT_NE(page.find("<tr title=\"" + zentrimo::htmlText(zentrimo::outcomeExplanation(zentrimo::kNoExponentialPhase)) +
+                        "\"><td>&nbsp;&nbsp;No exponential phase</td>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr title=\"" + zentrimo::htmlText(zentrimo::kControlExplanation) +
+                        "\"><td>Negative controls without amplification</td><td>1</td>"),
+              std::string::npos);
     EXPECT_NE(page.find("<td>&nbsp;&nbsp;No exponential window accepted</td><td>1</td>"), std::string::npos);
     EXPECT_EQ(page.find("<td>&nbsp;&nbsp;Logistic fit failed</td>"), std::string::npos);
     EXPECT_NE(page.find("<tr><td>negative-control-amplified</td><td>2</td>"), std::string::npos);

@@ -39,15 +39,6 @@ std::string flagsText(const QualityFlags& flags, double ntcCtGap = NAN) {
 
 std::string detailsOpen(bool open) { return open ? "<details open>" : "<details>"; }
 
-const char* outcomeText(int status) {
-    switch (status) {
-        case kNoExponentialWindow: return "No exponential window accepted";
-        case kNoExponentialPhase: return "No exponential phase";
-        case kLogisticFitFailed: return "Logistic fit failed";
-        default: return "Analysed";
-    }
-}
-
 void appendMessages(std::string& out, const char* title, const std::vector<std::string>& messages) {
     out += detailsOpen(messages.size() <= 20) + "<summary>" + title + " (" + std::to_string(messages.size()) +
            ")</summary>";
@@ -294,6 +285,15 @@ std::string curveNumbers(const StandardCurve& c) {
 }
 
 }  // namespace
+
+const char* outcomeText(int status) {
+    switch (status) {
+        case kNoExponentialWindow: return "No exponential window accepted";
+        case kNoExponentialPhase: return "No exponential phase";
+        case kLogisticFitFailed: return "Logistic fit failed";
+        default: return "Analysed";
+    }
+}
 
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info) {
     // Negative controls without amplification are counted apart, not among

@@ -57,6 +57,10 @@
 
 namespace zentrimo::report {
 
+// The outcome of a sample's analysis as the page names it ("Logistic fit
+// failed"; "Analysed" for status 0).
+const char* outcomeText(int status);
+
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info);
 void appendOverview(std::string& out, const ReportResults& results, bool large);
 // `tests` null: the run made none.

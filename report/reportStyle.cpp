@@ -1,5 +1,6 @@
 #include "report/reportStyle.h"
 
+#include "report/plateMap.h"
 #include "report/reportPlots.h"
 
 #include <iterator>
@@ -106,6 +107,7 @@ std::string buildCss() {
            ".expr td.flags{white-space:normal}"
            ".key span{display:inline-block;margin-right:14px}.key i{display:inline-block;width:18px;height:0;"
            "vertical-align:middle;margin-right:4px;border-top:2px solid}";
+    css += plateMapCss();
     return css;
 }
 

@@ -285,6 +285,11 @@ void appendRun(std::string& out, const RunMap& run) {
     if (run.listed.empty()) return;
     if (!run.plates.empty()) {
         out += "<p>Reactions without a place on the plate (" + std::to_string(run.listed.size()) + "):</p>\n";
+    } else if (run.listed.front()->origin->plateRows > kMaxRows ||
+               run.listed.front()->origin->plateColumns > kMaxColumns) {
+        out += "<p>The run's grid is too large to draw: its reactions, in file order.</p>\n";
+    } else if (run.listed.front()->origin->plateRows > 0) {
+        out += "<p>No reaction of the run has a place in its grid: its reactions, in file order.</p>\n";
     } else {
         out += "<p>The run has no plate grid (free format): its reactions, in file order.</p>\n";
     }

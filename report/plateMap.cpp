@@ -127,7 +127,8 @@ bool drawable(const SampleOrigin& o) {
 
 // One drawn plate: a run's grid, or a target's wells in it.
 struct Plate {
-    std::string target;  // empty: every reaction of the run
+    bool perTarget = false;  // the run's wells hold several reactions: this plate shows one target's
+    std::string target;
     int rows = 0;
     int columns = 0;
     std::vector<const SampleView*> cells;  // row by row; null: unused
@@ -160,7 +161,7 @@ std::vector<Plate> platesOf(const Run& run, std::vector<const SampleView*>& list
         const std::string target = shared ? v->origin->target : "";
         const auto found = index.emplace(target, plates.size());
         if (found.second) {
-            plates.push_back({target, rows, columns, {}});
+            plates.push_back({shared, target, rows, columns, {}});
             plates.back().cells.assign(taken.size(), nullptr);
         }
         const SampleView*& cell = plates[found.first->second].cells[cellOf(v)];
@@ -247,7 +248,7 @@ std::string scaleLegend(const Measure& measure, const Range& range) {
 void appendPlate(std::string& out, const Plate& plate) {
     std::size_t used = 0;
     for (const SampleView* v : plate.cells) used += v != nullptr ? 1 : 0;
-    if (!plate.target.empty()) out += "<h3 class=\"plate-target\">Target " + htmlText(plate.target) + "</h3>";
+    if (plate.perTarget) out += "<h3 class=\"plate-target\">Target " + htmlText(plate.target) + "</h3>";
     out += "<div class=\"cols\">";
     for (const Measure& measure : kMeasures) {
         const Range range = rangeOf(plate, measure.valueOf);

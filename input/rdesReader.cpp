@@ -120,6 +120,54 @@ bool readLine(std::size_t number, std::string_view line, const std::vector<doubl
     return true;
 }
 
+// The 0-based row and column of a well label: one capital letter for the
+// row, then a column number from 1 ("A1", "P24", also "A01"); false for any
+// other label.
+bool wellPosition(std::string_view well, int& row, int& column) {
+    if (well.size() < 2 || well.size() > 3 || well[0] < 'A' || well[0] > 'Z') return false;
+    column = 0;
+    for (std::size_t k = 1; k < well.size(); ++k) {
+        if (well[k] < '0' || well[k] > '9') return false;
+        column = column * 10 + (well[k] - '0');
+    }
+    if (column < 1) return false;
+    row = well[0] - 'A';
+    column -= 1;
+    return true;
+}
+
+// A table names its wells but not its plate: the smallest usual plate (8 x
+// 12, then 16 x 24) that holds every well of the table, the lines the
+// selection leaves out included, gives the grid; a well of another form or
+// beyond 16 x 24 leaves the whole table without one.
+void placeOnPlate(const std::vector<std::string>& wells, std::vector<InstrumentSample>& samples) {
+    constexpr int kPlates[][2] = {{8, 12}, {16, 24}};
+    int rows = 0;
+    int columns = 0;
+    for (const auto& plate : kPlates) {
+        const bool fits = std::all_of(wells.begin(), wells.end(), [&plate](const std::string& well) {
+            int row = 0;
+            int column = 0;
+            return wellPosition(well, row, column) && row < plate[0] && column < plate[1];
+        });
+        if (fits) {
+            rows = plate[0];
+            columns = plate[1];
+            break;
+        }
+    }
+    if (rows == 0) return;
+    for (InstrumentSample& sample : samples) {
+        sample.plateRows = rows;
+        sample.plateColumns = columns;
+        int row = 0;
+        int column = 0;
+        if (!wellPosition(sample.well, row, column)) continue;
+        sample.wellRow = row;
+        sample.wellColumn = column;
+    }
+}
+
 template <typename List>
 void addOnce(List& list, const std::string& id) {
     for (const std::string& known : list) {
@@ -143,6 +191,7 @@ int readRdes(std::string_view text, const InstrumentSelection& selection, Instru
     const auto lines = linesOf(text);
     std::vector<double> cycles;
     std::vector<CurveIds> curves;  // every line's, for a selection that takes none
+    std::vector<std::string> wells;  // every line's, for the grid of the plate
     if (lines.empty()) {
         problem = "RDES table is empty";
         return kUnreadableInstrumentData;
@@ -157,6 +206,7 @@ int readRdes(std::string_view text, const InstrumentSelection& selection, Instru
         ++plate.found.reactions;
         addOnce(plate.found.targets, sample.target);
         curves.push_back({"", "", sample.target, sample.dye});
+        wells.push_back(sample.well);
         if (!selection.target.empty() && selection.target != sample.target) continue;
         if (!selection.dye.empty() && selection.dye != sample.dye) continue;
         plate.samples.push_back(std::move(sample));
@@ -169,6 +219,7 @@ int readRdes(std::string_view text, const InstrumentSelection& selection, Instru
         problem = plate.found.reactions == 0 ? "RDES table has no reactions" : noCurveMatches(taken, curves);
         return kUnreadableInstrumentData;
     }
+    placeOnPlate(wells, plate.samples);
     nameSamples(plate.samples, selection.namesFromDescription);
     return 0;
 }

@@ -1,7 +1,9 @@
 // Reads RDES amplification tables, the tab-separated companion of RDML: a
 // header Well, Sample, Sample Type, Target, Target Type, Dye, Cq followed by
 // one column per cycle, then one line per well and target with its readings.
-// Each line the selection takes becomes one sample of the plate.
+// Each line the selection takes becomes one sample of the plate. The table
+// does not say its plate's size: wells that all fit 8 x 12 (A1 to H12), or
+// else 16 x 24 (A1 to P24), give that grid; any other well, none.
 #ifndef ZENTRIMO_INPUT_RDESREADER_H
 #define ZENTRIMO_INPUT_RDESREADER_H
 

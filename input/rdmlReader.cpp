@@ -57,19 +57,26 @@ std::string positionLabel(int index, bool letters) {
     return label;
 }
 
-// "A1" for reaction 1 of a plate layout; otherwise the reaction id itself
-// (free-format runs already name their wells).
-std::string wellOf(const std::string& reactId, const PlateLayout& layout) {
+// Places the sample on its run's plate: the run's grid, and for reaction 1
+// of a plate layout well "A1" at row 0, column 0, counting along the rows.
+// Otherwise the well is the reaction id itself (free-format runs already
+// name their wells) and it has no place in the grid.
+void placeOnPlate(const std::string& reactId, const PlateLayout& layout, SampleOrigin& sample) {
+    sample.plateRows = layout.rows;
+    sample.plateColumns = layout.columns;
     const bool number = !reactId.empty() && reactId.size() < 7 &&
                         std::all_of(reactId.begin(), reactId.end(), [](unsigned char c) { return std::isdigit(c); });
     if (number && layout.columns > 0) {
         const int position = std::stoi(reactId);
         if (position >= 1 && position <= layout.rows * layout.columns) {
-            return positionLabel((position - 1) / layout.columns, layout.rowLetters) +
-                   positionLabel((position - 1) % layout.columns, layout.columnLetters);
+            sample.wellRow = (position - 1) / layout.columns;
+            sample.wellColumn = (position - 1) % layout.columns;
+            sample.well = positionLabel(sample.wellRow, layout.rowLetters) +
+                          positionLabel(sample.wellColumn, layout.columnLetters);
+            return;
         }
     }
-    return nameComponent(reactId);
+    sample.well = nameComponent(reactId);
 }
 
 void addOnce(std::vector<std::string>& list, const std::string& id) {
@@ -224,7 +231,7 @@ bool readReaction(const pugi::xml_node& react, const std::string& runWhere, cons
             sample.run = run;
             sample.experiment = experiment;
             sample.reaction = idOf(react);
-            sample.well = wellOf(idOf(react), layout);
+            placeOnPlate(idOf(react), layout, sample);
             if (!readPoints(points, curveWhere, sample, problem)) return false;
             plate.samples.push_back(std::move(sample));
         }

@@ -20,6 +20,15 @@ struct SampleOrigin {
     SampleOrigin(std::string wellId, std::string type) : well(std::move(wellId)), sampleType(std::move(type)) {}
 
     std::string well;        // "A1", or the reaction id of a free-format run
+    // The grid of the run the sample came from (an RDML run's plate format,
+    // or the one an RDES table's well labels fit), 0 by 0 when the run has
+    // none (free format, or wells that fit no plate), and the sample's
+    // 0-based row and column in it, -1 where its well has no place there.
+    // Only the report draws them; no result file carries them.
+    int plateRows = 0;
+    int plateColumns = 0;
+    int wellRow = -1;
+    int wellColumn = -1;
     std::string sampleType;  // unkn, std, ntc, nac, ntp, nrt, pos, opt
     std::string run;         // run id ("" for RDES, which holds one run)
     // Where an RDML export keeps the curve, as the file names them: results
@@ -39,6 +48,12 @@ struct SampleOrigin {
     // The Cq the instrument computed; absent where it has none or marks its
     // attempt as failed (-1).
     std::optional<double> instrumentCq;
+
+    // Whether the sample has its place in a grid of its run.
+    bool onGrid() const {
+        return plateRows > 0 && plateColumns > 0 && wellRow >= 0 && wellRow < plateRows && wellColumn >= 0 &&
+               wellColumn < plateColumns;
+    }
 };
 
 // One per sample in plate order; empty when the input was a plate table.

@@ -1,6 +1,7 @@
 #include "report/htmlReport.h"
 
 #include "report/htmlText.h"
+#include "report/plateMap.h"
 #include "report/reportResults.h"
 #include "report/reportSections.h"
 #include "report/reportStyle.h"
@@ -22,7 +23,9 @@ std::string htmlReport(const ResultView& view, const RunInfo& info) {
     out += "<title>Zentrimo report: " + htmlText(info.input) + "</title><style>" + report::reportCss() +
            "</style></head><body>\n";
     out += "<h1>Zentrimo report: " + htmlText(info.input) + "</h1>\n";
-    out += "<p><a href=\"#summary\">Summary</a> \xC2\xB7 <a href=\"#overview\">Replicate groups</a> \xC2\xB7 ";
+    out += "<p><a href=\"#summary\">Summary</a> \xC2\xB7 ";
+    if (report::hasPlateMap(results)) out += "<a href=\"#plate\">Plate map</a> \xC2\xB7 ";
+    out += "<a href=\"#overview\">Replicate groups</a> \xC2\xB7 ";
     if (info.quantification != nullptr) out += "<a href=\"#expression\">Relative expression</a> \xC2\xB7 ";
     const QuantRun* experiment = info.experiment;
     const bool curves = experiment != nullptr && !experiment->curves.empty();
@@ -31,6 +34,7 @@ std::string htmlReport(const ResultView& view, const RunInfo& info) {
     if (stability) out += "<a href=\"#reference-stability\">Reference stability</a> \xC2\xB7 ";
     out += "<a href=\"#samples\">Samples</a> \xC2\xB7 <a href=\"#tables\">Tables</a></p>\n";
     report::appendSummary(out, results, info);
+    report::appendPlateMap(out, results);
     report::appendOverview(out, results);
     if (info.quantification != nullptr) {
         report::appendRelativeExpression(out, *info.quantification, experiment ? &experiment->tests : nullptr);

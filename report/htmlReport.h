@@ -6,6 +6,10 @@
 //   - a summary: input, settings, samples analysed and failed, the quality
 //     flags (how many samples carry each, and its rule), warnings and
 //     errors;
+//   - for an instrument export that names its wells, a plate map: each run's
+//     grid coloured by CT and by efficiency, failed wells hatched, negative
+//     controls ringed, each well linked to its sample's panel (a run without
+//     a grid lists its reactions instead);
 //   - an overview: the CT of every replicate group with its spread, and per
 //     group all its curves overlaid;
 //   - when the run made relative quantities: how they are normalised and
@@ -34,6 +38,7 @@
 //   reportResults   what the page reads of the analyzer, gathered in one place
 //   reportSections  the summary, overview, relative expression, standard
 //                   curve, reference stability, sample and table sections
+//   plateMap        the plate map section and its style rules
 //   reportPlots     the sample plot, the group overlay, the CT plot, the
 //                   fold plot, the standard curve plot and the bar chart
 //   svgPlot         scales and SVG marks safe against NaN and infinities

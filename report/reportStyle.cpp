@@ -1,5 +1,6 @@
 #include "report/reportStyle.h"
 
+#include "report/plateMap.h"
 #include "report/reportPlots.h"
 
 #include <iterator>
@@ -129,6 +130,7 @@ std::string buildCss() {
            kAlarm + "}"
            // A long list scrolls inside its box.
            ".scroll>ul,.scroll>table{display:block;max-height:16em;overflow:auto}";
+    css += plateMapCss();
     css += printCss();
     return css;
 }

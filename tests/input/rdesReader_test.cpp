@@ -63,6 +63,55 @@ TEST(rdesReader, selectionByTargetAndDye) {
     EXPECT_EQ(r.problem, "no curve matches --target 'GAPDH' --dye 'HEX'; with --target 'GAPDH' the file has dye 'FAM'");
 }
 
+// The table names no plate size: the wells of all its lines, those the
+// selection leaves out too, give 8 x 12 or 16 x 24, or no grid at all.
+TEST(rdesReader, theGridIsTheSmallestUsualPlateThatHoldsEveryWell) {
+    struct Case {
+        std::vector<std::string> wells;  // the first line's target is GAPDH, the others' ACTB
+        int rows;
+        int columns;
+    };
+    const Case cases[] = {
+        {{"A1", "H12"}, 8, 12},
+        {{"A01", "B7"}, 8, 12},
+        {{"A1", "I1"}, 16, 24},
+        {{"A1", "A13"}, 16, 24},
+        {{"A1", "P24"}, 16, 24},
+        {{"A1", "Q1"}, 0, 0},
+        {{"A1", "A25"}, 0, 0},
+        {{"A1", "A0"}, 0, 0},
+        {{"A1", "7"}, 0, 0},
+        {{"A1", "a2"}, 0, 0},
+        {{"A1", "B1b"}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.wells.back());
+        std::string table = kHeader;
+        for (std::size_t k = 0; k < c.wells.size(); ++k) {
+            table += c.wells[k] + "\ts\tunkn\t" + (k == 0 ? "GAPDH" : "ACTB") + "\ttoi\tFAM\t\t1\t2\t3\n";
+        }
+        // Only the first line is taken: the grid still holds the others.
+        const Read r = read(table, zentrimo::InstrumentSelection{"", "", "GAPDH", ""});
+        ASSERT_EQ(r.status, 0) << r.problem;
+        ASSERT_EQ(r.plate.samples.size(), 1u);
+        const zentrimo::InstrumentSample& a1 = r.plate.samples[0];
+        EXPECT_EQ(a1.plateRows, c.rows);
+        EXPECT_EQ(a1.plateColumns, c.columns);
+        EXPECT_EQ(a1.onGrid(), c.rows > 0);
+        EXPECT_EQ(a1.wellRow, c.rows > 0 ? 0 : -1);
+        EXPECT_EQ(a1.wellColumn, c.rows > 0 ? 0 : -1);
+    }
+    // Every sample's place, by its letter and number.
+    const Read r = read(kHeader + "P24\ts\tunkn\tT\ttoi\tFAM\t\t1\t2\t3\n"
+                                  "C07\ts\tunkn\tT\ttoi\tFAM\t\t1\t2\t3\n");
+    ASSERT_EQ(r.plate.samples.size(), 2u);
+    EXPECT_EQ(r.plate.samples[0].wellRow, 15);
+    EXPECT_EQ(r.plate.samples[0].wellColumn, 23);
+    EXPECT_EQ(r.plate.samples[1].wellRow, 2);
+    EXPECT_EQ(r.plate.samples[1].wellColumn, 6);
+    EXPECT_EQ(r.plate.samples[1].well, "C07");
+}
+
 TEST(rdesReader, unusableTablesAreRefusedWithTheirMessage) {
     struct Case {
         std::string text;

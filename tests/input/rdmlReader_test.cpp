@@ -3,6 +3,7 @@
 // exact message for each kind of unusable file.
 #include "input/rdmlReader.h"
 
+#include "support/files.h"
 #include "zipBuilder.h"
 
 #include <gtest/gtest.h>
@@ -83,6 +84,92 @@ TEST(rdmlReader, eachDataElementBecomesANamedSampleWithWellAndType) {
     EXPECT_EQ(r.plate.samples[0].readings, (std::vector<double>{0.5, 0.75, 1.5}));
     EXPECT_EQ(zentrimo::contentsSummary(r.plate),
               "RDML 1.3: 1 experiment (e1), 1 run (r1), 3 reactions, 2 targets (GAPDH, ACTB); 4 curves selected");
+}
+
+// The run's plate format travels with each sample, with the reaction's row
+// and column, counted along the rows, whatever labels the format gives them.
+TEST(rdmlReader, eachSampleKnowsItsRunsGridAndItsPlaceInIt) {
+    struct Case {
+        const char* reaction;
+        const char* well;
+        int row;  // -1: no place in the grid
+        int column;
+    };
+    const std::string runBody = react("1", "s1", curve("GAPDH")) + react("13", "s1", curve("GAPDH")) +
+                                react("96", "s1", curve("GAPDH")) + react("97", "s1", curve("GAPDH")) +
+                                react("B2", "s1", curve("GAPDH"));
+    const Case plate96[] = {{"1", "A1", 0, 0}, {"13", "B1", 1, 0}, {"96", "H12", 7, 11}, {"97", "97", -1, -1},
+                            {"B2", "B2", -1, -1}};
+    const Read r = read(document(runBody));
+    ASSERT_EQ(r.status, 0) << r.problem;
+    ASSERT_EQ(r.plate.samples.size(), 5u);
+    for (std::size_t k = 0; k < 5; ++k) {
+        SCOPED_TRACE(plate96[k].reaction);
+        const zentrimo::InstrumentSample& s = r.plate.samples[k];
+        EXPECT_EQ(s.plateRows, 8);
+        EXPECT_EQ(s.plateColumns, 12);
+        EXPECT_EQ(s.well, plate96[k].well);
+        EXPECT_EQ(s.wellRow, plate96[k].row);
+        EXPECT_EQ(s.wellColumn, plate96[k].column);
+        EXPECT_EQ(s.onGrid(), plate96[k].row >= 0);
+    }
+
+    // Rows numbered and columns lettered: reaction 13 of 12 columns is still
+    // the second row's first well, named "2A".
+    std::string swapped = document(runBody);
+    const std::string labels = "<rowLabel>ABC</rowLabel><columnLabel>123</columnLabel>";
+    swapped.replace(swapped.find(labels), labels.size(), "<rowLabel>123</rowLabel><columnLabel>ABC</columnLabel>");
+    const Read numbered = read(swapped);
+    ASSERT_EQ(numbered.status, 0) << numbered.problem;
+    EXPECT_EQ(numbered.plate.samples[1].well, "2A");
+    EXPECT_EQ(numbered.plate.samples[1].wellRow, 1);
+    EXPECT_EQ(numbered.plate.samples[1].wellColumn, 0);
+
+    // A free-format run, or a format without its numbers, has no grid.
+    for (const char* other : {"<pcrFormat>free format</pcrFormat>",
+                              "<pcrFormat><rows>8</rows><columns>x</columns></pcrFormat>"}) {
+        SCOPED_TRACE(other);
+        std::string free = document(runBody);
+        const std::size_t start = free.find("<pcrFormat>");
+        const std::size_t end = free.find("</pcrFormat>") + std::string("</pcrFormat>").size();
+        free.replace(start, end - start, other);
+        const Read none = read(free);
+        ASSERT_EQ(none.status, 0) << none.problem;
+        for (const zentrimo::InstrumentSample& s : none.plate.samples) {
+            EXPECT_EQ(s.plateRows, 0);
+            EXPECT_EQ(s.plateColumns, 0);
+            EXPECT_EQ(s.wellRow, -1);
+            EXPECT_EQ(s.wellColumn, -1);
+            EXPECT_FALSE(s.onGrid());
+        }
+        EXPECT_EQ(none.plate.samples[0].well, "1");
+        EXPECT_EQ(none.plate.samples[4].well, "B2");
+    }
+}
+
+// Real exports: two 96-well plates, and a free-format run that names its wells.
+TEST(rdmlReader, realExportsGiveTheirGrids) {
+    const struct {
+        const char* file;
+        int rows;
+        int columns;
+    } cases[] = {{"rdml/BioRad_qPCR_melt.rdml", 8, 12}, {"rdml/lc96_bACTXY.rdml", 8, 12},
+                 {"rdml/data_vermeulen_std_150000_150000.rdml", 16, 24}, {"rdml/stepone_std.rdml", 0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Read r = read(zentrimo::test::readFile(zentrimo::test::sharedPath(c.file)));
+        ASSERT_EQ(r.status, 0) << r.problem;
+        ASSERT_FALSE(r.plate.samples.empty());
+        for (const zentrimo::InstrumentSample& s : r.plate.samples) {
+            ASSERT_EQ(s.plateRows, c.rows) << s.well;
+            ASSERT_EQ(s.plateColumns, c.columns) << s.well;
+            ASSERT_EQ(s.onGrid(), c.rows > 0) << s.well;
+            // The label the well has is the place it is drawn at.
+            if (c.rows > 0) {
+                ASSERT_EQ(s.well, std::string(1, static_cast<char>('A' + s.wellRow)) + std::to_string(s.wellColumn + 1));
+            }
+        }
+    }
 }
 
 TEST(rdmlReader, version10FormsAndPrefixedElementsAreRead) {

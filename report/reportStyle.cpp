@@ -23,6 +23,7 @@ constexpr const char* kFailedFill = "#fff5f5";
 constexpr const char* kBoxEdge = "#bbb";
 constexpr const char* kGrid = "#eee";
 constexpr const char* kReadings = "#666";
+constexpr const char* kUnused = "#c4c4c4";     // readings the fit left out
 constexpr const char* kNoiseSpe = "#888";
 constexpr const char* kFit = "#1f5fbf";        // blue: the fitted logistic, a group's mean CT
 constexpr const char* kPhase = "#e8710a";      // orange: the exponential phase, each sample's CT
@@ -44,13 +45,14 @@ struct KeyEntry {
     const char* name;
 };
 constexpr KeyEntry kKey[] = {
-    {kReadings, ";border-top-style:dotted;border-top-width:3px", "readings"},
+    {kReadings, ";border-top-style:dotted;border-top-width:3px", "readings of the fit"},
+    {kUnused, ";border-top-style:dotted;border-top-width:3px", "readings the fit left out"},
     {kPhase, ";border-top-width:4px", "exponential phase"},
     {kFit, "", "fitted logistic"},
-    {kNoiseSpe, ";border-top-style:dashed", "noise level"},
-    {kDynamicThreshold, ";border-top-style:dashed", "dynamic threshold, CT"},
-    {kSpe, "", "CP(SPE)"},
-    {kSdm, "", "CP(SDM)"},
+    {kNoiseSpe, ";border-top-style:dashed", "noise level (fluorescence)"},
+    {kDynamicThreshold, ";border-top-style:dashed", "dynamic threshold (fluorescence), CT (cycles)"},
+    {kSpe, "", "CP(SPE) (cycles)"},
+    {kSdm, "", "CP(SDM) (cycles)"},
 };
 
 std::string buildCss() {
@@ -82,6 +84,14 @@ std::string buildCss() {
         ".fit{fill:none;" + s + kFit + ";stroke-width:1.3}"
         ".pts{" + s + kReadings + ";stroke-width:3.2;stroke-linecap:round}"
         ".exp{" + s + kPhase + ";stroke-width:4.6;stroke-linecap:round}"
+        ".out{" + s + kUnused + ";stroke-width:3.2;stroke-linecap:round}"
+        // The two views of a sample plot: the linear one unless the log
+        // button is checked, and always the linear one on paper.
+        ".panel input{margin:0 2px 0 6px;vertical-align:middle;height:10px}.panel label{font-size:10px}"
+        ".panel .log,.panel input~input:checked~svg .lin{display:none}"
+        ".panel input~input:checked~svg .log{display:inline}"
+        "@media print{.panel input,.panel label,.panel .log{display:none!important}"
+        ".panel .lin{display:inline!important}}"
         ".noise{" + s + kNoiseSpe + ";stroke-dasharray:3 2}.thr{" + s + kDynamicThreshold + ";stroke-dasharray:5 2}"
         ".spe{" + s + kSpe + ";stroke-width:.9}.sdm{" + s + kSdm + ";stroke-width:.9}.ct{" + s + kDynamicThreshold +
         ";stroke-width:.9}"

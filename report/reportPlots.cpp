@@ -167,13 +167,14 @@ void appendCycleAxis(std::string& out, const Frame& f, const Canvas& canvas) {
     appendText(out, "ax", 1, canvas.height - 3, "cycle");
 }
 
-// The fluorescence axis: round readings, labelled left of the box, and its
-// name in the box's top left corner, where a rising curve leaves room.
-void appendReadingAxis(std::string& out, const Frame& f, const char* name) {
+// The fluorescence axis: round readings, labelled left of the box (a sample
+// plot, two views on each of thousands of panels, without grid lines), and
+// its name in the box's top left corner, where a rising curve leaves room.
+void appendReadingAxis(std::string& out, const Frame& f, const char* name, bool gridLines) {
     const std::vector<double> ticks = roundTicks(f.y, 0, kPanelIntervals);
     std::vector<std::string> labels;
     for (double tick : ticks) labels.push_back(formatNumber(tick));
-    appendYAxis(out, f, ticks, labels);
+    appendYAxis(out, f, ticks, labels, gridLines);
     appendText(out, "ax", f.left + 3, f.top + 9, name);
 }
 
@@ -215,7 +216,7 @@ void appendLogAxis(std::string& out, const Frame& f) {
     for (double tick : ticks) {
         labels.push_back(decades ? formatNumber(std::pow(10.0, tick)) : significantDigits(std::pow(10.0, tick), 2));
     }
-    appendYAxis(out, f, ticks, labels);
+    appendYAxis(out, f, ticks, labels, false);
     // Bottom right, where the plateau leaves room on a log axis.
     appendText(out, "ax end", f.right - 3, f.bottom - 4, "fluorescence \xE2\x88\x92 baseline (log)");
 }
@@ -335,7 +336,7 @@ void appendSampleMarks(std::string& out, const SampleView& v, const Frame& f, Sc
         };
         std::vector<double> outXs, outYs;
         unusedReadings(*v.curve, outXs, outYs);
-        if (!outXs.empty()) appendCompactDots(out, "out", outXs, scaled(outYs), 0, outXs.size() - 1, f);
+        if (!outXs.empty()) appendMarkedPoints(out, "out", outXs, scaled(outYs), 0, outXs.size() - 1, f);
         // The readings of the fit, those of the exponential phase each once,
         // in their own colour.
         const std::vector<double>& xs = v.curve->cycles;
@@ -345,10 +346,10 @@ void appendSampleMarks(std::string& out, const SampleView& v, const Frame& f, Sc
         CompactPath dots;
         for (std::size_t i = 0; i < xs.size() && i < ys.size(); ++i) {
             const bool inPhase = phase && i >= first && i <= last;
-            if (!inPhase && f.x.contains(xs[i]) && f.y.contains(ys[i])) dots.dot(f.px(xs[i]), f.py(ys[i]));
+            if (!inPhase && f.x.contains(xs[i]) && f.y.contains(ys[i])) dots.vertex(f.px(xs[i]), f.py(ys[i]));
         }
         dots.appendTo(out, "pts");
-        if (phase) appendCompactDots(out, "exp", xs, ys, first, last, f);
+        if (phase) appendMarkedPoints(out, "exp", xs, ys, first, last, f);
     }
     const double ct = v.value(kCt), threshold = scale(v.value(kDynamicThreshold));
     if (f.x.contains(ct) && f.y.contains(threshold)) appendCircle(out, "ct", 3, f.px(ct), f.py(threshold));
@@ -380,7 +381,7 @@ std::string samplePlot(const SampleView& v) {
         line.appendTo(out, cssClass);
     }
     out += "<g class=\"lin\">";
-    appendReadingAxis(out, f, "fluorescence");
+    appendReadingAxis(out, f, "fluorescence", false);
     appendSampleMarks(out, v, f, [](double r) { return r; });
     out += "</g>";
     if (v.hasLogistic()) {
@@ -421,7 +422,7 @@ std::string groupOverlay(const ReportResults& results, const GroupView& group) {
     appendSvgOpen(out, kGroupOverlay);
     appendPlotBox(out, kGroupOverlay);
     appendCycleAxis(out, f, kGroupOverlay);
-    appendReadingAxis(out, f, "fluorescence");
+    appendReadingAxis(out, f, "fluorescence", true);
     std::size_t replicate = 0;
     for (std::size_t s : group.members) {
         const SampleView& v = results.samples[s];

@@ -1,5 +1,6 @@
 #include "report/reportStyle.h"
 
+#include "analysis/numberText.h"
 #include "report/reportPlots.h"
 
 #include <iterator>
@@ -82,9 +83,10 @@ std::string buildCss() {
         "svg .lbl{text-anchor:end;font-size:10px;fill:" + kInk + "}"
         ".box{fill:none;" + s + kBoxEdge + ";stroke-width:.8}.grid{" + s + kGrid + "}"
         ".fit{fill:none;" + s + kFit + ";stroke-width:1.3}"
-        ".pts{" + s + kReadings + ";stroke-width:3.2;stroke-linecap:round}"
-        ".exp{" + s + kPhase + ";stroke-width:4.6;stroke-linecap:round}"
-        ".out{" + s + kUnused + ";stroke-width:3.2;stroke-linecap:round}"
+        // The readings: a dot at each corner of an unstroked path, from the
+        // markers of the key (markKey).
+        ".pts,.exp,.out{fill:none;stroke:none}.pts{marker:url(#dot-pts)}.exp{marker:url(#dot-exp)}"
+        ".out{marker:url(#dot-out)}"
         // The two views of a sample plot: the linear one unless the log
         // button is checked, and always the linear one on paper.
         ".panel input{margin:0 2px 0 6px;vertical-align:middle;height:10px}.panel label{font-size:10px}"
@@ -128,8 +130,24 @@ const std::string& reportCss() {
 
 std::string replicateColourClass(std::size_t index) { return "c" + std::to_string(index % kPaletteSize); }
 
+namespace {
+
+// A round dot of `diameter` in `colour`, drawn at each corner of a path whose
+// style names it.
+std::string dotMarker(const char* id, const char* colour, double diameter) {
+    const std::string size = formatNumber(diameter);
+    return std::string("<marker id=\"") + id + "\" viewBox=\"-1 -1 2 2\" markerWidth=\"" + size +
+           "\" markerHeight=\"" + size + "\" markerUnits=\"userSpaceOnUse\"><circle r=\"1\" fill=\"" + colour +
+           "\"/></marker>";
+}
+
+}  // namespace
+
 std::string markKey() {
-    std::string key = "<p class=\"key\">";
+    // The markers of the readings, once for the page, in a drawing of no size.
+    std::string key = "<svg width=\"0\" height=\"0\" style=\"position:absolute\">" +
+                      dotMarker("dot-pts", kReadings, 3.2) + dotMarker("dot-exp", kPhase, 4.6) +
+                      dotMarker("dot-out", kUnused, 3.2) + "</svg><p class=\"key\">";
     for (const KeyEntry& entry : kKey) {
         key += "<span><i style=\"border-color:";
         key += entry.colour;

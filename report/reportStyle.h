@@ -35,7 +35,9 @@ const std::string& reportCss();
 std::string replicateColourClass(std::size_t index);
 
 // The key of the sample plots: <p class="key"> with one short line in the
-// colour and dash of each mark and its name.
+// colour and dash of each mark and its name, after a drawing of no size that
+// holds the markers the readings are drawn with (dot-pts, dot-exp, dot-out):
+// a page with sample plots shows the key once before them.
 std::string markKey();
 
 }  // namespace zentrimo::report

@@ -201,6 +201,14 @@ void CompactPath::dot(double x, double y) {
     command_ = 'h';
 }
 
+void CompactPath::vertex(double x, double y) {
+    if (d_.empty()) {
+        moveTo(x, y);
+    } else {
+        lineTo(x, y);
+    }
+}
+
 void CompactPath::appendTo(std::string& out, const char* cssClass) const {
     if (!d_.empty()) out += "<path class=\"" + std::string(cssClass) + "\" d=\"" + d_ + "\"/>";
 }
@@ -230,11 +238,11 @@ void appendCompactLines(std::string& out, const char* cssClass, const std::vecto
     path.appendTo(out, cssClass);
 }
 
-void appendCompactDots(std::string& out, const char* cssClass, const std::vector<double>& xs,
-                       const std::vector<double>& ys, std::size_t first, std::size_t last, const Frame& f) {
+void appendMarkedPoints(std::string& out, const char* cssClass, const std::vector<double>& xs,
+                        const std::vector<double>& ys, std::size_t first, std::size_t last, const Frame& f) {
     CompactPath dots;
     for (std::size_t i = first; i <= last && i < xs.size() && i < ys.size(); ++i) {
-        if (f.x.contains(xs[i]) && f.y.contains(ys[i])) dots.dot(f.px(xs[i]), f.py(ys[i]));
+        if (f.x.contains(xs[i]) && f.y.contains(ys[i])) dots.vertex(f.px(xs[i]), f.py(ys[i]));
     }
     dots.appendTo(out, cssClass);
 }
@@ -364,7 +372,7 @@ void appendXAxis(std::string& out, const Frame& f, const std::vector<double>& ti
 }
 
 void appendYAxis(std::string& out, const Frame& f, const std::vector<double>& ticks,
-                 const std::vector<std::string>& labels) {
+                 const std::vector<std::string>& labels, bool gridLines) {
     // The label's baseline a little below the line, so the digits centre on it.
     constexpr double kLeftOfBox = 3, kBaseline = 3;
     std::string d;
@@ -380,7 +388,7 @@ void appendYAxis(std::string& out, const Frame& f, const std::vector<double>& ti
         appendCoordinate(d, f.right);
         ys.push_back(f.py(tick));
     }
-    if (!d.empty()) out += "<path class=\"grid\" d=\"" + d + "\"/>";
+    if (gridLines && !d.empty()) out += "<path class=\"grid\" d=\"" + d + "\"/>";
     appendLabelGroup(out, "ax end", false, f.left - kLeftOfBox, kBaseline, ys, shown);
 }
 

@@ -100,6 +100,9 @@ public:
     void moveTo(double x, double y);  // in SVG units
     void lineTo(double x, double y);
     void dot(double x, double y);  // a zero-length segment with round caps
+    // The next corner of one line through all points: drawn as dots by
+    // markers, not stroked (appendMarkedPoints).
+    void vertex(double x, double y);
     bool empty() const { return d_.empty(); }
     // <path class="cssClass" d="..."/>; nothing for an empty path.
     void appendTo(std::string& out, const char* cssClass) const;
@@ -114,8 +117,12 @@ private:
 // The same marks as the polylines and dots below, as compact paths.
 void appendCompactLines(std::string& out, const char* cssClass, const std::vector<double>& xs,
                         const std::vector<double>& ys, const Frame& f);
-void appendCompactDots(std::string& out, const char* cssClass, const std::vector<double>& xs,
-                       const std::vector<double>& ys, std::size_t first, std::size_t last, const Frame& f);
+// Points first..last (inclusive, cut to the shorter of xs and ys) inside both
+// ranges as the corners of one path, which the style sheet does not stroke
+// but marks with a dot at every corner: two characters a point fewer than a
+// dot path, on pages of thousands of panels.
+void appendMarkedPoints(std::string& out, const char* cssClass, const std::vector<double>& xs,
+                        const std::vector<double>& ys, std::size_t first, std::size_t last, const Frame& f);
 
 // Marks at data coordinates, through a frame.
 // One polyline per run of at least two finite points.
@@ -155,9 +162,11 @@ std::vector<double> roundTicks(const Range& range, double least, int intervals =
 // Ticks below the box, on the x axis, with labels kTickLabelBelow under it.
 void appendXAxis(std::string& out, const Frame& f, const std::vector<double>& ticks,
                  const std::vector<std::string>& labels);
-// Ticks left of the box, on the y axis, with labels right-aligned left of it.
+// Ticks left of the box, on the y axis, with labels right-aligned left of it;
+// without `gridLines` the labels alone, where a drawing repeated thousands of
+// times on a page must stay small.
 void appendYAxis(std::string& out, const Frame& f, const std::vector<double>& ticks,
-                 const std::vector<std::string>& labels);
+                 const std::vector<std::string>& labels, bool gridLines = true);
 // The same at round values of any size (0.05, 0.1, ... as well) for an axis
 // of values that are not cycles.
 void appendValueTicks(std::string& out, const Frame& f);

@@ -35,6 +35,40 @@ using zentrimo::test::validUtf8;
 // What the page shows for a byte of a name that is not valid UTF-8 (U+FFFD).
 const std::string kReplacement = "\xEF\xBF\xBD";
 
+// One view of a panel: "lin" from its <g> to the log view, "log" from its
+// <g> to the end of the plot; empty when the panel has no such view.
+std::string view(const std::string& p, const std::string& name) {
+    const std::size_t start = p.find("<g class=\"" + name + "\">");
+    if (start == std::string::npos) return "";
+    const std::size_t end = name == "lin" ? p.find("<g class=\"log\">", start) : p.find("</svg>", start);
+    return p.substr(start, (end == std::string::npos ? p.find("</svg>", start) : end) - start);
+}
+
+// The dots of a class in a drawing, each as its x and y: the corners of the
+// path the style sheet marks with dots ("M x,y l dx,dy dx,dy ...").
+std::vector<std::pair<double, double>> dots(const std::string& drawing, const std::string& cssClass) {
+    std::vector<std::pair<double, double>> xy;
+    const std::string head = "<path class=\"" + cssClass + "\" d=\"";
+    const std::size_t start = drawing.find(head);
+    if (start == std::string::npos) return xy;
+    const std::size_t from = start + head.size();
+    std::vector<double> numbers;
+    zentrimo::test::pathPositions(drawing.substr(from, drawing.find('"', from) - from), numbers);
+    for (std::size_t k = 0; k + 1 < numbers.size(); k += 2) xy.push_back({numbers[k], numbers[k + 1]});
+    return xy;
+}
+
+// The labels of the tick group of an axis ("ax mid" below, "ax end" left).
+std::vector<std::string> tickLabels(const std::string& drawing, const std::string& cssClass) {
+    std::vector<std::string> labels;
+    const std::size_t start = drawing.find("<g class=\"" + cssClass + "\"");
+    if (start == std::string::npos) return labels;
+    const std::string group = drawing.substr(start, drawing.find("</g>", start) - start);
+    static const std::regex text("<text [xy]=\"[^\"]*\">([^<]*)</text>");
+    for (std::sregex_iterator t(group.begin(), group.end(), text), end; t != end; ++t) labels.push_back((*t)[1]);
+    return labels;
+}
+
 TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {
     Zentrimo a;
     zentrimo::test::fill(a);
@@ -178,16 +212,11 @@ TEST(htmlReport, exponentialPhaseReadingsAreHighlightedOnARealPlate) {
         const std::vector<double>& row = a.sampleResults[s - 1];
         const std::string p = panel(page, s);
         // Positions LowerCycleNumber..UpperCycleNumber among the fitted
-        // readings, one dot each; every fitted reading is one dot.
-        const std::size_t expStart = p.find("<path class=\"exp\" d=\"");
-        ASSERT_NE(expStart, std::string::npos);
-        const std::string exp = p.substr(expStart, p.find("\"/>", expStart) - expStart);
-        EXPECT_EQ(count(exp, "h0"), static_cast<std::size_t>(row[11] - row[10] + 1));
-        // Every other fitted reading one dot of its own class.
-        const std::size_t ptsStart = p.find("<path class=\"pts\" d=\"");
-        ASSERT_NE(ptsStart, std::string::npos);
-        const std::string pts = p.substr(ptsStart, p.find("\"/>", ptsStart) - ptsStart);
-        EXPECT_EQ(count(pts, "h0") + count(exp, "h0"), a.sampleCurves[s - 1].cycles.size());
+        // readings, one dot each; every other fitted reading one dot of its
+        // own class.
+        const std::size_t exp = dots(p, "exp").size();
+        EXPECT_EQ(exp, static_cast<std::size_t>(row[11] - row[10] + 1));
+        EXPECT_EQ(dots(p, "pts").size() + exp, a.sampleCurves[s - 1].cycles.size());
         // The fitted curve, the noise level, the threshold and the three cycle marks.
         for (const char* mark : {"<path class=\"fit\"", "class=\"noise\"", "class=\"thr\"", "class=\"spe\"",
                                  "class=\"sdm\"", "<path class=\"ct\"", "<circle class=\"ct\""}) {
@@ -197,40 +226,6 @@ TEST(htmlReport, exponentialPhaseReadingsAreHighlightedOnARealPlate) {
     // Six replicate groups: six overlays and six rows in the CT plot.
     EXPECT_EQ(count(page, "data-group=\""), 6u);
     EXPECT_EQ(count(page, "<path class=\"ctdot\""), 6u);
-}
-
-// One view of a panel: "lin" from its <g> to the log view, "log" from its
-// <g> to the end of the plot; empty when the panel has no such view.
-std::string view(const std::string& p, const std::string& name) {
-    const std::size_t start = p.find("<g class=\"" + name + "\">");
-    if (start == std::string::npos) return "";
-    const std::size_t end = name == "lin" ? p.find("<g class=\"log\">", start) : p.find("</svg>", start);
-    return p.substr(start, (end == std::string::npos ? p.find("</svg>", start) : end) - start);
-}
-
-// The dots of a class in a drawing, each as its x and y ("M x,y h0" or
-// "m dx,dy h0" in turn).
-std::vector<std::pair<double, double>> dots(const std::string& drawing, const std::string& cssClass) {
-    std::vector<std::pair<double, double>> xy;
-    const std::string head = "<path class=\"" + cssClass + "\" d=\"";
-    const std::size_t start = drawing.find(head);
-    if (start == std::string::npos) return xy;
-    const std::size_t from = start + head.size();
-    std::vector<double> numbers;
-    zentrimo::test::pathPositions(drawing.substr(from, drawing.find('"', from) - from), numbers);
-    for (std::size_t k = 0; k + 2 < numbers.size(); k += 3) xy.push_back({numbers[k], numbers[k + 1]});
-    return xy;
-}
-
-// The labels of the tick group of an axis ("ax mid" below, "ax end" left).
-std::vector<std::string> tickLabels(const std::string& drawing, const std::string& cssClass) {
-    std::vector<std::string> labels;
-    const std::size_t start = drawing.find("<g class=\"" + cssClass + "\"");
-    if (start == std::string::npos) return labels;
-    const std::string group = drawing.substr(start, drawing.find("</g>", start) - start);
-    static const std::regex text("<text [xy]=\"[^\"]*\">([^<]*)</text>");
-    for (std::sregex_iterator t(group.begin(), group.end(), text), end; t != end; ++t) labels.push_back((*t)[1]);
-    return labels;
 }
 
 TEST(htmlReport, panelsDrawTheWholeRunOnBothAxesAndALogViewAboveTheBaseline) {
@@ -303,6 +298,11 @@ TEST(htmlReport, panelsDrawTheWholeRunOnBothAxesAndALogViewAboveTheBaseline) {
         EXPECT_EQ(dots(logView, "exp").size(), phaseAbove);
     }
     EXPECT_GT(leftOut, 0u);
+    // The dots are the markers of the page's key, defined once for all panels.
+    for (const char* marker : {"dot-pts", "dot-exp", "dot-out"}) {
+        EXPECT_EQ(count(page, "<marker id=\"" + std::string(marker) + "\""), 1u) << marker;
+        EXPECT_NE(page.find("marker:url(#" + std::string(marker) + ")"), std::string::npos) << marker;
+    }
 }
 
 // Each panel that has a log view switches to it with two radio buttons of

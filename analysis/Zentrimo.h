@@ -202,9 +202,15 @@ public:
     // cycle numbers are 1-based positions in this list), or the points taken
     // when no fit ran. Kept per sample, parallel to sampleResults, only when
     // hooks.keepCurves is set.
+    // A plate run keeps beside them every reading of the sample as the plate
+    // gave it (runCycles, runReadings: the fitted readings are a run of
+    // consecutive ones among them), so a drawing can show the readings the
+    // fit left out; empty where the readings came from elsewhere.
     struct SampleCurve {
         std::vector<double> cycles;
         std::vector<double> readings;
+        std::vector<double> runCycles = {};
+        std::vector<double> runReadings = {};
     };
     std::vector<SampleCurve> sampleCurves;
     // The readings of each sample of a plate run as taken from the table

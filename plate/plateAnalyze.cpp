@@ -204,10 +204,15 @@ void Zentrimo::runSample(const SampleSource& source, std::size_t sample, SampleO
         return;
     }
     if (hooks.keepReadings) outcome.readings = SampleCurve{sampleX, sampleY};
+    // The whole run is kept before the fit cuts its ends off.
+    if (hooks.keepCurves) outcome.curve = SampleCurve{{}, {}, sampleX, sampleY};
     analyzeSample(sampleX.size());
     outcome.code = errorCode;
     buildSampleRecords(outcome.row, outcome.replicate);
-    if (hooks.keepCurves) outcome.curve = SampleCurve{sampleX, sampleY};
+    if (hooks.keepCurves) {
+        outcome.curve.cycles = sampleX;
+        outcome.curve.readings = sampleY;
+    }
     outcome.phase = currentPhaseCycles();
     const auto firstNew = errorMessages.begin() + static_cast<std::ptrdiff_t>(earlierErrors);
     outcome.errors.assign(std::make_move_iterator(firstNew), std::make_move_iterator(errorMessages.end()));

@@ -1,11 +1,17 @@
 // The four drawings of the report, each one inline <svg> element:
 //
-//   samplePlot     one sample: its readings (those of the exponential phase
-//                  highlighted), the fitted logistic over the cycle range, the
-//                  noise level, the dynamic threshold with CT marked, CP(SPE)
-//                  and CP(SDM); the first and last cycle below.
-//   groupOverlay   all curves of one replicate group, each replicate in its
-//                  own palette colour, CT of each a tick on the cycle axis.
+//   samplePlot     one sample over its whole run: every reading (those the
+//                  fit left out in grey, those of the exponential phase
+//                  highlighted), the fitted logistic, the noise level, the
+//                  dynamic threshold with CT marked, CP(SPE) and CP(SDM);
+//                  round cycles below, round readings left. A second view
+//                  draws the same on a log axis of the reading above the
+//                  fitted baseline (Logistic_Y0), where the exponential phase
+//                  is a straight line; readings at or below the baseline are
+//                  not in it.
+//   groupOverlay   all curves of one replicate group over their whole runs,
+//                  each replicate in its own palette colour, CT of each a tick
+//                  on the cycle axis; axes as in samplePlot.
 //   ctSpread       one row per replicate group: each sample's CT a dot, the
 //                  group's mean CT a bar and its standard error a whisker on
 //                  each side; round cycle numbers as grid.
@@ -41,13 +47,22 @@
 
 namespace zentrimo::report {
 
-// The sample plot: 220 x 130, room below the box for the cycle labels. The
-// panel around it is sized from it (reportStyle.cpp).
-constexpr Canvas kSamplePlot = canvasWithMargins(220, 130, 4, 14);
-// A group overlay: 260 x 150.
-constexpr Canvas kGroupOverlay = canvasWithMargins(260, 150, 4, 16);
+// The sample plot: 220 x 140, room left of the box for the fluorescence
+// labels and below it for the cycle labels. The panel around it is sized from
+// it (reportStyle.cpp).
+constexpr Canvas kSamplePlot{220, 140, 32, 4, 216, 124};
+// A group overlay: 260 x 160, its axes as a sample plot's.
+constexpr Canvas kGroupOverlay{260, 160, 32, 4, 256, 144};
 
+// The sample plot holds two views in <g class="lin"> and <g class="log">, the
+// log one only for a sample with a fitted logistic; the page shows one.
 std::string samplePlot(const SampleView& sample);
+// The two radio buttons that switch a sample's plot between its views, to
+// stand before the plot (the style sheet shows the view whose button is
+// checked: the first the linear one, checked at first, the second the log
+// one), named after the sample's number so each panel has its own; empty for
+// a plot without log view.
+std::string samplePlotSwitch(const SampleView& sample);
 std::string groupOverlay(const ReportResults& results, const GroupView& group);
 std::string ctSpread(const ReportResults& results);
 // The rows of one target, drawn in the order given.

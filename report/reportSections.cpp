@@ -4,6 +4,7 @@
 
 #include "analysis/numberText.h"
 #include "report/htmlText.h"
+#include "report/readableNumbers.h"
 #include "report/reportPlots.h"
 #include "report/reportStyle.h"
 
@@ -88,12 +89,30 @@ void appendMessages(std::string& out, const char* title, const std::vector<std::
     out += "</details>\n";
 }
 
-std::string panelTitle(const SampleView& v) {
-    std::string title = "E " + valueText(v.value(kEfficiency), v.absent(kEfficiency));
-    if (!v.absent(kEfficiency) || !v.absent(kEfficiencyStderr)) {
-        title += kPlusMinus + valueText(v.value(kEfficiencyStderr), v.absent(kEfficiencyStderr));
+// A value as people read it, a dash when missing.
+template <typename Readable>
+std::string readableText(double value, bool missing, Readable readable) {
+    return missing ? kMissing : readable(value);
+}
+
+// "E 85.1 % ± 0.74 · CT 21.01": the efficiency in percent, its standard error
+// in percentage points, CT in cycles; `full` gives the values as the result
+// table writes them instead ("E 0.850774 ± 0.00736062 · CT 21.0137").
+std::string panelTitle(const SampleView& v, bool full) {
+    const bool hasE = !v.absent(kEfficiency), hasSe = !v.absent(kEfficiencyStderr);
+    std::string title = "E " + (full ? valueText(v.value(kEfficiency), !hasE)
+                                     : readableText(v.value(kEfficiency), !hasE, efficiencyPercent));
+    if (hasE || hasSe) {
+        title += kPlusMinus + (full ? valueText(v.value(kEfficiencyStderr), !hasSe)
+                                    : readableText(v.value(kEfficiencyStderr), !hasSe, efficiencyStderrPoints));
     }
-    return title + " \xC2\xB7 CT " + valueText(v.value(kCt), v.absent(kCt));
+    return title + " \xC2\xB7 CT " +
+           (full ? valueText(v.value(kCt), v.absent(kCt)) : readableText(v.value(kCt), v.absent(kCt), cycleText));
+}
+
+// A readable text with the full one in its tooltip.
+std::string withFullValues(const std::string& readable, const std::string& full) {
+    return "<span title=\"" + htmlText(full) + "\">" + htmlText(readable) + "</span>";
 }
 
 // A sample that failed; a negative control without amplification did not.
@@ -118,8 +137,8 @@ void appendSamplePanel(std::string& out, const SampleView& v) {
     out += ">";
     out += "<figcaption><span class=\"name\" title=\"" + htmlText(v.name) + "\">" + htmlText(v.name) + "</span>";
     if (v.origin != nullptr) out += "<br><span class=\"origin\">" + originText(v) + "</span>";
-    out += "<br>" + htmlText(panelTitle(v)) + "</figcaption>";
-    out += samplePlot(v);
+    out += "<br>" + withFullValues(panelTitle(v, false), panelTitle(v, true)) + "</figcaption>";
+    out += samplePlotSwitch(v) + samplePlot(v);
     if (control) {
         // Said plainly, without the alarm colour of a failed outcome.
         out += "<p title=\"" + htmlText(v.message) + "\">" + htmlText(kControlExplanation) + "</p>";
@@ -582,10 +601,16 @@ void appendSamples(std::string& out, const ReportResults& results, bool large) {
         for (std::size_t g = 0; g < results.groups.size(); ++g) {
             const GroupView& group = results.groups[g];
             if (group.members.size() < 2) continue;
+            const double mean = (*group.values)[kGroupCtMean], se = (*group.values)[kGroupCtStderr];
+            // A standard error of a single CT is missing, not 0; a dash alone
+            // when both are missing.
+            const bool noMean = group.absent(kGroupCtMean), noSe = group.absent(kGroupCtStderr);
+            const std::string ct = "CT " + readableText(mean, noMean, cycleText) +
+                                   (noMean && noSe ? "" : kPlusMinus + readableText(se, noSe, cycleText));
+            const std::string full =
+                "CT " + valueText(mean, noMean) + (noMean && noSe ? "" : kPlusMinus + valueText(se, noSe));
             out += "<div class=\"group\" data-group=\"" + std::to_string(g + 1) + "\"><b>" + htmlText(group.name) +
-                   "</b> CT " + valueText((*group.values)[kGroupCtMean], group.missing[kGroupCtMean]) + kPlusMinus +
-                   valueText((*group.values)[kGroupCtStderr], group.missing[kGroupCtStderr]) +
-                   groupOverlay(results, group) + "</div>\n";
+                   "</b> " + withFullValues(ct, full) + groupOverlay(results, group) + "</div>\n";
         }
         out += "</details>\n";
     }

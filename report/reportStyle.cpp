@@ -1,5 +1,6 @@
 #include "report/reportStyle.h"
 
+#include "analysis/numberText.h"
 #include "report/plateMap.h"
 #include "report/reportPlots.h"
 
@@ -25,6 +26,7 @@ constexpr const char* kFailedFill = "#fff5f5";
 constexpr const char* kBoxEdge = "#bbb";
 constexpr const char* kGrid = "#eee";
 constexpr const char* kReadings = "#666";
+constexpr const char* kUnused = "#c4c4c4";     // readings the fit left out
 constexpr const char* kNoiseSpe = "#888";
 constexpr const char* kFit = "#1f5fbf";        // blue: the fitted logistic, a group's mean CT
 constexpr const char* kPhase = "#e8710a";      // orange: the exponential phase, each sample's CT
@@ -46,13 +48,14 @@ struct KeyEntry {
     const char* name;
 };
 constexpr KeyEntry kKey[] = {
-    {kReadings, ";border-top-style:dotted;border-top-width:3px", "readings"},
+    {kReadings, ";border-top-style:dotted;border-top-width:3px", "readings of the fit"},
+    {kUnused, ";border-top-style:dotted;border-top-width:3px", "readings the fit left out"},
     {kPhase, ";border-top-width:4px", "exponential phase"},
     {kFit, "", "fitted logistic"},
-    {kNoiseSpe, ";border-top-style:dashed", "noise level"},
-    {kDynamicThreshold, ";border-top-style:dashed", "dynamic threshold, CT"},
-    {kSpe, "", "CP(SPE)"},
-    {kSdm, "", "CP(SDM)"},
+    {kNoiseSpe, ";border-top-style:dashed", "noise level (fluorescence)"},
+    {kDynamicThreshold, ";border-top-style:dashed", "dynamic threshold (fluorescence), CT (cycles)"},
+    {kSpe, "", "CP(SPE) (cycles)"},
+    {kSdm, "", "CP(SDM) (cycles)"},
 };
 
 // On paper: A4 or Letter (whichever the printer has) with a margin that fits
@@ -97,8 +100,17 @@ std::string buildCss() {
         "svg .lbl{text-anchor:end;font-size:10px;fill:" + kInk + "}"
         ".box{fill:none;" + s + kBoxEdge + ";stroke-width:.8}.grid{" + s + kGrid + "}"
         ".fit{fill:none;" + s + kFit + ";stroke-width:1.3}"
-        ".pts{" + s + kReadings + ";stroke-width:3.2;stroke-linecap:round}"
-        ".exp{" + s + kPhase + ";stroke-width:4.6;stroke-linecap:round}"
+        // The readings: a dot at each corner of an unstroked path, from the
+        // markers of the key (markKey).
+        ".pts,.exp,.out{fill:none;stroke:none}.pts{marker:url(#dot-pts)}.exp{marker:url(#dot-exp)}"
+        ".out{marker:url(#dot-out)}"
+        // The two views of a sample plot: the linear one unless the log
+        // button is checked, and always the linear one on paper.
+        ".panel input{margin:0 2px 0 6px;vertical-align:middle;height:10px}.panel label{font-size:10px}"
+        ".panel .log,.panel input~input:checked~svg .lin{display:none}"
+        ".panel input~input:checked~svg .log{display:inline}"
+        "@media print{.panel input,.panel label,.panel .log{display:none!important}"
+        ".panel .lin{display:inline!important}}"
         ".noise{" + s + kNoiseSpe + ";stroke-dasharray:3 2}.thr{" + s + kDynamicThreshold + ";stroke-dasharray:5 2}"
         ".spe{" + s + kSpe + ";stroke-width:.9}.sdm{" + s + kSdm + ";stroke-width:.9}.ct{" + s + kDynamicThreshold +
         ";stroke-width:.9}"
@@ -144,8 +156,24 @@ const std::string& reportCss() {
 
 std::string replicateColourClass(std::size_t index) { return "c" + std::to_string(index % kPaletteSize); }
 
+namespace {
+
+// A round dot of `diameter` in `colour`, drawn at each corner of a path whose
+// style names it.
+std::string dotMarker(const char* id, const char* colour, double diameter) {
+    const std::string size = formatNumber(diameter);
+    return std::string("<marker id=\"") + id + "\" viewBox=\"-1 -1 2 2\" markerWidth=\"" + size +
+           "\" markerHeight=\"" + size + "\" markerUnits=\"userSpaceOnUse\"><circle r=\"1\" fill=\"" + colour +
+           "\"/></marker>";
+}
+
+}  // namespace
+
 std::string markKey() {
-    std::string key = "<p class=\"key\">";
+    // The markers of the readings, once for the page, in a drawing of no size.
+    std::string key = "<svg width=\"0\" height=\"0\" style=\"position:absolute\">" +
+                      dotMarker("dot-pts", kReadings, 3.2) + dotMarker("dot-exp", kPhase, 4.6) +
+                      dotMarker("dot-out", kUnused, 3.2) + "</svg><p class=\"key\">";
     for (const KeyEntry& entry : kKey) {
         key += "<span><i style=\"border-color:";
         key += entry.colour;

@@ -4,8 +4,10 @@
 // entry in the key and its class in the style sheet cannot drift apart.
 //
 // CSS classes of the plot marks, as the drawings use them:
-//   pts readings, exp readings of the exponential phase, fit the fitted
-//   logistic, noise the noise level, thr the dynamic threshold, ct CT (line
+//   pts readings of the fit, out readings the fit left out, exp readings of
+//   the exponential phase, lin / log the linear and log view of a sample plot
+//   (the panel's second radio button, checked, shows the log one), fit the
+//   fitted logistic, noise the noise level, thr the dynamic threshold, ct CT (line
 //   and dot), spe CP(SPE), sdm CP(SDM), box the plot box, grid grid lines,
 //   rep a replicate's curve and tick its CT in a group overlay (each with
 //   its palette class c0, c1, ...), ctdot a sample's CT and mean / se a
@@ -33,7 +35,9 @@ const std::string& reportCss();
 std::string replicateColourClass(std::size_t index);
 
 // The key of the sample plots: <p class="key"> with one short line in the
-// colour and dash of each mark and its name.
+// colour and dash of each mark and its name, after a drawing of no size that
+// holds the markers the readings are drawn with (dot-pts, dot-exp, dot-out):
+// a page with sample plots shows the key once before them.
 std::string markKey();
 
 }  // namespace zentrimo::report

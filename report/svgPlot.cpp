@@ -144,6 +144,109 @@ void DotPath::appendTo(std::string& out, const char* cssClass) const {
     if (!d_.empty()) out += "<path class=\"" + std::string(cssClass) + "\" d=\"" + d_ + "\"/>";
 }
 
+namespace {
+
+long tenths(double v) { return std::lround(v * 10.0); }
+
+// A number of tenths as path text: "12", "-3.5", ".4", "-.4".
+void appendTenths(std::string& out, long t) {
+    if (t < 0) {
+        out += '-';
+        t = -t;
+    }
+    if (t >= 10) out += std::to_string(t / 10);
+    if (t % 10 != 0) {
+        out += '.';
+        out += static_cast<char>('0' + t % 10);
+    } else if (t < 10) {
+        out += '0';
+    }
+}
+
+}  // namespace
+
+void CompactPath::step(long x, long y) {
+    const long dx = x - x_, dy = y - y_;
+    // A minus sign or a command letter parts two numbers; else a space or comma.
+    if (!d_.empty() && d_.back() != 'm' && d_.back() != 'l' && dx >= 0) d_ += ' ';
+    appendTenths(d_, dx);
+    if (dy >= 0) d_ += ',';
+    appendTenths(d_, dy);
+    x_ = x;
+    y_ = y;
+}
+
+void CompactPath::moveTo(double x, double y) {
+    if (d_.empty()) {
+        x_ = tenths(x);
+        y_ = tenths(y);
+        d_ += 'M';
+        appendPoint(d_, x, y);
+    } else {
+        d_ += 'm';
+        step(tenths(x), tenths(y));
+    }
+    command_ = 'm';
+}
+
+void CompactPath::lineTo(double x, double y) {
+    if (command_ != 'l') d_ += 'l';
+    command_ = 'l';
+    step(tenths(x), tenths(y));
+}
+
+void CompactPath::dot(double x, double y) {
+    moveTo(x, y);
+    d_ += "h0";
+    command_ = 'h';
+}
+
+void CompactPath::vertex(double x, double y) {
+    if (d_.empty()) {
+        moveTo(x, y);
+    } else {
+        lineTo(x, y);
+    }
+}
+
+void CompactPath::appendTo(std::string& out, const char* cssClass) const {
+    if (!d_.empty()) out += "<path class=\"" + std::string(cssClass) + "\" d=\"" + d_ + "\"/>";
+}
+
+void appendCompactLines(std::string& out, const char* cssClass, const std::vector<double>& xs,
+                        const std::vector<double>& ys, const Frame& f) {
+    // Each run of finite points a subpath; a lone point draws nothing.
+    CompactPath path;
+    double startX = 0, startY = 0;
+    int count = 0;
+    for (std::size_t i = 0; i <= xs.size() && i <= ys.size(); ++i) {
+        const bool finite = i < xs.size() && i < ys.size() && std::isfinite(xs[i]) && std::isfinite(ys[i]);
+        if (!finite) {
+            count = 0;
+            continue;
+        }
+        const double x = f.px(xs[i]), y = f.py(ys[i]);
+        if (count == 0) {
+            startX = x;
+            startY = y;
+        } else {
+            if (count == 1) path.moveTo(startX, startY);
+            path.lineTo(x, y);
+        }
+        ++count;
+    }
+    path.appendTo(out, cssClass);
+}
+
+void appendMarkedPoints(std::string& out, const char* cssClass, const std::vector<double>& xs,
+                        const std::vector<double>& ys, std::size_t first, std::size_t last, const Frame& f) {
+    CompactPath dots;
+    for (std::size_t i = first; i <= last && i < xs.size() && i < ys.size(); ++i) {
+        if (f.x.contains(xs[i]) && f.y.contains(ys[i])) dots.vertex(f.px(xs[i]), f.py(ys[i]));
+    }
+    dots.appendTo(out, cssClass);
+}
+
 void appendPolylines(std::string& out, const char* cssClass, const std::vector<double>& xs,
                      const std::vector<double>& ys, const Frame& f) {
     std::string points;
@@ -191,26 +294,102 @@ namespace {
 
 // The step of round ticks over a range: 1, 2 or 5 times a power of ten, the
 // smallest of at least `least` that leaves at most 9 of them.
-double roundStep(const Range& range, double least) {
+double roundStep(const Range& range, double least, int intervals = 8) {
     constexpr double kMantissas[] = {1, 2, 5};
     const double span = range.hi - range.lo;
     if (!(span > 0) || !std::isfinite(span)) return 1;
-    for (int k = static_cast<int>(std::floor(std::log10(span / 8)));; ++k) {
+    for (int k = static_cast<int>(std::floor(std::log10(span / intervals)));; ++k) {
         for (double mantissa : kMantissas) {
             const double step = mantissa * std::pow(10.0, k);
-            if (step >= least && span / step <= 8) return step;
+            if (step >= least && span / step <= intervals) return step;
         }
     }
 }
 
 }  // namespace
 
+std::vector<double> roundTicks(const Range& range, double least, int intervals) {
+    std::vector<double> ticks;
+    const auto fill = [&](double step) {
+        ticks.clear();
+        // Each tick a multiple of the step, not a sum of steps, so no error
+        // adds up; + 0.0: a first tick of -0 is 0.
+        const double first = std::ceil(range.lo / step);
+        for (double k = first; k * step <= range.hi && ticks.size() < 10; ++k) ticks.push_back(k * step + 0.0);
+    };
+    fill(roundStep(range, least, intervals));
+    if (ticks.size() < 2 && least > 0) fill(roundStep(range, 0, intervals));
+    return ticks;
+}
+
 void appendCycleTicks(std::string& out, const Frame& f) {
-    const double step = roundStep(f.x, 1);
-    for (double tick = std::ceil(f.x.lo / step) * step; tick <= f.x.hi; tick += step) {
+    for (double tick : roundTicks(f.x, 1)) {
         appendLine(out, "grid", f.px(tick), f.top, f.px(tick), f.bottom);
         appendText(out, "ax mid", f.px(tick), f.bottom + kTickLabelBelow, formatNumber(tick));
     }
+}
+
+namespace {
+
+// The labels of one axis in a group that gives them their class and, by its
+// translation, the coordinate they share: y below the x axis (`alongX`), x
+// left of the y axis; each text then carries only the coordinate of its own.
+void appendLabelGroup(std::string& out, const char* cssClass, bool alongX, double sharedX, double sharedY,
+                      const std::vector<double>& own, const std::vector<std::string>& labels) {
+    if (labels.empty()) return;
+    out += "<g class=\"";
+    out += cssClass;
+    out += "\" transform=\"translate(";
+    appendPoint(out, sharedX, sharedY);
+    out += ")\">";
+    for (std::size_t k = 0; k < labels.size() && k < own.size(); ++k) {
+        out += alongX ? "<text x=\"" : "<text y=\"";
+        appendCoordinate(out, own[k]);
+        out += "\">" + htmlText(labels[k]) + "</text>";
+    }
+    out += "</g>";
+}
+
+}  // namespace
+
+void appendXAxis(std::string& out, const Frame& f, const std::vector<double>& ticks,
+                 const std::vector<std::string>& labels) {
+    std::string d;
+    std::vector<double> xs;
+    std::vector<std::string> shown;
+    for (std::size_t k = 0; k < ticks.size() && k < labels.size(); ++k) {
+        const double tick = ticks[k];
+        if (!f.x.contains(tick)) continue;
+        shown.push_back(labels[k]);
+        d += 'M';
+        appendPoint(d, f.px(tick), f.top);
+        d += 'V';
+        appendCoordinate(d, f.bottom);
+        xs.push_back(f.px(tick));
+    }
+    if (!d.empty()) out += "<path class=\"grid\" d=\"" + d + "\"/>";
+    appendLabelGroup(out, "ax mid", true, 0, f.bottom + kTickLabelBelow, xs, shown);
+}
+
+void appendYAxis(std::string& out, const Frame& f, const std::vector<double>& ticks,
+                 const std::vector<std::string>& labels, bool gridLines) {
+    // The label's baseline a little below the line, so the digits centre on it.
+    constexpr double kLeftOfBox = 3, kBaseline = 3;
+    std::string d;
+    std::vector<double> ys;
+    std::vector<std::string> shown;
+    for (std::size_t k = 0; k < ticks.size() && k < labels.size(); ++k) {
+        const double tick = ticks[k];
+        if (!f.y.contains(tick)) continue;
+        shown.push_back(labels[k]);
+        d += 'M';
+        appendPoint(d, f.left, f.py(tick));
+        d += 'H';
+        appendCoordinate(d, f.right);
+        ys.push_back(f.py(tick));
+    }
+    if (gridLines && !d.empty()) out += "<path class=\"grid\" d=\"" + d + "\"/>";
+    appendLabelGroup(out, "ax end", false, f.left - kLeftOfBox, kBaseline, ys, shown);
 }
 
 void appendValueTicks(std::string& out, const Frame& f) {

@@ -90,6 +90,40 @@ private:
     std::string d_;
 };
 
+// A path in relative steps of tenths of a unit, for marks repeated on every
+// panel of a page of thousands: "M4,109.4l4.5-.1 4.5-.2" in place of a list
+// of absolute points. Every position is rounded to a tenth first and the steps
+// are the differences of the rounded positions, so no rounding adds up and
+// the path ends where absolute coordinates would put it.
+class CompactPath {
+public:
+    void moveTo(double x, double y);  // in SVG units
+    void lineTo(double x, double y);
+    void dot(double x, double y);  // a zero-length segment with round caps
+    // The next corner of one line through all points: drawn as dots by
+    // markers, not stroked (appendMarkedPoints).
+    void vertex(double x, double y);
+    bool empty() const { return d_.empty(); }
+    // <path class="cssClass" d="..."/>; nothing for an empty path.
+    void appendTo(std::string& out, const char* cssClass) const;
+
+private:
+    void step(long x, long y);
+    std::string d_;
+    long x_ = 0, y_ = 0;  // the current point, in tenths
+    char command_ = 0;    // the last command written
+};
+
+// The same marks as the polylines and dots below, as compact paths.
+void appendCompactLines(std::string& out, const char* cssClass, const std::vector<double>& xs,
+                        const std::vector<double>& ys, const Frame& f);
+// Points first..last (inclusive, cut to the shorter of xs and ys) inside both
+// ranges as the corners of one path, which the style sheet does not stroke
+// but marks with a dot at every corner: two characters a point fewer than a
+// dot path, on pages of thousands of panels.
+void appendMarkedPoints(std::string& out, const char* cssClass, const std::vector<double>& xs,
+                        const std::vector<double>& ys, std::size_t first, std::size_t last, const Frame& f);
+
 // Marks at data coordinates, through a frame.
 // One polyline per run of at least two finite points.
 void appendPolylines(std::string& out, const char* cssClass, const std::vector<double>& xs,
@@ -111,8 +145,28 @@ void appendRangeLabels(std::string& out, const Frame& f, const Canvas& canvas);
 // Distance from the plot box's bottom to the baseline of the cycle tick labels.
 constexpr double kTickLabelBelow = 13;
 // Grid lines at round cycle numbers (a step of 1, 2 or 5 times a power of
-// ten, at most 9 of them) with their labels below the plot.
+// ten, at most 9 of them) with their labels below the plot. Whole cycles
+// where the axis holds two of them, else tenths and the like (0.05, 0.1,
+// 0.2, 0.5), so a narrow axis still has at least two labels.
 void appendCycleTicks(std::string& out, const Frame& f);
+// Round positions on an axis, as the ticks above take them: multiples of a
+// step of 1, 2 or 5 times a power of ten, the smallest that parts the axis
+// into at most `intervals` (2 to 8) steps, so at most intervals + 1 ticks and,
+// on any axis, at least two; the step is at least `least` where that still
+// leaves two.
+std::vector<double> roundTicks(const Range& range, double least, int intervals = 8);
+
+// Compact axes for drawings repeated thousands of times on a page: the grid
+// lines of all ticks as one path (class "grid"), the labels in one group of
+// texts that take their class from it. `labels` are parallel to `ticks`.
+// Ticks below the box, on the x axis, with labels kTickLabelBelow under it.
+void appendXAxis(std::string& out, const Frame& f, const std::vector<double>& ticks,
+                 const std::vector<std::string>& labels);
+// Ticks left of the box, on the y axis, with labels right-aligned left of it;
+// without `gridLines` the labels alone, where a drawing repeated thousands of
+// times on a page must stay small.
+void appendYAxis(std::string& out, const Frame& f, const std::vector<double>& ticks,
+                 const std::vector<std::string>& labels, bool gridLines = true);
 // The same at round values of any size (0.05, 0.1, ... as well) for an axis
 // of values that are not cycles.
 void appendValueTicks(std::string& out, const Frame& f);

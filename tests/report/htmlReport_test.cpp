@@ -16,10 +16,14 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <algorithm>
 #include <limits>
+#include <map>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -33,6 +37,40 @@ using zentrimo::test::validUtf8;
 
 // What the page shows for a byte of a name that is not valid UTF-8 (U+FFFD).
 const std::string kReplacement = "\xEF\xBF\xBD";
+
+// One view of a panel: "lin" from its <g> to the log view, "log" from its
+// <g> to the end of the plot; empty when the panel has no such view.
+std::string view(const std::string& p, const std::string& name) {
+    const std::size_t start = p.find("<g class=\"" + name + "\">");
+    if (start == std::string::npos) return "";
+    const std::size_t end = name == "lin" ? p.find("<g class=\"log\">", start) : p.find("</svg>", start);
+    return p.substr(start, (end == std::string::npos ? p.find("</svg>", start) : end) - start);
+}
+
+// The dots of a class in a drawing, each as its x and y: the corners of the
+// path the style sheet marks with dots ("M x,y l dx,dy dx,dy ...").
+std::vector<std::pair<double, double>> dots(const std::string& drawing, const std::string& cssClass) {
+    std::vector<std::pair<double, double>> xy;
+    const std::string head = "<path class=\"" + cssClass + "\" d=\"";
+    const std::size_t start = drawing.find(head);
+    if (start == std::string::npos) return xy;
+    const std::size_t from = start + head.size();
+    std::vector<double> numbers;
+    zentrimo::test::pathPositions(drawing.substr(from, drawing.find('"', from) - from), numbers);
+    for (std::size_t k = 0; k + 1 < numbers.size(); k += 2) xy.push_back({numbers[k], numbers[k + 1]});
+    return xy;
+}
+
+// The labels of the tick group of an axis ("ax mid" below, "ax end" left).
+std::vector<std::string> tickLabels(const std::string& drawing, const std::string& cssClass) {
+    std::vector<std::string> labels;
+    const std::size_t start = drawing.find("<g class=\"" + cssClass + "\"");
+    if (start == std::string::npos) return labels;
+    const std::string group = drawing.substr(start, drawing.find("</g>", start) - start);
+    static const std::regex text("<text [xy]=\"[^\"]*\">([^<]*)</text>");
+    for (std::sregex_iterator t(group.begin(), group.end(), text), end; t != end; ++t) labels.push_back((*t)[1]);
+    return labels;
+}
 
 TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {
     Zentrimo a;
@@ -116,9 +154,15 @@ TEST(htmlReport, panelTitlesHoldTheNumbersOfTheResultTable) {
     // Efficiency 0.1, its standard error 1/3 (six significant digits as in the
     // table), CT 18; missing values are a dash.
     const std::string dash = "\xE2\x80\x93";
-    EXPECT_NE(panel(page, 1).find("E 0.1 \xC2\xB1 0.333333 \xC2\xB7 CT 18</figcaption>"), std::string::npos);
-    EXPECT_NE(panel(page, 2).find("E " + dash + " \xC2\xB7 CT 18.5</figcaption>"), std::string::npos);
-    EXPECT_NE(panel(page, 3).find("E " + dash + " \xC2\xB7 CT " + dash + "</figcaption>"), std::string::npos);
+    // The title reads them in percent and cycles (the SE in percentage
+    // points, two significant digits) and keeps them whole in its tooltip.
+    EXPECT_NE(panel(page, 1).find("<span title=\"E 0.1 \xC2\xB1 0.333333 \xC2\xB7 CT 18\">"
+                                  "E 10.0 % \xC2\xB1 33 \xC2\xB7 CT 18.00</span></figcaption>"),
+              std::string::npos);
+    EXPECT_NE(panel(page, 2).find("<span title=\"E " + dash + " \xC2\xB7 CT 18.5\">E " + dash +
+                                  " \xC2\xB7 CT 18.50</span></figcaption>"),
+              std::string::npos);
+    EXPECT_NE(panel(page, 3).find("E " + dash + " \xC2\xB7 CT " + dash + "</span></figcaption>"), std::string::npos);
     // The replicate table: g1_a with its values but the efficiency's SE and
     // CV% (one analysed sample), and its flag; g1_b with none.
     EXPECT_NE(page.find("<tr><td>g1_a</td><td>0.5</td><td>" + dash + "</td><td>" + dash +
@@ -181,24 +225,134 @@ TEST(htmlReport, exponentialPhaseReadingsAreHighlightedOnARealPlate) {
         const std::vector<double>& row = a.sampleResults[s - 1];
         const std::string p = panel(page, s);
         // Positions LowerCycleNumber..UpperCycleNumber among the fitted
-        // readings, one dot each; every fitted reading is one dot.
-        const std::size_t expStart = p.find("<path class=\"exp\" d=\"");
-        ASSERT_NE(expStart, std::string::npos);
-        const std::string exp = p.substr(expStart, p.find("\"/>", expStart) - expStart);
-        EXPECT_EQ(count(exp, "h0"), static_cast<std::size_t>(row[11] - row[10] + 1));
-        const std::size_t ptsStart = p.find("<path class=\"pts\" d=\"");
-        ASSERT_NE(ptsStart, std::string::npos);
-        const std::string pts = p.substr(ptsStart, p.find("\"/>", ptsStart) - ptsStart);
-        EXPECT_EQ(count(pts, "h0"), a.sampleCurves[s - 1].cycles.size());
+        // readings, one dot each; every other fitted reading one dot of its
+        // own class.
+        const std::size_t exp = dots(p, "exp").size();
+        EXPECT_EQ(exp, static_cast<std::size_t>(row[11] - row[10] + 1));
+        EXPECT_EQ(dots(p, "pts").size() + exp, a.sampleCurves[s - 1].cycles.size());
         // The fitted curve, the noise level, the threshold and the three cycle marks.
-        for (const char* mark : {"<polyline class=\"fit\"", "class=\"noise\"", "class=\"thr\"", "class=\"spe\"",
-                                 "class=\"sdm\"", "<line class=\"ct\"", "<circle class=\"ct\""}) {
+        for (const char* mark : {"<path class=\"fit\"", "class=\"noise\"", "class=\"thr\"", "class=\"spe\"",
+                                 "class=\"sdm\"", "<path class=\"ct\"", "<circle class=\"ct\""}) {
             EXPECT_NE(p.find(mark), std::string::npos) << mark;
         }
     }
     // Six replicate groups: six overlays and six rows in the CT plot.
     EXPECT_EQ(count(page, "data-group=\""), 6u);
     EXPECT_EQ(count(page, "<path class=\"ctdot\""), 6u);
+}
+
+TEST(htmlReport, panelsDrawTheWholeRunOnBothAxesAndALogViewAboveTheBaseline) {
+    // Competimer curves run to cycle 45 while their fits end earlier; the
+    // readings the fit left out are drawn in grey.
+    Zentrimo a;
+    std::ostringstream sink;
+    a.setStreams(sink, sink);
+    a.hooks.keepCurves = true;
+    a.plateAnalyze(zentrimo::test::dataPath("golden/competimer_30.tsv"), 0);
+    ASSERT_FALSE(a.sampleResults.empty());
+    const std::string page = zentrimo::htmlReport(a, kInfo);
+    std::size_t leftOut = 0;
+    for (std::size_t s = 1; s <= a.sampleResults.size(); ++s) {
+        SCOPED_TRACE(s);
+        const Zentrimo::SampleCurve& curve = a.sampleCurves[s - 1];
+        ASSERT_FALSE(curve.runCycles.empty());
+        const std::string p = panel(page, static_cast<int>(s));
+        const std::string linear = view(p, "lin");
+        ASSERT_FALSE(linear.empty());
+
+        // Cycle ticks: round, at least two, spanning the whole run to within
+        // one step at each end.
+        const std::vector<std::string> cycles = tickLabels(p, "ax mid");
+        ASSERT_GE(cycles.size(), 2u);
+        const double first = std::stod(cycles.front()), last = std::stod(cycles.back());
+        const double step = std::stod(cycles[1]) - first;
+        EXPECT_LE(first - step, curve.runCycles.front());
+        EXPECT_GE(last + step, curve.runCycles.back());
+        // Fluorescence ticks left of the box, named.
+        EXPECT_GE(tickLabels(linear, "ax end").size(), 2u);
+        EXPECT_NE(linear.find(">fluorescence</text>"), std::string::npos);
+
+        // Every reading of the run one dot: left out (out), fitted (pts, exp).
+        const std::size_t unused = curve.runCycles.size() - curve.cycles.size();
+        EXPECT_EQ(dots(linear, "out").size(), unused);
+        EXPECT_EQ(dots(linear, "pts").size() + dots(linear, "exp").size(), curve.cycles.size());
+        leftOut += unused;
+
+        // The log view: a dot only where the reading lies above the fitted
+        // baseline. Both views share the cycle axis, so a reading's x is the
+        // same in both; the linear dots in cycle order are the run's readings.
+        const std::vector<double>& row = a.sampleResults[s - 1];
+        const std::string logView = view(p, "log");
+        if (!std::isfinite(row[zentrimo::kLogisticY0]) || row[zentrimo::kLogisticA] == 0) continue;
+        ASSERT_FALSE(logView.empty());
+        std::vector<std::pair<double, double>> all;
+        for (const char* cssClass : {"out", "pts", "exp"}) {
+            for (const auto& xy : dots(linear, cssClass)) all.push_back(xy);
+        }
+        std::sort(all.begin(), all.end());
+        ASSERT_EQ(all.size(), curve.runReadings.size());
+        std::vector<double> logXs;
+        for (const char* cssClass : {"out", "pts", "exp"}) {
+            for (const auto& xy : dots(logView, cssClass)) logXs.push_back(xy.first);
+        }
+        EXPECT_FALSE(logXs.empty());
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            if (curve.runReadings[i] > row[zentrimo::kLogisticY0]) continue;
+            EXPECT_EQ(std::count(logXs.begin(), logXs.end(), all[i].first), 0) << "reading " << i;
+        }
+        // Of the exponential phase, every reading above the baseline shows
+        // (its first ones may lie at the baseline still).
+        std::size_t phaseAbove = 0;
+        const auto lower = static_cast<std::size_t>(row[zentrimo::kLowerCycle]);
+        const auto upper = static_cast<std::size_t>(row[zentrimo::kUpperCycle]);
+        for (std::size_t i = lower; i >= 1 && i <= upper && i <= curve.readings.size(); ++i) {
+            phaseAbove += curve.readings[i - 1] > row[zentrimo::kLogisticY0] ? 1 : 0;
+        }
+        EXPECT_EQ(dots(logView, "exp").size(), phaseAbove);
+    }
+    EXPECT_GT(leftOut, 0u);
+    // The dots are the markers of the page's key, defined once for all panels.
+    for (const char* marker : {"dot-pts", "dot-exp", "dot-out"}) {
+        EXPECT_EQ(count(page, "<marker id=\"" + std::string(marker) + "\""), 1u) << marker;
+        EXPECT_NE(page.find("marker:url(#" + std::string(marker) + ")"), std::string::npos) << marker;
+    }
+}
+
+// Each panel that has a log view switches to it with two radio buttons of
+// its own: one name per panel, ids unique on the page, the linear one checked.
+TEST(htmlReport, eachLogViewHasItsOwnRadioSwitch) {
+    Zentrimo a;
+    zentrimo::test::fill(a);
+    const std::string page = zentrimo::htmlReport(a, kInfo);
+    static const std::regex input("<input type=\"radio\" name=\"([^\"]+)\" id=\"([^\"]+)\"( checked)?>");
+    std::map<std::string, int> names;
+    std::set<std::string> ids;
+    int checked = 0;
+    for (std::sregex_iterator i(page.begin(), page.end(), input), end; i != end; ++i) {
+        ++names[(*i)[1]];
+        EXPECT_TRUE(ids.insert((*i)[2]).second) << (*i)[2];
+        EXPECT_NE(page.find("<label for=\"" + (*i)[2].str() + "\">"), std::string::npos);
+        checked += (*i)[3].matched ? 1 : 0;
+    }
+    std::size_t logViews = 0;
+    for (int s = 1; s <= 5; ++s) {
+        const std::string p = panel(page, s);
+        const bool hasLog = p.find("<g class=\"log\">") != std::string::npos;
+        logViews += hasLog ? 1 : 0;
+        // The buttons stand before the plot, whose views they switch.
+        EXPECT_EQ(count(p, "<input type=\"radio\""), hasLog ? 2u : 0u) << s;
+        if (hasLog) {
+            EXPECT_LT(p.find("<input"), p.find("<svg")) << s;
+        }
+    }
+    EXPECT_GE(logViews, 2u);
+    EXPECT_EQ(names.size(), logViews);
+    for (const auto& [name, n] : names) EXPECT_EQ(n, 2) << name;
+    EXPECT_EQ(static_cast<std::size_t>(checked), logViews);
+    // The style sheet shows the log view only when its button is checked,
+    // and the linear one on paper.
+    EXPECT_NE(page.find(".panel .log,.panel input~input:checked~svg .lin{display:none}"), std::string::npos);
+    EXPECT_NE(page.find("@media print"), std::string::npos);
 }
 
 TEST(htmlReport, withoutKeptCurvesPanelsShowTheFitOnly) {
@@ -208,9 +362,12 @@ TEST(htmlReport, withoutKeptCurvesPanelsShowTheFitOnly) {
     const std::string page = zentrimo::htmlReport(a, kInfo);
     EXPECT_EQ(count(page, "data-sample=\""), 5u);
     EXPECT_EQ(page.find("class=\"pts\""), std::string::npos);
-    EXPECT_NE(panel(page, 1).find("<polyline class=\"fit\""), std::string::npos);
-    // Sample 4's logistic fit failed: nothing to draw, the panel stays.
-    EXPECT_EQ(panel(page, 4).find("<polyline"), std::string::npos);
+    EXPECT_NE(panel(page, 1).find("<path class=\"fit\""), std::string::npos);
+    // Sample 4's logistic fit failed: nothing to draw, no log view to switch
+    // to, the panel stays.
+    EXPECT_EQ(panel(page, 4).find("class=\"fit\""), std::string::npos);
+    EXPECT_EQ(panel(page, 4).find("<g class=\"log\">"), std::string::npos);
+    EXPECT_EQ(panel(page, 4).find("<input"), std::string::npos);
 }
 
 // On a large plate only the per-sample panels (and the overlays of each

@@ -10,6 +10,8 @@
 #include "support/scratch.h"
 #include "support/tables.h"
 
+#include "reportPage.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -100,8 +102,16 @@ TEST(reportOption, programWritesTheReportAndAnUnchangedResult) {
     EXPECT_EQ(count(page, "<figure class=\"panel failed\""), 34u);
     EXPECT_NE(page.find("<td>Input</td><td>p.tsv</td>"), std::string::npos);
     EXPECT_NE(page.find("<td>Result</td><td>r.tsv</td>"), std::string::npos);
-    // The kept curves reach the page: every panel draws its readings.
-    EXPECT_EQ(count(page, "<path class=\"pts\""), 60u);
+    // The kept curves reach the page: every panel draws its readings, in
+    // its linear view and in its log view (a second set of dots).
+    for (int s = 1; s <= 60; ++s) {
+        const std::string p = zentrimo::test::panel(page, s);
+        const std::size_t linear = p.find("<g class=\"lin\">");
+        ASSERT_NE(linear, std::string::npos) << s;
+        EXPECT_NE(p.substr(linear, p.find("<g class=\"log\">") - linear).find("<path class=\"pts\""),
+                  std::string::npos)
+            << s;
+    }
 }
 
 TEST(reportOption, aReportThatCannotBeWrittenIsAnOutputFailure) {

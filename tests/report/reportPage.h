@@ -34,18 +34,71 @@ inline bool validUtf8(const std::string& s) {
     return true;
 }
 
-// Every number in the coordinates of the drawing (points, path data, line
-// ends, circle centres, text positions).
+// The absolute positions a path's data visits, each x and y in turn: "M"
+// and "l" pairs, "m" and "l" steps relative to the current point (the
+// compact paths of the sample plots), "h" / "H" and "v" / "V" the one
+// coordinate they change (so a dot "M20,60h0" is 20, 60, 20).
+// A word that is not a command (nan, inf) is a NaN.
+inline void pathPositions(const std::string& d, std::vector<double>& values) {
+    static const std::regex token(R"(-?[0-9]*\.?[0-9]+|[A-Za-z]+)");
+    std::vector<double> numbers;
+    char command = 'M';
+    double x = 0, y = 0;
+    const auto flush = [&] {
+        const bool relative = command == 'm' || command == 'l' || command == 'h' || command == 'v';
+        const char kind = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
+        std::size_t k = 0;
+        while (k < numbers.size()) {
+            if (kind == 'H') {
+                x = relative ? x + numbers[k] : numbers[k];
+                values.push_back(x);
+                ++k;
+            } else if (kind == 'V') {
+                y = relative ? y + numbers[k] : numbers[k];
+                values.push_back(y);
+                ++k;
+            } else {
+                const double second = k + 1 < numbers.size() ? numbers[k + 1] : std::nan("");
+                x = relative ? x + numbers[k] : numbers[k];
+                y = relative ? y + second : second;
+                values.push_back(x);
+                values.push_back(y);
+                k += 2;
+            }
+        }
+        numbers.clear();
+    };
+    for (std::sregex_iterator n(d.begin(), d.end(), token), end; n != end; ++n) {
+        const std::string t = n->str();
+        if (std::isalpha(static_cast<unsigned char>(t[0]))) {
+            if (t.size() == 1 && std::string("MmLlHhVv").find(t[0]) != std::string::npos) {
+                flush();
+                command = t[0];
+                continue;
+            }
+            numbers.push_back(std::nan(""));
+            continue;
+        }
+        numbers.push_back(std::atof(t.c_str()));
+    }
+    flush();
+}
+
+// Every number in the coordinates of the drawing (points, path data as the
+// positions it visits, line ends, circle centres, text positions).
 inline std::vector<double> coordinates(const std::string& page) {
     std::vector<double> values;
     static const std::regex attribute(R"re( (points|d|x1|y1|x2|y2|cx|cy|x|y)="([^"]*)")re");
     static const std::regex number(R"(-?[0-9]+(\.[0-9]+)?|[A-Za-z]+)");
     for (std::sregex_iterator a(page.begin(), page.end(), attribute), end; a != end; ++a) {
         const std::string value = (*a)[2];
+        if ((*a)[1] == "d") {
+            pathPositions(value, values);
+            continue;
+        }
         for (std::sregex_iterator n(value.begin(), value.end(), number); n != end; ++n) {
             const std::string token = n->str();
-            if (token == "M" || token == "h") continue;
-            // "h0" splits into "h" and "0"; any other word (nan, inf) is a fault.
+            // Any word (nan, inf) is a fault.
             values.push_back(std::isalpha(static_cast<unsigned char>(token[0])) ? std::nan("") : std::atof(token.c_str()));
         }
     }

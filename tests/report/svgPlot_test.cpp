@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <regex>
@@ -173,6 +174,107 @@ TEST(svgPlot, valueAndLevelTicksAreRoundAtAnyScaleAndNeverMinusZero) {
             }
         }
     }
+}
+
+TEST(svgPlot, cycleTicksOfANarrowRangeStillHaveTwoLabels) {
+    // CT axes as the CT chart has them: a group range under one cycle once
+    // had no label at all; ticks fall to round tenths and the like.
+    static const std::regex label(R"re(<text class="ax mid"[^>]*>([^<]*)</text>)re");
+    const struct {
+        double lo, hi;
+        std::vector<double> steps;  // the steps that fit this range
+    } cases[] = {
+        {21.1, 21.4, {0.05, 0.1}},
+        {20.95, 21.05, {0.01, 0.02}},
+        {18.0, 18.9, {0.1, 0.2}},
+        {30.0, 31.5, {1}},  // two whole cycles fit: they are the ticks
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lo);
+        Frame f = testFrame();
+        f.x = Range{};
+        f.x.add(c.lo);
+        f.x.add(c.hi);
+        f.x.finish(0.03);
+        std::string out;
+        appendCycleTicks(out, f);
+        std::vector<double> ticks;
+        for (std::sregex_iterator t(out.begin(), out.end(), label), end; t != end; ++t) {
+            ticks.push_back(std::stod((*t)[1]));
+        }
+        ASSERT_GE(ticks.size(), 2u);
+        EXPECT_LE(ticks.size(), 9u);
+        const double step = ticks[1] - ticks[0];
+        bool expected = false;
+        for (double s : c.steps) expected = expected || std::fabs(step - s) < 1e-9;
+        EXPECT_TRUE(expected) << step;
+        for (double tick : ticks) {
+            EXPECT_GE(tick, f.x.lo);
+            EXPECT_LE(tick, f.x.hi);
+            // Written as round numbers, not as sums of steps ("21.200000000000003").
+            EXPECT_NEAR(tick / step, std::round(tick / step), 1e-9) << tick;
+        }
+    }
+}
+
+TEST(svgPlot, roundTicksKeepToTheirCountAndTheLeastStep) {
+    Range whole;
+    whole.add(1);
+    whole.add(45);
+    whole.finish(0.02);
+    // A panel allows 5 steps: every 10 cycles.
+    EXPECT_EQ(roundTicks(whole, 1, 5), (std::vector<double>{10, 20, 30, 40}));
+    // Whole cycles where two fit, tenths where they do not.
+    Range three;
+    three.add(2.2);
+    three.add(4.1);
+    three.finish(0);
+    EXPECT_EQ(roundTicks(three, 1, 5), (std::vector<double>{3, 4}));
+    Range narrow;
+    narrow.add(2.2);
+    narrow.add(2.9);
+    narrow.finish(0);
+    const std::vector<double> tenths = roundTicks(narrow, 1, 5);
+    ASSERT_GE(tenths.size(), 2u);
+    EXPECT_LT(tenths[1] - tenths[0], 1);
+}
+
+TEST(svgPlot, compactPathsStepInTenthsWithoutDrift) {
+    CompactPath path;
+    path.moveTo(4, 109.44);
+    for (int i = 1; i <= 3; ++i) path.lineTo(4 + 4.44 * i, 109.44 - 0.04 * i);
+    path.dot(30.06, 2);
+    std::string out;
+    path.appendTo(out, "fit");
+    // Each step the difference of positions rounded to a tenth: 4.44 apart
+    // written as 4.4, 4.5, 4.4 (absolute 8.4, 12.9, 17.3), not 4.4 thrice.
+    EXPECT_EQ(out, "<path class=\"fit\" d=\"M4,109.4l4.4,0 4.5,0 4.4-.1m12.8-107.3h0\"/>");
+    std::string empty;
+    CompactPath().appendTo(empty, "fit");
+    EXPECT_EQ(empty, "");
+}
+
+TEST(svgPlot, compactLinesBreakAtMissingPointsAndDropLonePoints) {
+    const Frame f = testFrame();
+    std::string out;
+    appendCompactLines(out, "fit", {1, 2, kNan, 4, 5, 6, kInf, 7}, {1, 1, 1, 2, 2, 2, 2, 2}, f);
+    // Two runs of finite points, each its own subpath; the lone 7 is left out.
+    EXPECT_EQ(out.find("nan"), std::string::npos);
+    EXPECT_EQ(out.find("inf"), std::string::npos);
+    EXPECT_EQ(std::count(out.begin(), out.end(), 'M') + std::count(out.begin(), out.end(), 'm'), 2);
+}
+
+TEST(svgPlot, axesLabelEachTickInsideTheBoxOnce) {
+    Frame f = testFrame();
+    std::string out;
+    appendXAxis(out, f, {0, 5, 10, 99}, {"0", "5", "10", "99"});
+    // 99 lies outside the axis: neither its line nor its label.
+    EXPECT_EQ(std::count(out.begin(), out.end(), 'V'), 3);
+    EXPECT_NE(out.find(">10</text></g>"), std::string::npos);
+    EXPECT_EQ(out.find(">99<"), std::string::npos);
+    out.clear();
+    appendYAxis(out, f, {}, {});
+    EXPECT_EQ(out, "");
 }
 
 }  // namespace

@@ -1,0 +1,68 @@
+#include "report/readableNumbers.h"
+
+#include "analysis/numberText.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace zentrimo::report {
+
+const char* const kMissingValue = "\xE2\x80\x93";
+
+namespace {
+
+// Beyond this many units of the last decimal a long no longer holds the
+// value: such a number is written as the result table writes it.
+constexpr double kLargestScaled = 1e15;
+
+// An integer count of units of the last place, written with `decimals` of
+// them after the point.
+std::string scaledText(long long units, int decimals) {
+    const bool negative = units < 0;
+    std::string digits = std::to_string(negative ? -units : units);
+    if (decimals > 0) {
+        if (digits.size() <= static_cast<std::size_t>(decimals)) {
+            digits.insert(0, static_cast<std::size_t>(decimals) + 1 - digits.size(), '0');
+        }
+        digits.insert(digits.size() - static_cast<std::size_t>(decimals), 1, '.');
+    }
+    return negative ? "-" + digits : digits;
+}
+
+}  // namespace
+
+std::string fixedDecimals(double value, int decimals) {
+    if (!std::isfinite(value)) return kMissingValue;
+    decimals = std::clamp(decimals, 0, 9);
+    const double scaled = value * std::pow(10.0, decimals);
+    if (!(std::fabs(scaled) < kLargestScaled)) return formatNumber(value);
+    return scaledText(std::llround(scaled), decimals);
+}
+
+std::string significantDigits(double value, int digits) {
+    if (!std::isfinite(value)) return kMissingValue;
+    if (value == 0) return "0";
+    digits = std::clamp(digits, 1, 9);
+    // The place of the last digit kept; rounding up to the next power of ten
+    // (9.96 to 10) keeps one digit fewer after the point.
+    int last = static_cast<int>(std::floor(std::log10(std::fabs(value)))) - (digits - 1);
+    if (std::fabs(std::round(value / std::pow(10.0, last))) >= std::pow(10.0, digits)) ++last;
+    if (last >= 0 || last < -9) {
+        // Whole numbers, or a value too small for plain decimals.
+        if (last < -9) return formatDecimals(value, digits);
+        const double unit = std::pow(10.0, last);
+        return fixedDecimals(std::round(value / unit) * unit, 0);
+    }
+    return fixedDecimals(value, -last);
+}
+
+std::string efficiencyPercent(double efficiency) {
+    if (!std::isfinite(efficiency)) return kMissingValue;
+    return fixedDecimals(efficiency * 100, 1) + " %";
+}
+
+std::string efficiencyStderrPoints(double stderrEfficiency) { return significantDigits(stderrEfficiency * 100, 2); }
+
+std::string cycleText(double cycle) { return fixedDecimals(cycle, 2); }
+
+}  // namespace zentrimo::report

@@ -1,0 +1,39 @@
+// Numbers as people read them on the page: an efficiency as a percentage with
+// one decimal, its standard error with two significant digits in percentage
+// points, a CT with two decimals. The result table keeps its full precision;
+// the page shows these where a person reads a number at a glance (panel
+// titles, group captions, the CT chart) and keeps the full value beside them
+// in a tooltip. Every writer here is the one place its form is decided.
+//
+// A value that is not a finite number is missing: an en dash, never "nan",
+// "inf" or a 0 that looks like a measurement. Written without the locale, as
+// every number of the program is.
+#ifndef ZENTRIMO_REPORT_READABLENUMBERS_H
+#define ZENTRIMO_REPORT_READABLENUMBERS_H
+
+#include <string>
+
+namespace zentrimo::report {
+
+// The en dash of a missing value.
+extern const char* const kMissingValue;
+
+// `value` rounded to `decimals` decimals (0 to 9), zeros kept: 21.0137 with
+// 2 is "21.01", 85 with 1 is "85.0"; no "-0.0".
+std::string fixedDecimals(double value, int decimals);
+
+// `value` rounded to `digits` significant digits (1 to 9), zeros kept:
+// 7.36 with 2 is "7.4", 0.049 is "0.049", 0.05 is "0.050", 126 is "130".
+std::string significantDigits(double value, int digits);
+
+// An efficiency (0.850774) as "85.1 %".
+std::string efficiencyPercent(double efficiency);
+// The standard error of an efficiency (0.00736062) in percentage points with
+// two significant digits: "0.74".
+std::string efficiencyStderrPoints(double stderrEfficiency);
+// A cycle value (CT, a CT mean or its standard error): "21.01".
+std::string cycleText(double cycle);
+
+}  // namespace zentrimo::report
+
+#endif

@@ -27,8 +27,8 @@ std::string counted(std::size_t count, const char* one, const char* many) {
 const std::array<OutcomeText, 3> kOutcomeTexts = {{
     {kNoExponentialWindow, "No exponential window accepted", "no exponential window",
      "No window of the rising phase passed the p-value and efficiency limits; the curve may be too flat or too "
-     "noisy. Look at the curve; wider limits (--max-p, --min-eff, --max-eff) or a larger --max-phase-size let "
-     "more windows pass."},
+     "noisy. Look at its log view in the report; wider limits (--max-p, --min-eff, --max-eff) or a larger "
+     "--max-phase-size let more windows pass."},
     {kNoExponentialPhase, "No exponential phase", "no exponential phase",
      "The fitted curve shows no usable exponential phase: it does not rise clearly above its noise level, or "
      "the rise begins too early or ends too late within the run. Check that the well amplified; an early riser "

@@ -23,8 +23,12 @@ constexpr int kMaxRows = 32;
 constexpr int kMaxColumns = 48;
 // Grids wider than a 96-well plate are drawn with smaller cells.
 constexpr int kDenseAboveColumns = 12;
-// Pages with more runs than this open with every run's maps collapsed.
-constexpr std::size_t kOpenRuns = 4;
+// The narrowest span a map's colour scale covers, centred on its values: a
+// plate of replicates within a few tenths of a cycle (or of a percent of
+// efficiency) would otherwise run the whole scale from purple to yellow and
+// look as varied as a dilution series. Four cycles are a 16-fold range.
+constexpr double kMinimumCtSpan = 4;
+constexpr double kMinimumEfficiencySpan = 0.2;
 
 // The colours of the maps besides the scale.
 constexpr const char* kInk = "#222";        // ring of a negative control, hatching
@@ -184,7 +188,8 @@ struct Range {
     double fraction(double value) const { return high > low ? (value - low) / (high - low) : 0.5; }
 };
 
-Range rangeOf(const Plate& plate, double (*valueOf)(const SampleView&)) {
+// The values' range, widened about its middle to at least `span`.
+Range rangeOf(const Plate& plate, double (*valueOf)(const SampleView&), double span) {
     Range range;
     for (const SampleView* v : plate.cells) {
         if (v == nullptr) continue;
@@ -192,6 +197,11 @@ Range rangeOf(const Plate& plate, double (*valueOf)(const SampleView&)) {
         if (std::isnan(value)) continue;
         range.low = std::min(range.low, value);
         range.high = std::max(range.high, value);
+    }
+    if (!range.empty() && range.high - range.low < span) {
+        const double middle = range.low + (range.high - range.low) / 2;
+        range.low = middle - span / 2;
+        range.high = middle + span / 2;
     }
     return range;
 }
@@ -202,10 +212,11 @@ struct Measure {
     const char* caption;
     double (*valueOf)(const SampleView&);
     std::string (*text)(double);
+    double minimumSpan;
 };
 const Measure kMeasures[] = {
-    {"ct", "CT", ctOf, ctText},
-    {"efficiency", "Efficiency", efficiencyOf, efficiencyText},
+    {"ct", "CT", ctOf, ctText, kMinimumCtSpan},
+    {"efficiency", "Efficiency", efficiencyOf, efficiencyText, kMinimumEfficiencySpan},
 };
 
 void appendCell(std::string& out, int row, int column, const SampleView* v, const Measure& measure,
@@ -252,7 +263,7 @@ void appendPlate(std::string& out, const Plate& plate) {
     if (plate.perTarget) out += "<h3 class=\"plate-target\">Target " + htmlText(plate.target) + "</h3>";
     out += "<div class=\"cols\">";
     for (const Measure& measure : kMeasures) {
-        const Range range = rangeOf(plate, measure.valueOf);
+        const Range range = rangeOf(plate, measure.valueOf, measure.minimumSpan);
         out += std::string("<figure class=\"platemap\"><figcaption>") + measure.caption + " \xC2\xB7 " +
                std::to_string(used) + " of " + std::to_string(plate.cells.size()) + " wells</figcaption>";
         appendGrid(out, plate, measure, range);
@@ -351,9 +362,9 @@ void appendPlateMap(std::string& out, const ReportResults& results) {
         appendRun(out, maps.front());
         return;
     }
-    const bool open = runs.size() <= kOpenRuns;
+    // Every run open, as the whole overview is, however many the file holds.
     for (std::size_t k = 0; k < runs.size(); ++k) {
-        out += std::string(open ? "<details open" : "<details") + " data-run=\"" + std::to_string(k + 1) +
+        out += std::string("<details open") + " data-run=\"" + std::to_string(k + 1) +
                "\"><summary>" + runLabel(runs[k], experiments) + " (" + std::to_string(runs[k].samples.size()) +
                (runs[k].samples.size() == 1 ? " reaction" : " reactions") + ")</summary>\n";
         appendRun(out, maps[k]);

@@ -217,8 +217,10 @@ void appendLogAxis(std::string& out, const Frame& f) {
         labels.push_back(decades ? formatNumber(std::pow(10.0, tick)) : significantDigits(std::pow(10.0, tick), 2));
     }
     appendYAxis(out, f, ticks, labels, false);
-    // Bottom right, where the plateau leaves room on a log axis.
-    appendText(out, "ax end", f.right - 3, f.bottom - 4, "fluorescence \xE2\x88\x92 baseline (log)");
+    // Top left, as in the linear view: the curve rises from the bottom left
+    // and reaches the top only at its plateau, right of the phase. Short, so
+    // an early riser's plateau does not run through it.
+    appendText(out, "ax", f.left + 3, f.top + 9, "fluor. \xE2\x88\x92 baseline (log)");
 }
 
 // The fold 2^power as a tick label: "8", "1/4", and beyond 2^10 (either way) a

@@ -126,8 +126,10 @@ TEST(plateMap, wellsAreColouredHatchedRingedAndNamedAsTheirSamples) {
     const std::string s = section(page(onePlate()));
     const std::vector<std::string> tables = maps(s);
     ASSERT_EQ(tables.size(), 2u);
-    const std::string low = zentrimo::report::scaleColour(0);
-    const std::string high = zentrimo::report::scaleColour(1);
+    // CT 18 to 18.5 on this plate, on a scale of four cycles about their
+    // middle (16.25 .. 20.25): half a cycle is an eighth of the scale.
+    const std::string low = zentrimo::report::scaleColour(0.4375);
+    const std::string high = zentrimo::report::scaleColour(0.5625);
     const std::string middle = zentrimo::report::scaleColour(0.5);
     const std::string dot = " \xC2\xB7 ";
     const struct {
@@ -137,7 +139,7 @@ TEST(plateMap, wellsAreColouredHatchedRingedAndNamedAsTheirSamples) {
         std::string efficiencyColour;
         std::string tooltip;
     } cases[] = {
-        // CT 18 to 18.5 on this plate; the only efficiency stands in the middle.
+        // The only efficiency stands in the middle.
         {"A1", "", low, middle, "g1_a_1" + dot + "A1" + dot + "T" + dot + "unkn" + dot + "CT 18.00" + dot + "E 10.0 %" +
                                     dot + "analysed"},
         {"B2", "fail neg", high, "", "g1_a_2" + dot + "B2" + dot + "T" + dot + "ntc" + dot + "CT 18.50" + dot +
@@ -170,9 +172,10 @@ TEST(plateMap, wellsAreColouredHatchedRingedAndNamedAsTheirSamples) {
             EXPECT_NE(td.find(" title=\"" + c.tooltip + "\""), std::string::npos) << td;
         }
     }
-    // Each map's legend gives its range; efficiency as a percentage.
-    EXPECT_NE(s.find("CT 18.00<i class=\"ramp\"></i>18.50"), std::string::npos);
-    EXPECT_NE(s.find("Efficiency 10.0 %<i class=\"ramp\"></i>10.0 %"), std::string::npos);
+    // Each map's legend gives the range of its scale, at least four cycles
+    // and 20 percentage points wide; efficiency as a percentage.
+    EXPECT_NE(s.find("CT 16.25<i class=\"ramp\"></i>20.25"), std::string::npos);
+    EXPECT_NE(s.find("Efficiency 0.0 %<i class=\"ramp\"></i>20.0 %"), std::string::npos);
     // The style sheet hatches the failed wells and rings the controls.
     const std::string css = zentrimo::report::plateMapCss();
     EXPECT_NE(css.find(".plate td.fail,.swatch.fail{background-image:repeating-linear-gradient("), std::string::npos);

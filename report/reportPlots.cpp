@@ -167,15 +167,21 @@ void appendCycleAxis(std::string& out, const Frame& f, const Canvas& canvas) {
     appendText(out, "ax", 1, canvas.height - 3, "cycle");
 }
 
+// The name of the fluorescence axis, above the box from the drawing's left
+// edge: inside the box no corner stays free of every curve (an early
+// riser's plateau fills the top left of a log view, a noise level the
+// bottom right).
+void appendAxisName(std::string& out, const char* name) { appendText(out, "ax", 1, 10, name); }
+
 // The fluorescence axis: round readings, labelled left of the box (a sample
 // plot, two views on each of thousands of panels, without grid lines), and
-// its name in the box's top left corner, where a rising curve leaves room.
+// its name above it.
 void appendReadingAxis(std::string& out, const Frame& f, const char* name, bool gridLines) {
     const std::vector<double> ticks = roundTicks(f.y, 0, kPanelIntervals);
     std::vector<std::string> labels;
     for (double tick : ticks) labels.push_back(formatNumber(tick));
     appendYAxis(out, f, ticks, labels, gridLines);
-    appendText(out, "ax", f.left + 3, f.top + 9, name);
+    appendAxisName(out, name);
 }
 
 // log10 of a reading above the baseline, NaN at or below it.
@@ -217,10 +223,7 @@ void appendLogAxis(std::string& out, const Frame& f) {
         labels.push_back(decades ? formatNumber(std::pow(10.0, tick)) : significantDigits(std::pow(10.0, tick), 2));
     }
     appendYAxis(out, f, ticks, labels, false);
-    // Top left, as in the linear view: the curve rises from the bottom left
-    // and reaches the top only at its plateau, right of the phase. Short, so
-    // an early riser's plateau does not run through it.
-    appendText(out, "ax", f.left + 3, f.top + 9, "fluor. \xE2\x88\x92 baseline (log)");
+    appendAxisName(out, "fluorescence \xE2\x88\x92 baseline (log)");
 }
 
 // The fold 2^power as a tick label: "8", "1/4", and beyond 2^10 (either way) a

@@ -47,12 +47,12 @@
 
 namespace zentrimo::report {
 
-// The sample plot: 220 x 140, room left of the box for the fluorescence
-// labels and below it for the cycle labels. The panel around it is sized from
-// it (reportStyle.cpp).
-constexpr Canvas kSamplePlot{220, 140, 32, 4, 216, 124};
-// A group overlay: 260 x 160, its axes as a sample plot's.
-constexpr Canvas kGroupOverlay{260, 160, 32, 4, 256, 144};
+// The sample plot: 220 x 150, room left of the box for the fluorescence
+// labels, above it for their name and below it for the cycle labels. The
+// panel around it is sized from it (reportStyle.cpp).
+constexpr Canvas kSamplePlot{220, 150, 32, 14, 216, 134};
+// A group overlay: 260 x 170, its axes as a sample plot's.
+constexpr Canvas kGroupOverlay{260, 170, 32, 14, 256, 154};
 
 // The sample plot holds two views in <g class="lin"> and <g class="log">, the
 // log one only for a sample with a fitted logistic; the page shows one.

@@ -2,16 +2,15 @@
 // CSS, no script, nothing fetched) that shows every curve with its fit, so a
 // failed well, a late riser or a drifting baseline is seen, not only read.
 //
-// The page holds
-//   - a summary: input, settings, samples analysed and failed, the quality
-//     flags (how many samples carry each, and its rule), warnings and
-//     errors;
+// The page holds, the overview first and always open:
+//   - a summary: the run's word and exit status, input, settings, samples
+//     analysed and failed (by outcome), the quality flags (how many samples
+//     carry each, and its rule), warnings and errors;
 //   - for an instrument export that names its wells, a plate map: each run's
 //     grid coloured by CT and by efficiency, failed wells hatched, negative
 //     controls ringed, each well linked to its sample's panel (a run without
 //     a grid lists its reactions instead);
-//   - an overview: the CT of every replicate group with its spread, and per
-//     group all its curves overlaid;
+//   - the CT of every replicate group with its spread;
 //   - when the run made relative quantities: how they are normalised and
 //     scaled, and per target each sample's fold with its 95 % interval on a
 //     log2 axis, and its table; when the run tested its conditions, per
@@ -21,17 +20,23 @@
 //     log10 quantity, with the curve's efficiency beside the analysis's;
 //   - when asked: the stability of the reference candidates, M of each and
 //     the pairwise variations against their limit, and how many to use;
-//   - per sample a small plot: the readings (those of the exponential phase
-//     highlighted), the fitted logistic over the cycle range, the noise level,
-//     the dynamic threshold with CT marked, CP(SPE) and CP(SDM); the title
-//     gives name, efficiency +- its standard error and CT; a failed sample
-//     shows its outcome, a flagged sample its flags;
+//   - per group of replicates its curves overlaid, then per sample a small
+//     plot over the whole run with cycle and fluorescence axes: every reading
+//     (those the fit left out grey, those of the exponential phase
+//     highlighted), the fitted logistic, the noise level, the dynamic
+//     threshold with CT marked, CP(SPE) and CP(SDM), and a log view of the
+//     same beside it (switched by two radio buttons, CSS only); the title
+//     gives name, efficiency in percent +- its standard error and CT; a
+//     failed sample shows its outcome, what it means and what to try, a
+//     flagged sample its flags;
 //   - the replicate group and gene tables with their flags.
-// Every number is the one the result table holds, in the same text; a value
-// the table writes as "Error!", and a standard error or CV% of a single
-// value (which the table writes as 0), is shown as missing. Samples are grouped
-// by gene in <details> elements, collapsed on large plates, so thousands of
-// panels still open quickly. Each sample panel carries data-sample (its
+// Tables hold every number as the result table does, in the same text;
+// titles, captions and charts round them for reading and keep the full value
+// in a tooltip. A value the table writes as "Error!", and a standard error or
+// CV% of a single value (which the table writes as 0), is shown as missing.
+// Samples are grouped by gene in <details> elements, collapsed on large
+// plates (only they and the overlays), so thousands of panels still open
+// quickly; printing opens them all. Each sample panel carries data-sample (its
 // 1-based number) and data-status (its outcome code).
 //
 // The writer, one job per file of report/:

@@ -1,13 +1,12 @@
 // The sections of the report page, in page order; each appends its HTML,
 // headed by an <h2> whose id the page's table of contents links to.
 //
-//   appendSummary    #summary   input, result, run status, samples analysed
-//                               and failed (by outcome), the settings, the
-//                               quality flags (samples per flag, each rule),
-//                               the warnings and errors
-//   appendOverview   #overview  the CT plot of all replicate groups and one
-//                               overlay of curves per group (data-group: its
-//                               1-based number)
+//   appendSummary    #summary   the run's word, exit status and counts
+//                               (#run-status), input, result, run status,
+//                               samples analysed and failed (by outcome), the
+//                               settings, the quality flags (samples per flag,
+//                               each rule), the warnings and errors
+//   appendOverview   #overview  the CT plot of all replicate groups
 //   appendRelativeExpression
 //                    #expression  how the values are normalised and scaled
 //                               (prominently when not normalised), the
@@ -32,18 +31,20 @@
 //                               every candidate in the set (the most stable
 //                               first), the pairwise variations against
 //                               their limit, and M at each step
-//   appendSamples    #samples   the key, then per gene a <details> of sample
-//                               panels (data-sample: 1-based number,
-//                               data-status: outcome code, data-flags: its
-//                               flags); a failed panel names its outcome,
-//                               its messages as tooltip; a flagged panel
-//                               lists its flags
+//   appendSamples    #samples   one overlay of curves per group of two or
+//                               more replicates (data-group: its 1-based
+//                               number), the key, then per gene a <details>
+//                               of sample panels (id sample-N, data-sample:
+//                               1-based number N, data-status: outcome code,
+//                               data-flags: its flags); a failed panel names
+//                               its outcome and what it means, its messages
+//                               as tooltip; a flagged panel lists its flags
 //   appendTables     #tables    the replicate group and gene tables, each
 //                               record with its flags
 //
 // Numbers are written as the result table writes them; a value it writes as
 // "Error!", and a standard error or CV% of a single value (0 in the table),
-// is an en dash. `large` starts the groups of <details> collapsed. The
+// is an en dash. `large` starts the sample panels and overlays collapsed. The
 // relative quantities, numbers the result table does not hold, are written
 // with four decimals (four significant digits below 1), a missing one as an
 // en dash.

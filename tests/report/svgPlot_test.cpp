@@ -76,6 +76,22 @@ Frame testFrame() {
     return f;
 }
 
+// The cycle ticks appendCycleTicks labels on an axis over lo .. hi (widened
+// by `margin`), in order.
+std::vector<double> cycleTicks(double lo, double hi, double margin) {
+    static const std::regex label(R"re(<text class="ax mid"[^>]*>([^<]*)</text>)re");
+    Frame f = testFrame();
+    f.x = Range{};
+    f.x.add(lo);
+    f.x.add(hi);
+    f.x.finish(margin);
+    std::string out;
+    appendCycleTicks(out, f);
+    std::vector<double> ticks;
+    for (std::sregex_iterator t(out.begin(), out.end(), label), end; t != end; ++t) ticks.push_back(std::stod((*t)[1]));
+    return ticks;
+}
+
 TEST(svgPlot, everyValueMapsIntoTheBox) {
     const Frame f = testFrame();
     EXPECT_EQ(f.px(5), 60);
@@ -110,20 +126,9 @@ TEST(svgPlot, dotsAndMarkersOutsideTheAxesAreLeftOut) {
 }
 
 TEST(svgPlot, cycleTicksAreFewAndRound) {
-    static const std::regex label(R"re(<text class="ax mid"[^>]*>([^<]*)</text>)re");
     for (const double width : {1.0, 8.5, 45.0, 1234.0, 1e6}) {
         SCOPED_TRACE(width);
-        Frame f = testFrame();
-        f.x = Range{};
-        f.x.add(0);
-        f.x.add(width);
-        f.x.finish(0.02);
-        std::string out;
-        appendCycleTicks(out, f);
-        std::vector<double> ticks;
-        for (std::sregex_iterator t(out.begin(), out.end(), label), end; t != end; ++t) {
-            ticks.push_back(std::stod((*t)[1]));
-        }
+        const std::vector<double> ticks = cycleTicks(0, width, 0.02);
         ASSERT_GE(ticks.size(), 2u);
         EXPECT_LE(ticks.size(), 9u);
         // Evenly spaced by 1, 2 or 5 times a power of ten, at its multiples.
@@ -179,7 +184,6 @@ TEST(svgPlot, valueAndLevelTicksAreRoundAtAnyScaleAndNeverMinusZero) {
 TEST(svgPlot, cycleTicksOfANarrowRangeStillHaveTwoLabels) {
     // CT axes as the CT chart has them: a group range under one cycle once
     // had no label at all; ticks fall to round tenths and the like.
-    static const std::regex label(R"re(<text class="ax mid"[^>]*>([^<]*)</text>)re");
     const struct {
         double lo, hi;
         std::vector<double> steps;  // the steps that fit this range
@@ -191,17 +195,7 @@ TEST(svgPlot, cycleTicksOfANarrowRangeStillHaveTwoLabels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lo);
-        Frame f = testFrame();
-        f.x = Range{};
-        f.x.add(c.lo);
-        f.x.add(c.hi);
-        f.x.finish(0.03);
-        std::string out;
-        appendCycleTicks(out, f);
-        std::vector<double> ticks;
-        for (std::sregex_iterator t(out.begin(), out.end(), label), end; t != end; ++t) {
-            ticks.push_back(std::stod((*t)[1]));
-        }
+        const std::vector<double> ticks = cycleTicks(c.lo, c.hi, 0.03);
         ASSERT_GE(ticks.size(), 2u);
         EXPECT_LE(ticks.size(), 9u);
         const double step = ticks[1] - ticks[0];
@@ -209,8 +203,9 @@ TEST(svgPlot, cycleTicksOfANarrowRangeStillHaveTwoLabels) {
         for (double s : c.steps) expected = expected || std::fabs(step - s) < 1e-9;
         EXPECT_TRUE(expected) << step;
         for (double tick : ticks) {
-            EXPECT_GE(tick, f.x.lo);
-            EXPECT_LE(tick, f.x.hi);
+            // Inside the axis: the range and its margin of 3 % each side.
+            EXPECT_GE(tick, c.lo - 0.03 * (c.hi - c.lo) - 1e-12);
+            EXPECT_LE(tick, c.hi + 0.03 * (c.hi - c.lo) + 1e-12);
             // Written as round numbers, not as sums of steps ("21.200000000000003").
             EXPECT_NEAR(tick / step, std::round(tick / step), 1e-9) << tick;
         }

@@ -35,6 +35,15 @@ using zentrimo::test::coordinates;
 using zentrimo::test::panel;
 using zentrimo::test::validUtf8;
 
+// Analyses a plate of the test data as a run with --report does: its curves
+// kept for the panels, its lines to a sink that outlives the analyzer.
+void analyseKeepingCurves(Zentrimo& a, const std::string& plate) {
+    static std::ostringstream sink;
+    a.setStreams(sink, sink);
+    a.hooks.keepCurves = true;
+    a.plateAnalyze(zentrimo::test::dataPath(plate), 0);
+}
+
 // What the page shows for a byte of a name that is not valid UTF-8 (U+FFFD).
 const std::string kReplacement = "\xEF\xBF\xBD";
 
@@ -213,10 +222,7 @@ TEST(htmlReport, nanAndInfiniteValuesNeverLeaveThePlot) {
 
 TEST(htmlReport, exponentialPhaseReadingsAreHighlightedOnARealPlate) {
     Zentrimo a;
-    std::ostringstream sink;
-    a.setStreams(sink, sink);
-    a.hooks.keepCurves = true;
-    a.plateAnalyze(zentrimo::test::dataPath("boggy.tsv"), 0);
+    analyseKeepingCurves(a, "boggy.tsv");
     ASSERT_EQ(a.sampleResults.size(), 12u);
     const std::string page = zentrimo::htmlReport(a, kInfo);
     EXPECT_EQ(count(page, "data-sample=\""), 12u);
@@ -245,10 +251,7 @@ TEST(htmlReport, panelsDrawTheWholeRunOnBothAxesAndALogViewAboveTheBaseline) {
     // Competimer curves run to cycle 45 while their fits end earlier; the
     // readings the fit left out are drawn in grey.
     Zentrimo a;
-    std::ostringstream sink;
-    a.setStreams(sink, sink);
-    a.hooks.keepCurves = true;
-    a.plateAnalyze(zentrimo::test::dataPath("golden/competimer_30.tsv"), 0);
+    analyseKeepingCurves(a, "golden/competimer_30.tsv");
     ASSERT_FALSE(a.sampleResults.empty());
     const std::string page = zentrimo::htmlReport(a, kInfo);
     std::size_t leftOut = 0;

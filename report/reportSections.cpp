@@ -606,7 +606,8 @@ void appendReferenceStability(std::string& out, const ReferenceStability& s) {
             out += "<tr><td>" + std::to_string(k + 1) + "</td><td style=\"text-align:left\">";
             const std::vector<StabilityValue>& values = s.steps[k].values;
             for (std::size_t v = 0; v < values.size(); ++v) {
-                out += (v == 0 ? "" : " \xC2\xB7 ") + htmlText(values[v].target) + " " + quantCell(values[v].m, threeDecimals);
+                out += (v == 0 ? "" : " \xC2\xB7 ") + htmlText(values[v].target) + " " +
+                       quantCell(values[v].m, threeDecimals);
             }
             out += "</td><td>" + (s.steps[k].excluded.empty() ? std::string(kMissing) : htmlText(s.steps[k].excluded)) +
                    "</td></tr>";

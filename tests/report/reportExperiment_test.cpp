@@ -419,8 +419,8 @@ TEST(reportExperiment, standardsUnknownsAndLineLieWhereTheirNumbersPutThem) {
     const std::string pm = kPlusMinus, dot = " \xC2\xB7 ";
     EXPECT_NE(block.find("<p>Efficiency: curve " + shown("1.0092" + pm + "0.01", "100.9 %" + pm + "1.0") +
                          ", analysis " + shown("0.9" + pm + "0.005", "90.0 %" + pm + "0.50") + dot + "R\xC2\xB2 " +
-                         shown("0.999", "0.9990") + dot + "slope " + shown("-3.3" + pm + "0.02", "-3.300" + pm + "0.020") +
-                         dot + "intercept " + shown("35" + pm + "0.1", "35.000" + pm + "0.10") + dot +
+                         shown("0.999", "0.9990") + dot + "slope " +
+                         shown("-3.3" + pm + "0.02", "-3.300" + pm + "0.020") + dot + "intercept " + shown("35" + pm + "0.1", "35.000" + pm + "0.10") + dot +
                          "8 points, quantities " + shown("10 .. 10000", "10.0 .. 10000") + " copies</p>"),
               std::string::npos)
         << block.substr(0, 600);

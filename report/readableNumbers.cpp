@@ -29,6 +29,18 @@ std::string scaledText(long long units, int decimals) {
     return negative ? "-" + digits : digits;
 }
 
+// Powers of ten of the first digit a quantity is written plainly for.
+constexpr int kPlainFrom = -4, kPlainBelow = 6;
+
+// `value` as a whole number of units of 10^(exponent - 2): its three
+// significant digits when `exponent` is the power of its first one. The
+// scaling is split so that neither factor leaves the range of double for
+// the smallest and largest values.
+double significantValue(double value, int exponent) {
+    const int half = (exponent - 2) / 2;
+    return std::round(value / std::pow(10.0, half) / std::pow(10.0, exponent - 2 - half));
+}
+
 }  // namespace
 
 std::string fixedDecimals(double value, int decimals) {
@@ -64,5 +76,22 @@ std::string efficiencyPercent(double efficiency) {
 std::string efficiencyStderrPoints(double stderrEfficiency) { return significantDigits(stderrEfficiency * 100, 2); }
 
 std::string cycleText(double cycle) { return fixedDecimals(cycle, 2); }
+
+std::string quantityText(double quantity) {
+    if (!std::isfinite(quantity)) return kMissingValue;
+    if (quantity == 0) return "0";
+    // The power of ten of the first digit once rounded: 999999.7 is 1.00e+06.
+    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(quantity))));
+    if (std::fabs(significantValue(quantity, exponent)) >= 1000) ++exponent;
+    if (exponent >= kPlainFrom && exponent < kPlainBelow) return significantDigits(quantity, 3);
+    return fixedDecimals(significantValue(quantity, exponent) / 100, 2) + (exponent < 0 ? "e-" : "e+") +
+           (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent));
+}
+
+std::string pValueText(double p) {
+    if (!std::isfinite(p)) return kMissingValue;
+    if (p >= 0 && p < kSmallestShownP) return "< 0.0001";
+    return significantDigits(p, 2);
+}
 
 }  // namespace zentrimo::report

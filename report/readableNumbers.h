@@ -34,6 +34,19 @@ std::string efficiencyStderrPoints(double stderrEfficiency);
 // A cycle value (CT, a CT mean or its standard error): "21.01".
 std::string cycleText(double cycle);
 
+// A fold, an end of its interval or a quantity of a standard curve: three
+// significant digits, plain from 0.0001 up to a million (0.00104 is
+// "0.00104", 1234.5 is "1230"), and beyond in scientific form with three
+// significant digits as the tables write such numbers ("1.23e+06",
+// "5.00e-07"), so a column of folds never hides a tiny one behind "0.000".
+std::string quantityText(double quantity);
+
+// The smallest p written as a number; below it "< 0.0001".
+constexpr double kSmallestShownP = 1e-4;
+// A p-value with two significant digits ("0.012", "0.31", "1.0"), one below
+// kSmallestShownP as "< 0.0001": more digits say nothing a test can tell.
+std::string pValueText(double p);
+
 }  // namespace zentrimo::report
 
 #endif

@@ -635,7 +635,7 @@ std::string barChart(const std::vector<Bar>& bars, double limit, const std::stri
             continue;
         }
         appendLine(out, bar.marked ? "bar marked" : "bar", f.px(0), y, f.px(bar.value), y);
-        appendText(out, "note", std::max(f.px(0), f.px(bar.value)) + kGap, y + 3.5, formatDecimals(bar.value, 4));
+        appendText(out, "note", std::max(f.px(0), f.px(bar.value)) + kGap, y + 3.5, fixedDecimals(bar.value, 3));
     }
     if (hasLimit && f.x.contains(limit)) {
         appendCycleMark(out, "limit", limit, f);

@@ -196,15 +196,45 @@ void appendFlagLegend(std::string& out, const ReportResults& results) {
     out += "</table></details>\n";
 }
 
-// A relative quantity, its four decimals easier to read than the six
-// significant digits of the result table; missing as a dash.
-std::string quantText(double value) { return std::isnan(value) ? kMissing : formatDecimals(value, 4); }
+// The numbers of the quantification sections are rounded for reading, each
+// with the full value as the quantification table writes it (the shortest
+// text that reads back exactly) in its tooltip. A value that is not a finite
+// number is a dash in both; a cell of nothing but missing values is a dash
+// alone, with no tooltip.
+std::string fullText(double value) { return std::isfinite(value) ? shortestNumber(value) : kMissing; }
 
-// A value and its standard error; a dash alone when both are missing.
-std::string withSe(double value, double se) {
-    if (std::isnan(value) && std::isnan(se)) return kMissing;
-    return quantText(value) + kPlusMinus + quantText(se);
+// One value.
+template <typename Readable>
+std::string quantCell(double value, Readable readable) {
+    return std::isfinite(value) ? withFullValues(readable(value), fullText(value)) : kMissing;
 }
+
+// A value and its standard error, "value ± SE"; a dash for either missing.
+template <typename Readable, typename ReadableSe>
+std::string quantCell(double value, double se, Readable readable, ReadableSe readableSe) {
+    if (!std::isfinite(value) && !std::isfinite(se)) return kMissing;
+    return withFullValues(readable(value) + kPlusMinus + readableSe(se), fullText(value) + kPlusMinus + fullText(se));
+}
+
+// An interval, "low .. high".
+template <typename Readable>
+std::string intervalCell(double low, double high, Readable readable) {
+    if (!std::isfinite(low) && !std::isfinite(high)) return kMissing;
+    return withFullValues(readable(low) + " .. " + readable(high), fullText(low) + " .. " + fullText(high));
+}
+
+// Log2 values, log2 fold changes and their intervals with two decimals, as
+// CTs are written. Their standard errors, as those of efficiencies, slopes
+// and intercepts, with two significant digits: a small error stays a number
+// ("0.0041") instead of a "0.00" that reads as none.
+std::string log2Text(double value) { return fixedDecimals(value, 2); }
+std::string twoDigits(double value) { return significantDigits(value, 2); }
+
+// Slope and intercept of a standard curve with three decimals; R² with four
+// (0.9990 and 0.9999 differ in what a curve is worth); M of the reference
+// stability with three, as it is read beside the limit 0.15.
+std::string threeDecimals(double value) { return fixedDecimals(value, 3); }
+std::string fourDecimals(double value) { return fixedDecimals(value, 4); }
 
 std::string quantFlagsText(const std::vector<QuantFlag>& flags) {
     std::string text;
@@ -270,13 +300,12 @@ void appendExpressionTable(std::string& out, const std::vector<const QuantRow*>&
         out += "<tr><td>" + htmlText(row->sample);
         if (row->calibrator) out += " <b>calibrator</b>";
         out += "</td><td>" + htmlText(row->condition) + "</td><td>" + std::to_string(row->n) + "</td><td>" +
-               withSe(row->ctMean, row->ctSe) + "</td><td>" + withSe(row->efficiency, row->efficiencySe);
+               quantCell(row->ctMean, row->ctSe, cycleText, cycleText) + "</td><td>" +
+               quantCell(row->efficiency, row->efficiencySe, efficiencyPercent, efficiencyStderrPoints);
         if (!std::isnan(row->efficiency)) out += std::string(" (") + efficiencySourceName(row->efficiencySource) + ")";
-        out += "</td><td>" + withSe(row->log2Value, row->log2ValueSe) + "</td><td>" + quantText(row->fold) +
-               "</td><td>";
-        out += std::isnan(row->foldLow) && std::isnan(row->foldHigh)
-                   ? std::string(kMissing)
-                   : quantText(row->foldLow) + " .. " + quantText(row->foldHigh);
+        out += "</td><td>" + quantCell(row->log2Value, row->log2ValueSe, log2Text, twoDigits) + "</td><td>" +
+               quantCell(row->fold, quantityText) + "</td><td>" +
+               intervalCell(row->foldLow, row->foldHigh, quantityText);
         out += "</td><td class=\"flags\">" + quantFlagsText(row->flags) + "</td></tr>\n";
     }
     out += "</table>\n";
@@ -302,12 +331,11 @@ void appendTestTable(std::string& out, const std::vector<const TestRow*>& rows) 
         out += overall ? std::string("all conditions") : htmlText(row->condition) + " vs " + htmlText(row->control);
         out += "</td><td>";
         out += overall ? std::to_string(row->n) : std::to_string(row->n) + " vs " + std::to_string(row->nControl);
-        out += "</td><td>" + quantText(row->log2Fold) + "</td><td>";
-        out += std::isnan(row->log2FoldLow) && std::isnan(row->log2FoldHigh)
-                   ? std::string(kMissing)
-                   : quantText(row->log2FoldLow) + " .. " + quantText(row->log2FoldHigh);
+        out += "</td><td>" + quantCell(row->log2Fold, log2Text) + "</td><td>" +
+               intervalCell(row->log2FoldLow, row->log2FoldHigh, log2Text);
         out += "</td><td>" + (row->test.empty() ? std::string(kMissing) : htmlText(row->test)) + "</td><td>" +
-               quantText(row->p) + "</td><td>" + quantText(row->pAdjusted) + "</td><td class=\"flags\">" +
+               quantCell(row->p, pValueText) + "</td><td>" + quantCell(row->pAdjusted, pValueText) +
+               "</td><td class=\"flags\">" +
                testFlagsText(row->flags);
         if (!row->reason.empty()) out += (row->flags.empty() ? "" : " \xC2\xB7 ") + htmlText(row->reason);
         out += "</td></tr>\n";
@@ -332,16 +360,19 @@ bool hasCurve(const StandardCurve& curve) {
            std::find(curve.flags.begin(), curve.flags.end(), CurveFlag::noCurve) == curve.flags.end();
 }
 
-// A curve's numbers: both efficiencies with their standard errors, R², slope
-// and intercept with theirs, the points and the quantities they span.
+// A curve's numbers: both efficiencies with their standard errors (percent
+// and percentage points, as every efficiency of the page), R², slope and
+// intercept with theirs, the points and the quantities they span.
 std::string curveNumbers(const StandardCurve& c) {
     const std::string unit = c.unit.empty() ? "" : " " + htmlText(c.unit);
-    return "Efficiency: curve " + withSe(c.efficiency, c.efficiencySe) + ", analysis " +
-           withSe(c.methodEfficiency, c.methodEfficiencySe) + " \xC2\xB7 R\xC2\xB2 " +
-           (std::isnan(c.rSquared) ? std::string(kMissing) : formatNumber(c.rSquared)) + " \xC2\xB7 slope " +
-           withSe(c.slope, c.slopeSe) + " \xC2\xB7 intercept " + withSe(c.intercept, c.interceptSe) +
-           " \xC2\xB7 " + std::to_string(c.n) + (c.n == 1 ? " point" : " points") + ", quantities " +
-           formatNumber(c.quantityMin) + " .. " + formatNumber(c.quantityMax) + unit;
+    return "Efficiency: curve " + quantCell(c.efficiency, c.efficiencySe, efficiencyPercent, efficiencyStderrPoints) +
+           ", analysis " +
+           quantCell(c.methodEfficiency, c.methodEfficiencySe, efficiencyPercent, efficiencyStderrPoints) +
+           " \xC2\xB7 R\xC2\xB2 " + quantCell(c.rSquared, fourDecimals) + " \xC2\xB7 slope " +
+           quantCell(c.slope, c.slopeSe, threeDecimals, twoDigits) + " \xC2\xB7 intercept " +
+           quantCell(c.intercept, c.interceptSe, threeDecimals, twoDigits) + " \xC2\xB7 " + std::to_string(c.n) +
+           (c.n == 1 ? " point" : " points") + ", quantities " +
+           intervalCell(c.quantityMin, c.quantityMax, quantityText) + unit;
 }
 
 }  // namespace
@@ -575,7 +606,8 @@ void appendReferenceStability(std::string& out, const ReferenceStability& s) {
             out += "<tr><td>" + std::to_string(k + 1) + "</td><td style=\"text-align:left\">";
             const std::vector<StabilityValue>& values = s.steps[k].values;
             for (std::size_t v = 0; v < values.size(); ++v) {
-                out += (v == 0 ? "" : " \xC2\xB7 ") + htmlText(values[v].target) + " " + quantText(values[v].m);
+                out += (v == 0 ? "" : " \xC2\xB7 ") + htmlText(values[v].target) + " " +
+                       quantCell(values[v].m, threeDecimals);
             }
             out += "</td><td>" + (s.steps[k].excluded.empty() ? std::string(kMissing) : htmlText(s.steps[k].excluded)) +
                    "</td></tr>";

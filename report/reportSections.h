@@ -45,9 +45,15 @@
 // Numbers are written as the result table writes them; a value it writes as
 // "Error!", and a standard error or CV% of a single value (0 in the table),
 // is an en dash. `large` starts the sample panels and overlays collapsed. The
-// relative quantities, numbers the result table does not hold, are written
-// with four decimals (four significant digits below 1), a missing one as an
-// en dash.
+// numbers of the quantification sections (relative expression and its
+// tests, standard curves, reference stability), which the result table does
+// not hold, are rounded for reading (report/readableNumbers.h): CTs in
+// cycles with two decimals, efficiencies in percent ± percentage points,
+// log2 values with two decimals and their standard errors with two
+// significant digits, folds and quantities with three significant digits,
+// p with two, M with three decimals; each keeps the
+// value as the quantification table writes it in its tooltip, and a missing
+// one is an en dash.
 #ifndef ZENTRIMO_REPORT_REPORTSECTIONS_H
 #define ZENTRIMO_REPORT_REPORTSECTIONS_H
 

@@ -1,6 +1,7 @@
 // The numbers people read on the page: rounding to a fixed number of
 // decimals or significant digits with the zeros kept, efficiencies in percent
-// and their standard errors in percentage points, and a dash for any value
+// and their standard errors in percentage points, folds and quantities with
+// three significant digits, p-values with two, and a dash for any value
 // that is not a number.
 #include "report/readableNumbers.h"
 
@@ -53,6 +54,30 @@ TEST(readableNumbers, efficiencyInPercentAndItsErrorInPercentagePoints) {
     EXPECT_EQ(cycleText(5.46756), "5.47");
 }
 
+TEST(readableNumbers, quantitiesKeepThreeDigitsPlainOnlyBetweenTenThousandthsAndAMillion) {
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {0.00104, "0.00104"},   {1234.5, "1230"},       {1, "1.00"},           {5.251234, "5.25"},
+        {0.0001, "0.000100"},   {0.00009996, "0.000100"}, {0.0000999, "9.99e-05"}, {5e-7, "5.00e-07"},
+        {999499, "999000"},     {999999.7, "1.00e+06"}, {1234567, "1.23e+06"}, {-2.5e7, "-2.50e+07"},
+        {1e300, "1.00e+300"},   {4.9e-324, "4.94e-324"}, {1.7976931348623157e308, "1.80e+308"}, {0, "0"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(quantityText(c.value), c.text) << c.value;
+}
+
+TEST(readableNumbers, pValuesWithTwoDigitsAndTinyOnesAsABound) {
+    const struct {
+        double p;
+        const char* text;
+    } cases[] = {
+        {0.0123456, "0.012"}, {0.3125, "0.31"}, {1, "1.0"},          {0.046875, "0.047"},
+        {0.0001, "0.00010"},  {0.0000999, "< 0.0001"}, {1e-12, "< 0.0001"}, {0, "< 0.0001"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(pValueText(c.p), c.text) << c.p;
+}
+
 TEST(readableNumbers, aValueThatIsNoNumberIsADash) {
     for (const double v : {kNan, kInf, -kInf}) {
         EXPECT_EQ(efficiencyPercent(v), kDash);
@@ -60,6 +85,8 @@ TEST(readableNumbers, aValueThatIsNoNumberIsADash) {
         EXPECT_EQ(cycleText(v), kDash);
         EXPECT_EQ(significantDigits(v, 2), kDash);
         EXPECT_EQ(fixedDecimals(v, 2), kDash);
+        EXPECT_EQ(quantityText(v), kDash);
+        EXPECT_EQ(pValueText(v), kDash);
     }
 }
 

@@ -40,6 +40,11 @@ const double kInf = std::numeric_limits<double>::infinity();
 const std::string kDash = "\xE2\x80\x93";
 const std::string kPlusMinus = " \xC2\xB1 ";
 
+// A number rounded for reading, its full value in the tooltip.
+std::string shown(const std::string& full, const std::string& readable) {
+    return "<span title=\"" + full + "\">" + readable + "</span>";
+}
+
 // The dilution series of target Dil: CT = 35 - 3.3 log10(quantity), the
 // standards at 10, 100, 1000 and 10000 copies a little off the line.
 constexpr double kIntercept = 35, kSlope = -3.3;
@@ -304,30 +309,47 @@ TEST(reportExperiment, testTableGivesFoldIntervalPAndAdjustedPPerTarget) {
     ASSERT_FALSE(ref.empty());
     EXPECT_NE(section(p, "expression").find("each condition against the control <b>A</b>"), std::string::npos);
     EXPECT_NE(section(p, "expression").find("over all 4 tests"), std::string::npos);
-    // The comparison, its n's, fold with interval, test, p and adjusted p;
-    // the condition without a test says why; the overall test by its name.
-    EXPECT_NE(dil.find("<tr><td>B vs A</td><td>3 vs 3</td><td>1.2346</td><td>0.5 .. 1.9691</td>"
-                       "<td>Welch t-test</td><td>0.01235</td><td>0.02469</td><td class=\"flags\"></td></tr>"),
+    // The comparison, its n's, fold with interval (two decimals), test, p
+    // and adjusted p (two significant digits), each with its full value in
+    // the tooltip; the condition without a test says why; the overall test
+    // by its name.
+    EXPECT_NE(dil.find("<tr><td>B vs A</td><td>3 vs 3</td><td>" + shown("1.234567", "1.23") + "</td><td>" +
+                       shown("0.5 .. 1.96912", "0.50 .. 1.97") + "</td><td>Welch t-test</td><td>" +
+                       shown("0.0123456", "0.012") + "</td><td>" + shown("0.0246912", "0.025") +
+                       "</td><td class=\"flags\"></td></tr>"),
               std::string::npos)
         << dil;
-    EXPECT_NE(dil.find("<tr><td>C vs A</td><td>1 vs 3</td><td>2</td><td>" + kDash + "</td><td>" + kDash +
+    EXPECT_NE(dil.find("<tr><td>C vs A</td><td>1 vs 3</td><td>" + shown("2", "2.00") + "</td><td>" + kDash +
+                       "</td><td>" + kDash +
                        "</td><td>" + kDash + "</td><td>" + kDash +
                        "</td><td class=\"flags\"><span>single-sample</span> \xC2\xB7 fewer than 2 samples in the "
                        "condition or the control</td></tr>"),
               std::string::npos)
         << dil;
     EXPECT_NE(dil.find("<tr><td>all conditions</td><td>7</td><td>" + kDash + "</td><td>" + kDash +
-                       "</td><td>Welch ANOVA</td><td>0.03</td><td>0.045</td>"),
+                       "</td><td>Welch ANOVA</td><td>" + shown("0.03", "0.030") + "</td><td>" +
+                       shown("0.045", "0.045") + "</td>"),
               std::string::npos)
         << dil;
     // Each target's tests in its own block, after its table of rows.
     EXPECT_EQ(dil.find("0.3125"), std::string::npos);
-    EXPECT_NE(ref.find("<tr><td>B vs A</td><td>3 vs 3</td><td>-0.25</td><td>-0.75 .. 0.25</td>"
-                       "<td>Welch t-test</td><td>0.3125</td><td>0.4688</td>"),
+    EXPECT_NE(ref.find("<tr><td>B vs A</td><td>3 vs 3</td><td>" + shown("-0.25", "-0.25") + "</td><td>" +
+                       shown("-0.75 .. 0.25", "-0.75 .. 0.25") + "</td><td>Welch t-test</td><td>" +
+                       shown("0.3125", "0.31") + "</td><td>" + shown("0.46875", "0.47") + "</td>"),
               std::string::npos)
         << ref;
     EXPECT_EQ(ref.find("all conditions"), std::string::npos);
     EXPECT_LT(ref.find("<table class=\"expr\">"), ref.find("<table class=\"expr tests\">"));
+
+    // A p far below what a test can tell is a bound, the number in the
+    // tooltip.
+    QuantRun tiny = run;
+    tiny.tests.rows[0].p = 1e-12;
+    tiny.tests.rows[0].pAdjusted = 4e-12;
+    EXPECT_NE(details(page(&tiny), "data-target=\"1\"")
+                  .find("<td>Welch t-test</td><td>" + shown("1e-12", "&lt; 0.0001") + "</td><td>" +
+                        shown("4e-12", "&lt; 0.0001") + "</td>"),
+              std::string::npos);
 
     // A control the run lacks is said in place of the tests.
     QuantRun refused = run;
@@ -391,11 +413,15 @@ TEST(reportExperiment, standardsUnknownsAndLineLieWhereTheirNumbersPutThem) {
     const QuantRun run = experiment();
     const std::string block = details(page(&run), "data-curve=\"1\"");
     ASSERT_FALSE(block.empty());
-    // The title's numbers: both efficiencies, R², slope, intercept, points.
-    EXPECT_NE(block.find("<p>Efficiency: curve 1.0092" + kPlusMinus + "0.01, analysis 0.9" + kPlusMinus +
-                         "0.005 \xC2\xB7 R\xC2\xB2 0.999 \xC2\xB7 slope -3.3" + kPlusMinus +
-                         "0.02 \xC2\xB7 intercept 35" + kPlusMinus + "0.1 \xC2\xB7 8 points, quantities 10 .. "
-                         "10000 copies</p>"),
+    // The title's numbers: both efficiencies in percent, R², slope,
+    // intercept, points and the quantities' range, each rounded with its
+    // full value in the tooltip.
+    const std::string pm = kPlusMinus, dot = " \xC2\xB7 ";
+    EXPECT_NE(block.find("<p>Efficiency: curve " + shown("1.0092" + pm + "0.01", "100.9 %" + pm + "1.0") +
+                         ", analysis " + shown("0.9" + pm + "0.005", "90.0 %" + pm + "0.50") + dot + "R\xC2\xB2 " +
+                         shown("0.999", "0.9990") + dot + "slope " +
+                         shown("-3.3" + pm + "0.02", "-3.300" + pm + "0.020") + dot + "intercept " + shown("35" + pm + "0.1", "35.000" + pm + "0.10") + dot +
+                         "8 points, quantities " + shown("10 .. 10000", "10.0 .. 10000") + " copies</p>"),
               std::string::npos)
         << block.substr(0, 600);
     EXPECT_NE(block.find("<p class=\"flags\"><span>efficiency-disagrees</span></p>"), std::string::npos);
@@ -475,7 +501,7 @@ TEST(reportExperiment, aCurveThatFailedSaysWhyAndDrawsOnlyWhatItHas) {
     EXPECT_EQ(flatBlock.find("Efficiency:"), std::string::npos);
     // A rising curve: its line and numbers, the missing efficiency a dash.
     const std::string risingBlock = details(p, "data-curve=\"3\"");
-    EXPECT_NE(risingBlock.find("Efficiency: curve " + kDash + ", analysis 0.9"), std::string::npos);
+    EXPECT_NE(risingBlock.find("Efficiency: curve " + kDash + ", analysis <span title=\"0.9"), std::string::npos);
     EXPECT_EQ(count(risingBlock, "<polyline class=\"fit\""), 1u);
     EXPECT_EQ(count(s, "<svg class=\"stdplot\""), 2u);
 }
@@ -491,9 +517,11 @@ TEST(reportExperiment, stabilityChartsPutBarsAndTheLimitOnTheirAxis) {
         << s.substr(0, 600);
     EXPECT_NE(s.find("1. <b>Dil</b> \xC2\xB7 2. <b>Alt</b> \xC2\xB7 3. <b>Ref</b> \xC2\xB7 4. <b>Odd</b>"),
               std::string::npos);
-    EXPECT_NE(s.find("<tr><td>2</td><td style=\"text-align:left\">Ref 0.45 \xC2\xB7 Dil 0.28 \xC2\xB7 Alt 0.4</td>"
-                     "<td>Ref</td></tr>"),
+    // M with three decimals, read against the limit 0.15; one without M a dash.
+    EXPECT_NE(s.find("<tr><td>2</td><td style=\"text-align:left\">Ref " + shown("0.45", "0.450") + " \xC2\xB7 Dil " +
+                     shown("0.28", "0.280") + " \xC2\xB7 Alt " + shown("0.4", "0.400") + "</td><td>Ref</td></tr>"),
               std::string::npos);
+    EXPECT_NE(s.find(" \xC2\xB7 Odd " + kDash + "</td><td>Odd</td></tr>"), std::string::npos);
 
     // M of the first step, the most stable first, the one without M last
     // and without bar; each bar from 0 to its value.

@@ -1,6 +1,7 @@
 // The relative-expression section of the report: shown only for a run that
 // made relative quantities, how they were normalised and scaled, one fold
 // plot and table per target with hostile names kept out of the markup, the
+// table's numbers rounded for reading with the full values in tooltips, the
 // fold axis read back from the drawing, and collapsing when there are many
 // targets. The quantities are set by hand; quantify() is tested in tests/quant.
 #include "report/htmlReport.h"
@@ -250,18 +251,86 @@ TEST(reportExpression, oneDotPerValueTheCalibratorAndReferenceMarked) {
     EXPECT_NE(s.find("<tr><td>replicate-spread</td><td>0</td>"), std::string::npos);
 }
 
-TEST(reportExpression, tableWritesFourDecimalsAndMissingValuesAsADash) {
-    const Quantification q = twoTargets();
-    const std::string il6 = target(page(&q), 2);
-    // n, CT mean +- SE, efficiency +- SE (source), log2 value +- SE, fold, interval.
-    EXPECT_NE(il6.find("<td>3</td><td>23.4567" + kPlusMinus + "0.0123</td><td>0.95" + kPlusMinus +
-                       "0.02 (gene)</td><td>2" + kPlusMinus + "0.5</td><td>5.2512</td><td>2 .. 8</td>"),
-              std::string::npos)
-        << il6;
-    EXPECT_NE(il6.find("<td>1</td><td>23.4567" + kPlusMinus + kDash + "</td><td>0.95" + kPlusMinus +
-                       "0.02 (gene)</td><td>" + kDash + "</td><td>" + kDash + "</td><td>" + kDash + "</td>"),
-              std::string::npos)
-        << il6;
+// The cells of a table row after its first, whose text is `first`; empty
+// when no row starts so.
+std::vector<std::string> rowCells(const std::string& html, const std::string& first) {
+    const std::size_t at = html.find("<tr><td>" + first + "</td>");
+    if (at == std::string::npos) return {};
+    const std::string tr = html.substr(at, html.find("</tr>", at) - at);
+    std::vector<std::string> cells;
+    static const std::regex cell(R"re(<td(?: class="flags")?>(.*?)</td>)re");
+    for (std::sregex_iterator c(tr.begin(), tr.end(), cell), end; c != end; ++c) cells.push_back((*c)[1]);
+    cells.erase(cells.begin());
+    return cells;
+}
+
+// A rounded cell: its full value in the tooltip.
+std::string shown(const std::string& full, const std::string& readable) {
+    return "<span title=\"" + full + "\">" + readable + "</span>";
+}
+
+TEST(reportExpression, tableRoundsForReadingAndKeepsTheFullValuesInTooltips) {
+    Quantification q;
+    q.targets = {"t"};
+    QuantRow plain = row("t", "plain", "c", 2, 2, 8);
+    plain.fold = 5.251234;
+    QuantRow single = row("t", "single", "", kNan, kNan, kNan);
+    single.n = 1;
+    single.ctSe = single.log2ValueSe = single.fold = kNan;
+    QuantRow noEfficiencySe = row("t", "noEfficiencySe", "", -0.004, 0.5, 2);
+    noEfficiencySe.efficiencySe = kNan;
+    noEfficiencySe.log2ValueSe = 0.0041;
+    noEfficiencySe.fold = 0.99723;
+    noEfficiencySe.efficiencySource = zentrimo::EfficiencySource::standardCurve;
+    QuantRow tiny = row("t", "tiny", "", -10.5, 0.00009, 0.0052);
+    tiny.fold = 0.000690534;
+    tiny.ctMean = 35.99999;
+    QuantRow huge = row("t", "huge", "", 25, 1234567.8, kInf);
+    huge.fold = 33554432;
+    huge.ctMean = 8.004;
+    huge.efficiency = 1.0;
+    huge.efficiencySe = 0.00049;
+    q.rows = {plain, single, noEfficiencySe, tiny, huge};
+    const std::string table = target(page(&q), 1);
+    const std::string pm = kPlusMinus, to = " .. ";
+    // n, CT mean +- SE, efficiency +- SE (source), log2 value +- SE, fold, interval, flags.
+    const struct {
+        const char* sample;
+        std::vector<std::string> cells;
+    } cases[] = {
+        {"plain",
+         {"c", "3", shown("23.456749" + pm + "0.0123", "23.46" + pm + "0.01"),
+          shown("0.95" + pm + "0.02", "95.0 %" + pm + "2.0") + " (gene)", shown("2" + pm + "0.5", "2.00" + pm + "0.50"),
+          shown("5.251234", "5.25"), shown("2" + to + "8", "2.00" + to + "8.00"), ""}},
+        // A standard error of one replicate and values it could not give:
+        // dashes, and no number in their tooltips either.
+        {"single",
+         {"", "1", shown("23.456749" + pm + kDash, "23.46" + pm + kDash),
+          shown("0.95" + pm + "0.02", "95.0 %" + pm + "2.0") + " (gene)", kDash, kDash, kDash, ""}},
+        {"noEfficiencySe",
+         {"", "3", shown("23.456749" + pm + "0.0123", "23.46" + pm + "0.01"),
+          shown("0.95" + pm + kDash, "95.0 %" + pm + kDash) + " (standard-curve)",
+          shown("-0.004" + pm + "0.0041", "0.00" + pm + "0.0041"), shown("0.99723", "0.997"),
+          shown("0.5" + to + "2", "0.500" + to + "2.00"), ""}},
+        // Folds far below and above 1 keep three digits; beyond a million
+        // in scientific form, an infinite end a dash.
+        {"tiny",
+         {"", "3", shown("35.99999" + pm + "0.0123", "36.00" + pm + "0.01"),
+          shown("0.95" + pm + "0.02", "95.0 %" + pm + "2.0") + " (gene)",
+          shown("-10.5" + pm + "0.5", "-10.50" + pm + "0.50"), shown("0.000690534", "0.000691"),
+          shown("9e-05" + to + "0.0052", "9.00e-05" + to + "0.00520"), ""}},
+        {"huge",
+         {"", "3", shown("8.004" + pm + "0.0123", "8.00" + pm + "0.01"),
+          shown("1" + pm + "0.00049", "100.0 %" + pm + "0.049") + " (gene)",
+          shown("25" + pm + "0.5", "25.00" + pm + "0.50"), shown("33554432", "3.36e+07"),
+          shown("1234567.8" + to + kDash, "1.23e+06" + to + kDash), ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sample);
+        EXPECT_EQ(rowCells(table, c.sample), c.cells);
+    }
+    EXPECT_EQ(table.find("nan"), std::string::npos);
+    EXPECT_EQ(table.find("inf"), std::string::npos);
 }
 
 TEST(reportExpression, intervalBarsAndDotsLieOnTheFoldAxis) {

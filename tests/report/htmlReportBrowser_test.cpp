@@ -226,17 +226,19 @@ LinearAxes linearAxes(const std::string& panel) {
     return axes;
 }
 
-// Each analysed panel (not failed) as the browser built it: cycle labels
-// below, at least 3 of them and evenly stepped, from the first cycle of the
-// run to its last (each end within one step); at least 2 fluorescence labels
-// left; a log view and the two buttons that switch to it, ahead of the
-// drawing (the switch is a CSS sibling rule: input ~ input:checked ~ svg).
-void expectPanelAxesAndViews(const std::string& dom, std::pair<double, double> run, std::size_t samples) {
+// Each analysed panel (status 0: not failed, nor a control without
+// amplification, which has no fit to show) as the browser built it: cycle
+// labels below, at least 3 of them and evenly stepped, from the first cycle
+// of the run to its last (each end within one step); at least 2 fluorescence
+// labels left; a log view and the two buttons that switch to it, ahead of
+// the drawing (the switch is a CSS sibling rule: input ~ input:checked ~ svg).
+void expectPanelAxesAndViews(const std::string& dom, std::pair<double, double> run, std::size_t samples,
+                             std::size_t failed) {
     const std::vector<std::string> panels = elements(dom, "<figure class=\"panel", "</figure>");
     ASSERT_EQ(panels.size(), samples);
     std::size_t analysed = 0;
     for (const std::string& panel : panels) {
-        if (panel.substr(0, panel.find('>')).find("class=\"panel failed\"") != std::string::npos) continue;
+        if (panel.substr(0, panel.find('>')).find(" data-status=\"0\"") == std::string::npos) continue;
         ++analysed;
         SCOPED_TRACE(panel.substr(0, panel.find('>') + 1));
         const LinearAxes axes = linearAxes(panel);
@@ -254,7 +256,7 @@ void expectPanelAxesAndViews(const std::string& dom, std::pair<double, double> r
         EXPECT_EQ(count(panel.substr(0, svg), "<input type=\"radio\""), 2u);
         EXPECT_EQ(count(panel.substr(svg), "<input"), 0u);
     }
-    EXPECT_GT(analysed, 0u);
+    EXPECT_EQ(analysed, samples - failed);
 }
 
 struct Plate {
@@ -291,7 +293,7 @@ TEST_P(htmlReportBrowser, rendersEveryPanelWithAxesAndBothViewsWithoutConsoleErr
     EXPECT_NE(dom.out.find("</html>"), std::string::npos);
     EXPECT_EQ(dom.err.find("Uncaught"), std::string::npos) << dom.err;
     EXPECT_EQ(dom.err.find("ERROR:CONSOLE"), std::string::npos) << dom.err;
-    expectPanelAxesAndViews(dom.out, cycleSpan(plate.file), plate.samples);
+    expectPanelAxesAndViews(dom.out, cycleSpan(plate.file), plate.samples, plate.failed);
     EXPECT_EQ(dom.out.find("id=\"plate\""), std::string::npos);
     EXPECT_EQ(dom.out.find("data-well"), std::string::npos);
 

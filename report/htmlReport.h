@@ -62,9 +62,6 @@ namespace zentrimo {
 
 // Plates with more samples than this open with every gene group collapsed.
 constexpr std::size_t kCollapseAboveSamples = 200;
-// Runs with more targets than this open with every target's relative
-// expression collapsed.
-constexpr std::size_t kCollapseAboveTargets = 12;
 // Lists (warnings, errors, reactions left out) longer than this scroll inside
 // a box of their own instead of pushing the rest of the page down.
 constexpr std::size_t kScrollAboveItems = 20;

@@ -477,14 +477,15 @@ void appendRelativeExpression(std::string& out, const Quantification& q, const C
         out += "<p>No relative quantities.</p>\n";
         return;
     }
-    const bool open = targets.size() <= kCollapseAboveTargets;
+    // Open for any number of targets: like the rest of the page above the
+    // sample panels, the results are read first.
     for (std::size_t t = 0; t < targets.size(); ++t) {
         const auto& [target, rows] = targets[t];
         if (rows.empty()) continue;
         bool reference = false;
         for (const std::string& r : q.references) reference = reference || r == target;
         for (const QuantRow* row : rows) reference = reference || row->reference;
-        out += std::string(open ? "<details open" : "<details") + " data-target=\"" + std::to_string(t + 1) +
+        out += "<details open data-target=\"" + std::to_string(t + 1) +
                "\"><summary>" + htmlText(target);
         if (reference) out += " <span class=\"ref\">reference</span>";
         out += " (" + std::to_string(rows.size()) + (rows.size() == 1 ? " sample" : " samples") +
@@ -521,14 +522,13 @@ void appendStandardCurves(std::string& out, const QuantRun& run) {
     }
     out += "</table></details>\n";
 
-    const bool open = run.curves.size() <= kCollapseAboveTargets;
     for (std::size_t k = 0; k < run.curves.size(); ++k) {
         const StandardCurve& curve = run.curves[k];
         std::vector<const QuantRow*> rows;
         for (const QuantRow& row : run.quantification.rows) {
             if (row.target == curve.target) rows.push_back(&row);
         }
-        out += std::string(open ? "<details open" : "<details") + " data-curve=\"" + std::to_string(k + 1) +
+        out += "<details open data-curve=\"" + std::to_string(k + 1) +
                "\"><summary>" + htmlText(curve.target) + " (" + std::to_string(curve.n) +
                (curve.n == 1 ? " point" : " points") + ")</summary>\n";
         if (hasCurve(curve)) {

@@ -407,11 +407,13 @@ TEST(reportExpression, wildValuesStayInsideThePlot) {
     EXPECT_LE(ticks.size(), 9u);
 }
 
-TEST(reportExpression, manyTargetsOpenCollapsedAndPlotsGrowWithTheirRows) {
-    for (const std::size_t targets : {zentrimo::kCollapseAboveTargets, zentrimo::kCollapseAboveTargets + 1}) {
+// However many targets a run has, each target's expression starts open (it
+// is read before the sample panels), and each plot is as tall as its rows.
+TEST(reportExpression, everyTargetOpensAndPlotsGrowWithTheirRows) {
+    for (const std::size_t targets : {std::size_t{2}, std::size_t{13}}) {
         SCOPED_TRACE(targets);
         Quantification q;
-        const std::size_t samples = targets == zentrimo::kCollapseAboveTargets ? 2 : 300;
+        const std::size_t samples = targets == 2 ? 2 : 300;
         for (std::size_t t = 0; t < targets; ++t) {
             q.targets.push_back("t" + std::to_string(t));
             for (std::size_t s = 0; s < samples; ++s) {
@@ -419,9 +421,8 @@ TEST(reportExpression, manyTargetsOpenCollapsedAndPlotsGrowWithTheirRows) {
             }
         }
         const std::string s = section(page(&q));
-        const bool large = targets > zentrimo::kCollapseAboveTargets;
-        EXPECT_EQ(count(s, "<details open data-target="), large ? 0u : targets);
-        EXPECT_EQ(count(s, "<details data-target="), large ? targets : 0u);
+        EXPECT_EQ(count(s, "<details open data-target="), targets);
+        EXPECT_EQ(count(s, "<details data-target="), 0u);
         // Each plot as tall as its rows: 14 units a row besides the axis.
         const std::regex height(R"re(<svg class="foldplot" viewBox="0 0 [^ ]+ ([^"]+)")re");
         std::size_t plots = 0;

@@ -1,10 +1,10 @@
 #include "report/plateMap.h"
 
 #include "report/htmlText.h"
+#include "report/readableNumbers.h"
 #include "report/reportSections.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -15,7 +15,6 @@ namespace zentrimo::report {
 
 namespace {
 
-const char* const kMissing = "\xE2\x80\x93";
 const char* const kDot = " \xC2\xB7 ";
 
 // The largest grid drawn (a 1536-well plate); a run declaring more is listed.
@@ -56,13 +55,6 @@ std::string hexColour(const unsigned char (&rgb)[3]) {
     return text;
 }
 
-// A number with a fixed count of decimals, whatever the locale.
-std::string fixedText(double value, int decimals) {
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string(kMissing);
-}
-
 // The two numbers a map shows, NaN where the sample has none to show.
 double ctOf(const SampleView& v) {
     const double ct = v.value(kCt);
@@ -73,8 +65,6 @@ double efficiencyOf(const SampleView& v) {
     return std::isfinite(e) ? e : NAN;
 }
 
-std::string ctText(double ct) { return std::isnan(ct) ? kMissing : fixedText(ct, 2); }
-std::string efficiencyText(double e) { return std::isnan(e) ? kMissing : fixedText(e * 100, 1) + " %"; }
 
 bool failedWell(const SampleView& v) { return v.status != 0 && !v.controlWithoutAmplification(); }
 bool negativeControl(const SampleView& v) { return isNegativeControl(v.origin->sampleType); }
@@ -90,8 +80,8 @@ std::string tooltip(const SampleView& v) {
     const SampleOrigin& o = *v.origin;
     std::string text = v.name + kDot + o.well;
     if (!o.target.empty()) text += kDot + o.target;
-    text += kDot + o.sampleType + kDot + "CT " + ctText(ctOf(v)) + kDot + "E " + efficiencyText(efficiencyOf(v)) +
-            kDot + outcomeOf(v);
+    text += kDot + o.sampleType + kDot + "CT " + cycleText(ctOf(v)) + kDot + "E " +
+            efficiencyPercent(efficiencyOf(v)) + kDot + outcomeOf(v);
     return htmlText(text);
 }
 
@@ -215,8 +205,8 @@ struct Measure {
     double minimumSpan;
 };
 const Measure kMeasures[] = {
-    {"ct", "CT", ctOf, ctText, kMinimumCtSpan},
-    {"efficiency", "Efficiency", efficiencyOf, efficiencyText, kMinimumEfficiencySpan},
+    {"ct", "CT", ctOf, cycleText, kMinimumCtSpan},
+    {"efficiency", "Efficiency", efficiencyOf, efficiencyPercent, kMinimumEfficiencySpan},
 };
 
 void appendCell(std::string& out, int row, int column, const SampleView* v, const Measure& measure,
@@ -280,8 +270,8 @@ void appendReactionList(std::string& out, const std::vector<const SampleView*>& 
         const SampleOrigin& o = *v->origin;
         out += "<tr data-well=\"" + htmlText(o.well) + "\"><td>" + htmlText(o.well) + "</td><td><a href=\"" +
                panelLink(*v) + "\">" + htmlText(v->name) + "</a></td><td>" + htmlText(o.sampleType) + "</td><td>" +
-               htmlText(o.target) + "</td><td>" + ctText(ctOf(*v)) + "</td><td>" + efficiencyText(efficiencyOf(*v)) +
-               "</td><td" + (failedWell(*v) ? " class=\"bad\"" : "") + ">" + htmlText(outcomeOf(*v)) +
+               htmlText(o.target) + "</td><td>" + cycleText(ctOf(*v)) + "</td><td>" +
+               efficiencyPercent(efficiencyOf(*v)) + "</td><td" + (failedWell(*v) ? " class=\"bad\"" : "") + ">" + htmlText(outcomeOf(*v)) +
                "</td></tr>\n";
     }
     out += "</table>\n";
@@ -311,7 +301,7 @@ void appendRun(std::string& out, const RunMap& run) {
 
 std::string runLabel(const Run& run, bool experiments) {
     std::string label = experiments ? "Experiment " + htmlText(run.experiment) + kDot + "run " : "Run ";
-    return label + (run.id.empty() ? std::string(kMissing) : htmlText(run.id));
+    return label + (run.id.empty() ? std::string(kMissingValue) : htmlText(run.id));
 }
 
 std::string keySwatch(const char* classes, const char* name) {

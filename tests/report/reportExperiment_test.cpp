@@ -32,18 +32,14 @@ using zentrimo::StandardCurve;
 using zentrimo::TestFlag;
 using zentrimo::TestRow;
 using zentrimo::test::count;
+using zentrimo::test::kDash;
+using zentrimo::test::kInf;
+using zentrimo::test::kNan;
+using zentrimo::test::kPlusMinus;
+using zentrimo::test::shown;
 using zentrimo::test::coordinates;
 using zentrimo::test::validUtf8;
 
-const double kNan = std::nan("");
-const double kInf = std::numeric_limits<double>::infinity();
-const std::string kDash = "\xE2\x80\x93";
-const std::string kPlusMinus = " \xC2\xB1 ";
-
-// A number rounded for reading, its full value in the tooltip.
-std::string shown(const std::string& full, const std::string& readable) {
-    return "<span title=\"" + full + "\">" + readable + "</span>";
-}
 
 // The dilution series of target Dil: CT = 35 - 3.3 log10(quantity), the
 // standards at 10, 100, 1000 and 10000 copies a little off the line.

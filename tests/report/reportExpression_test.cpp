@@ -26,13 +26,14 @@ using zentrimo::Quantification;
 using zentrimo::QuantFlag;
 using zentrimo::QuantRow;
 using zentrimo::test::count;
+using zentrimo::test::kDash;
+using zentrimo::test::kInf;
+using zentrimo::test::kNan;
+using zentrimo::test::kPlusMinus;
+using zentrimo::test::shown;
 using zentrimo::test::coordinates;
 using zentrimo::test::validUtf8;
 
-const double kNan = std::nan("");
-const double kInf = std::numeric_limits<double>::infinity();
-const std::string kDash = "\xE2\x80\x93";
-const std::string kPlusMinus = " \xC2\xB1 ";
 const std::string kHostile = "<&\">treated";
 const std::string kHostileEscaped = "&lt;&amp;&quot;&gt;treated";
 
@@ -262,11 +263,6 @@ std::vector<std::string> rowCells(const std::string& html, const std::string& fi
     for (std::sregex_iterator c(tr.begin(), tr.end(), cell), end; c != end; ++c) cells.push_back((*c)[1]);
     cells.erase(cells.begin());
     return cells;
-}
-
-// A rounded cell: its full value in the tooltip.
-std::string shown(const std::string& full, const std::string& readable) {
-    return "<span title=\"" + full + "\">" + readable + "</span>";
 }
 
 TEST(reportExpression, tableRoundsForReadingAndKeepsTheFullValuesInTooltips) {

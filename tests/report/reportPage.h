@@ -6,11 +6,24 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdlib>
+#include <limits>
 #include <regex>
 #include <string>
 #include <vector>
 
 namespace zentrimo::test {
+
+const double kNan = std::nan("");
+const double kInf = std::numeric_limits<double>::infinity();
+// How the page writes a missing value, and a value with its standard error.
+const std::string kDash = "\xE2\x80\x93";
+const std::string kPlusMinus = " \xC2\xB1 ";
+
+// A number rounded for reading as the page writes it: its full value in the
+// tooltip.
+inline std::string shown(const std::string& full, const std::string& readable) {
+    return "<span title=\"" + full + "\">" + readable + "</span>";
+}
 
 // How often `what` occurs in `text`, without overlaps.
 inline std::size_t count(const std::string& text, const std::string& what) {

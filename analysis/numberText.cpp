@@ -244,6 +244,12 @@ std::string formatDecimals(double value, int digits) {
     return text.erase(end, exponent - end);
 }
 
+std::string formatFixed(double value, int decimals) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value > 0 ? "inf" : "-inf";
+    return fmt::format("{:.{}f}", value, std::max(decimals, 0));
+}
+
 std::string shortestNumber(double value) {
     // The sign bit of a NaN carries no meaning for a reader.
     if (std::isnan(value)) return "nan";

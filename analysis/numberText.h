@@ -65,6 +65,14 @@ void appendNumber(std::string& out, double value);
 // least 1.
 std::string formatDecimals(double value, int digits);
 
+// A double with exactly `decimals` digits after the point (none and no point
+// for 0), rounded from its exact binary value as printf's %.*f rounds it in
+// the "C" locale: 12.345 is "12.35" for 2 ("12.345" is stored slightly
+// above), 0.125 is "0.12" (an exact tie keeps the even digit). Trailing
+// zeros stay ("23.50"). Infinities are "inf" and "-inf"; every NaN is "nan".
+// `decimals` is taken as at least 0.
+std::string formatFixed(double value, int decimals);
+
 // A double as the shortest decimal text that reads back as the same value:
 // 0.1 is "0.1", 1/3 is "0.3333333333333333". Of the plain form ("0.001",
 // "1200") and the scientific form ("1e-07", "1.5e+300", two exponent digits

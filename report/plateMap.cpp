@@ -1,10 +1,10 @@
 #include "report/plateMap.h"
 
+#include "analysis/numberText.h"
 #include "report/htmlText.h"
 #include "report/reportSections.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -56,13 +56,6 @@ std::string hexColour(const unsigned char (&rgb)[3]) {
     return text;
 }
 
-// A number with a fixed count of decimals, whatever the locale.
-std::string fixedText(double value, int decimals) {
-    char text[64];
-    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed, decimals);
-    return written.ec == std::errc() ? std::string(text, written.ptr) : std::string(kMissing);
-}
-
 // The two numbers a map shows, NaN where the sample has none to show.
 double ctOf(const SampleView& v) {
     const double ct = v.value(kCt);
@@ -73,8 +66,8 @@ double efficiencyOf(const SampleView& v) {
     return std::isfinite(e) ? e : NAN;
 }
 
-std::string ctText(double ct) { return std::isnan(ct) ? kMissing : fixedText(ct, 2); }
-std::string efficiencyText(double e) { return std::isnan(e) ? kMissing : fixedText(e * 100, 1) + " %"; }
+std::string ctText(double ct) { return std::isnan(ct) ? kMissing : formatFixed(ct, 2); }
+std::string efficiencyText(double e) { return std::isnan(e) ? kMissing : formatFixed(e * 100, 1) + " %"; }
 
 bool failedWell(const SampleView& v) { return v.status != 0 && !v.controlWithoutAmplification(); }
 bool negativeControl(const SampleView& v) { return isNegativeControl(v.origin->sampleType); }

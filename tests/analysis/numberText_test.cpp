@@ -89,6 +89,28 @@ TEST(numberText, WritesDecimalsOrSignificantDigitsForReading) {
     EXPECT_EQ(zentrimo::formatDecimals(5.251234, 0), "5.3");
 }
 
+
+TEST(numberText, WritesAFixedCountOfDecimalsFromTheExactBinaryValue) {
+    // The plate map's CT (2 decimals) and efficiency in percent (1 decimal):
+    // rounding follows the stored value, not its decimal text (12.345 is
+    // stored just above its tie, 1.005 just below), an exact tie keeps the
+    // even digit, trailing zeros stay, and the sign of a rounded-away value too.
+    struct FixedCase {
+        double value;
+        int decimals;
+        const char* text;
+    };
+    const FixedCase cases[] = {
+        {12.345, 2, "12.35"}, {1.005, 2, "1.00"},   {0.125, 2, "0.12"},  {0.375, 2, "0.38"},
+        {23.5, 2, "23.50"},   {99.96, 1, "100.0"},  {2.5, 0, "2"},       {-0.001, 2, "-0.00"},
+        {1e20, 1, "100000000000000000000.0"},       {7.25, -3, "7"},     {kInf, 2, "inf"},
+        {-kInf, 1, "-inf"},   {-kNaN, 2, "nan"},
+    };
+    for (const FixedCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(zentrimo::formatFixed(c.value, c.decimals), c.text);
+    }
+}
 TEST(numberText, WritesTheShorterOfThePlainAndScientificForms) {
     // The plain form on a tie; an integer beyond 2^53 with its exact digits.
     const FormatCase cases[] = {

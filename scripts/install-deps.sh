@@ -10,8 +10,13 @@ set -euo pipefail
 # libxml2-utils: the tests check RDML results against the RDML schema with
 # xmllint. libboost-math-dev: standard curves and the tests between
 # conditions take their distributions from Boost.Math, header-only.
+# emscripten: the browser build (scripts/probe-web.sh) compiles the analysis
+# to WebAssembly with em++, which runs on Node.js (nodejs, a dependency) and
+# needs Debian's acorn module found through NODE_PATH=/usr/share/nodejs
+# (node-acorn, also a dependency, named as the build relies on its place).
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev
-  libfast-float-dev libfmt-dev libboost-math-dev zlib1g-dev chromium man-db libxml2-utils)
+  libfast-float-dev libfmt-dev libboost-math-dev zlib1g-dev chromium man-db libxml2-utils
+  emscripten node-acorn)
 
 missing=()
 for p in "${packages[@]}"; do

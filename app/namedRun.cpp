@@ -92,6 +92,11 @@ std::string sideFilesProblem(const FileJob& job, const NamedOptions& options,
         if (!job.toStandardOutput && key == fileKey(job.output)) {
             return what + " " + inQuotes(file) + " would replace the result " + inQuotes(job.output);
         }
+        for (const auto& also : job.alsoAs) {
+            if (key == fileKey(also.second)) {
+                return what + " " + inQuotes(file) + " would replace the result " + inQuotes(also.second);
+            }
+        }
         for (std::size_t k = 0; k < keys.size(); ++k) {
             if (keys[k] == key) {
                 return files[k].first + " and " + what + " would both write " + inQuotes(file);
@@ -173,18 +178,18 @@ int writeRdml(Zentrimo& analyzer, const FileJob& job, const InputKept& kept, std
 // Writes the analyzer's results in the chosen format to standard output or
 // to `file`, the job's prepared result file; returns the file's status (the
 // run's status, or kOutputFailed when the result could not be written).
-int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, const InputKept& kept,
-                const QuantRun* quant, std::ostream& errors, WholeFile* file) {
+int writeResult(Zentrimo& analyzer, const FileJob& job, const NamedOptions& options, ResultFormat format,
+                const InputKept& kept, const QuantRun* quant, std::ostream& errors, WholeFile* file) {
     const SampleOrigins& origins = kept.origins;
-    if (options.format == ResultFormat::rdml) return writeRdml(analyzer, job, kept, errors, file);
-    if (options.format == ResultFormat::table) {
+    if (format == ResultFormat::rdml) return writeRdml(analyzer, job, kept, errors, file);
+    if (format == ResultFormat::table) {
         std::string text;
         analyzer.saveResults(text, options.settings.oDirection);
         return writeText(analyzer, job, text, file);
     }
     const ResultView results = viewResults(analyzer, origins);
     std::string text;
-    if (options.format == ResultFormat::tidy) {
+    if (format == ResultFormat::tidy) {
         text = tidyResults(results);
     } else {
         // An instrument export reaches the analyzer as a table by column.
@@ -349,6 +354,12 @@ int refuseInput(const FileJob& job, const std::string& problem, int status, std:
     return status;
 }
 
+// Whether the job writes its result in `format`, as its result or besides.
+bool writesFormat(const NamedOptions& options, const FileJob& job, ResultFormat format) {
+    return options.format == format ||
+           std::any_of(job.alsoAs.begin(), job.alsoAs.end(), [format](const auto& also) { return also.first == format; });
+}
+
 // Reads the input in its format and analyses it. An RDML or RDES export goes
 // through its reader into curves, which the analyzer takes as a table by
 // column without building one, or into their plate table (see PlateInput);
@@ -359,7 +370,7 @@ int analyzeInput(Zentrimo& analyzer, const FileJob& job, const NamedOptions& opt
                  InputKept& kept) {
     PlateInputWants wants;
     wants.tableBytes = options.dumpTable.has_value();
-    wants.rdmlDocument = options.format == ResultFormat::rdml;
+    wants.rdmlDocument = writesFormat(options, job, ResultFormat::rdml);
     PlateInput input = readPlateInput(job.input, options.inputFormat, options.selection, std::cin, wants);
     const bool table = input.format == InputFormat::tsv;
     if (!input.problem.empty()) return refuseInput(job, input.problem, input.problemExit, errors);
@@ -428,7 +439,7 @@ std::string namedLine(const std::string& line, const Zentrimo& analyzer, const S
 
 int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
            const std::vector<std::ostream*>& lineTargets, std::ostream& errors, ProgressDisplay* progress,
-           CombinedReactions* combined) {
+           const RunAdditions& additions, CombinedReactions* combined) {
     Zentrimo analyzer;
     applyOptions(analyzer, options);
     // Before the lines: their wording reads the samples' origins.
@@ -448,9 +459,13 @@ int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
     if (progress) {
         progress->beginFile(inputLabel(job));
         analyzer.hooks.onSampleDone = [progress](std::size_t done, std::size_t total) { progress->update(done, total); };
+    } else if (additions.onSampleDone) {
+        analyzer.hooks.onSampleDone = [&additions, &job](std::size_t done, std::size_t total) {
+            additions.onSampleDone(job.input, done, total);
+        };
     }
     // A new RDML document for a plate table carries its readings.
-    analyzer.hooks.keepReadings = options.format == ResultFormat::rdml;
+    analyzer.hooks.keepReadings = writesFormat(options, job, ResultFormat::rdml);
     // The result's temporary exists from before the input is read until
     // the result takes its place; a refused or stopped run removes it, and
     // so does the unwinding when memory runs out.
@@ -493,7 +508,13 @@ int runJob(const NamedOptions& options, const RunPlan& plan, const FileJob& job,
         }
     }
     const QuantRun* quant = quantities ? &*quantities : nullptr;
-    int status = writeResult(analyzer, job, options, kept, quant, errors, resultFile ? &*resultFile : nullptr);
+    int status = writeResult(analyzer, job, options, options.format, kept, quant, errors,
+                             resultFile ? &*resultFile : nullptr);
+    for (const auto& [format, file] : job.alsoAs) {
+        if (status == kOutputFailed) break;
+        WholeFile also(file);
+        status = writeResult(analyzer, job, options, format, kept, quant, errors, &also);
+    }
     status = writeReport(analyzer, job, options, kept.origins, quant, status, errors);
     status = writeQuantTables(job, quant, status, errors);
     if (progress) progress->clear();
@@ -534,7 +555,7 @@ int runCombined(const NamedOptions& options, const RunPlan& plan, CombinedReacti
     return exitStatus(status);
 }
 
-int runPlan(const NamedOptions& options, const RunPlan& plan) {
+int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions& additions) {
     // The progress line only where a person watches, and not where the lines
     // of --verbose scroll past.
     std::unique_ptr<ProgressDisplay> progress;
@@ -562,7 +583,7 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
     for (const FileJob& job : plan.files) {
         int status = 0;
         try {
-            status = runJob(options, plan, job, lineTargets, errors, progress.get(),
+            status = runJob(options, plan, job, lineTargets, errors, progress.get(), additions,
                             options.combine ? &combined : nullptr);
         } catch (const std::bad_alloc&) {
             status = notEnoughMemory(job, errors, progress.get());
@@ -580,7 +601,7 @@ int runPlan(const NamedOptions& options, const RunPlan& plan) {
 
 }  // namespace
 
-RunPlan planRun(const NamedOptions& options) {
+RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& alsoAs) {
     RunPlan plan;
     if (options.outputDirectory) {
         plan.problem = directoryProblem(*options.outputDirectory);
@@ -600,6 +621,14 @@ RunPlan planRun(const NamedOptions& options) {
             const fs::path directory =
                 options.outputDirectory ? fs::path(*options.outputDirectory) : fs::path(input).parent_path();
             job.output = (directory / outputFileName(input, options.format)).string();
+        }
+        if (!job.toStandardOutput) {
+            const fs::path directory = fs::path(job.output).parent_path();
+            for (const ResultFormat format : alsoAs) {
+                if (format != options.format) {
+                    job.alsoAs.emplace_back(format, (directory / outputFileName(input, format)).string());
+                }
+            }
         }
         if (options.report) job.report = *options.report;
         // The quantities' tables in the files named, or beside a result named
@@ -639,7 +668,7 @@ RunPlan planRun(const NamedOptions& options) {
     for (std::size_t k = 0; k < plan.files.size(); ++k) {
         if (plan.files[k].input != "-") inputs.emplace(fileKey(plan.files[k].input), k);
     }
-    std::map<fs::path, std::size_t> outputs;
+    std::map<fs::path, std::pair<std::size_t, std::string>> outputs;  // the job and the name it gave
     for (std::size_t k = 0; k < plan.files.size(); ++k) {
         const FileJob& job = plan.files[k];
         if (job.toStandardOutput) continue;
@@ -647,20 +676,24 @@ RunPlan planRun(const NamedOptions& options) {
             plan.problem = directoryProblem(fs::path(job.output).parent_path());
             if (!plan.problem.empty()) return plan;
         }
-        const fs::path key = fileKey(job.output);
-        // A result must not replace an input before (or after) it is read.
-        const auto input = inputs.find(key);
-        if (input != inputs.end()) {
-            plan.problem = "the result of " + inQuotes(job.input) + " would replace the input " +
-                           inQuotes(plan.files[input->second].input);
-            return plan;
-        }
-        const auto earlier = outputs.emplace(key, k);
-        if (!earlier.second) {
-            const FileJob& first = plan.files[earlier.first->second];
-            plan.problem = inQuotes(first.input) + " and " + inQuotes(job.input) + " would both write " +
-                           inQuotes(first.output);
-            return plan;
+        std::vector<std::string> written{job.output};
+        for (const auto& also : job.alsoAs) written.push_back(also.second);
+        for (const std::string& file : written) {
+            const fs::path key = fileKey(file);
+            // A result must not replace an input before (or after) it is read.
+            const auto input = inputs.find(key);
+            if (input != inputs.end()) {
+                plan.problem = "the result of " + inQuotes(job.input) + " would replace the input " +
+                               inQuotes(plan.files[input->second].input);
+                return plan;
+            }
+            const auto earlier = outputs.emplace(key, std::make_pair(k, file));
+            if (!earlier.second) {
+                const FileJob& first = plan.files[earlier.first->second.first];
+                plan.problem = inQuotes(first.input) + " and " + inQuotes(job.input) + " would both write " +
+                               inQuotes(earlier.first->second.second);
+                return plan;
+            }
         }
     }
     for (const FileJob& job : plan.files) {
@@ -685,7 +718,7 @@ RunPlan planRun(const NamedOptions& options) {
     return plan;
 }
 
-int runNamedCommandLine(const std::vector<std::string>& values) {
+int runNamedCommandLine(const std::vector<std::string>& values, const RunAdditions& additions) {
     const NamedCommandLine line = parseNamedOptions(values);
     switch (line.request) {
         case NamedRequest::help:
@@ -699,12 +732,12 @@ int runNamedCommandLine(const std::vector<std::string>& values) {
             return kUsageErrorExit;
         case NamedRequest::run: break;
     }
-    const RunPlan plan = planRun(line.options);
+    const RunPlan plan = planRun(line.options, additions.alsoAs);
     if (!plan.problem.empty()) {
         std::cerr << "zentrimo: " << plan.problem << std::endl;
         return kUsageErrorExit;
     }
-    return runPlan(line.options, plan);
+    return runPlan(line.options, plan, additions);
 }
 
 }  // namespace zentrimo

@@ -8,8 +8,11 @@
 #include "app/namedOptions.h"
 #include "quant/design.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentrimo {
@@ -26,6 +29,9 @@ struct FileJob {
     std::string stdcurve;
     std::string stats;
     std::string genorm;
+    // The same results in further formats, each with its file: written after
+    // the result from the same analysis (see RunAdditions).
+    std::vector<std::pair<ResultFormat, std::string>> alsoAs;
 };
 
 struct RunPlan {
@@ -47,14 +53,27 @@ struct RunPlan {
 // (--dump-table) go where they are named; the directory of each must exist,
 // and neither may replace an input, the result or the other.
 // Reads the file system, writes nothing.
-RunPlan planRun(const NamedOptions& options);
+// `alsoAs` adds those formats' files to each result in a file, checked like it.
+RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& alsoAs = {});
+
+// What a caller other than a person at a terminal adds to a named run: the
+// browser page offers every format of one analysis for download, and shows
+// its own progress bar.
+struct RunAdditions {
+    // Formats written besides the chosen one, each into the result's
+    // directory under outputFileName(); none for a result on standard output.
+    std::vector<ResultFormat> alsoAs;
+    // Called after each sample with the input as given, samples done and
+    // samples in the input; where a terminal shows its progress line, not.
+    std::function<void(const std::string& input, std::size_t done, std::size_t total)> onSampleDone;
+};
 
 // The whole named form for these values (without the program name): help,
 // version, usage errors (one line on standard error, exit status 64, nothing
 // read or written), or the run. Returns the process exit status: 0 when every
 // file ended with status 0, otherwise exitStatus() of the first file's status
 // that is not 0.
-int runNamedCommandLine(const std::vector<std::string>& values);
+int runNamedCommandLine(const std::vector<std::string>& values, const RunAdditions& additions = {});
 
 }  // namespace zentrimo
 

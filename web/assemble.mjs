@@ -1,0 +1,48 @@
+// Makes the one offline page: the page's HTML with its style, its script, the
+// worker's script and the program's module (the WebAssembly inside it) put
+// in place, so that the page needs no other file and fetches nothing.
+//
+//   node web/assemble.mjs MODULE_JS VERSION OUTPUT_HTML
+//
+// Fails when a script would end its <script> block early, or when the page
+// outgrows what a person downloads without noticing (3 MB).
+import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
+
+const [moduleFile, version, output] = process.argv.slice(2);
+if (!output) {
+  console.error("usage: node assemble.mjs MODULE_JS VERSION OUTPUT_HTML");
+  process.exit(64);
+}
+const pageDir = join(dirname(fileURLToPath(import.meta.url)), "page");
+const read = (name) => readFileSync(join(pageDir, name), "utf8");
+
+const parts = {
+  "/*STYLE*/": read("page.css"),
+  "/*ENGINE*/": readFileSync(moduleFile, "utf8"),
+  "/*WORKER*/": read("worker.js"),
+  "/*PAGE*/": read("page.js"),
+};
+let page = read("zentrimo.html").replace("@VERSION@", version);
+for (const [mark, text] of Object.entries(parts)) {
+  if (mark !== "/*STYLE*/" && /<\/script|<!--/i.test(text)) {
+    console.error(`assemble: ${mark} holds "</script" or "<!--", which would end its block early`);
+    process.exit(1);
+  }
+  if (!page.includes(mark)) {
+    console.error(`assemble: the page has no ${mark}`);
+    process.exit(1);
+  }
+  // A function, so that "$&" and the like in the text stay as they are.
+  page = page.replace(mark, () => text);
+}
+const limit = 3 * 1024 * 1024;
+const size = Buffer.byteLength(page);
+if (size >= limit) {
+  console.error(`assemble: the page is ${size} bytes, over the ${limit} a page may have`);
+  process.exit(1);
+}
+mkdirSync(dirname(output), { recursive: true });
+writeFileSync(output, page);
+console.log(`${output}: ${(size / 1e6).toFixed(2)} MB`);

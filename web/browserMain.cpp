@@ -1,0 +1,79 @@
+// The page's way into the program: a C interface over runOnBytes() for the
+// page's worker. The worker hands over the dropped files and the option
+// values one by one, runs, and reads back the status, the lines and every
+// file written; one run at a time, its products kept until the next begins.
+#include "app/bytesRun.h"
+#include "app/namedOptions.h"
+
+#include <emscripten.h>
+
+#include <cstddef>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+std::vector<zentrimo::NamedBytes> inputs;
+std::vector<std::string> options;
+std::vector<zentrimo::ResultFormat> alsoAs;
+zentrimo::BytesRun products;
+
+}  // namespace
+
+// Each finished sample, to the worker's progress message (Module.onSample).
+EM_JS(void, reportSample, (const char* input, std::size_t done, std::size_t total), {
+    if (Module["onSample"]) Module["onSample"](UTF8ToString(input), done, total);
+});
+
+extern "C" {
+
+// Forgets the last run: its inputs, options and products.
+EMSCRIPTEN_KEEPALIVE void zentrimo_begin() {
+    inputs.clear();
+    options.clear();
+    alsoAs.clear();
+    products = {};
+}
+
+EMSCRIPTEN_KEEPALIVE void zentrimo_add_input(const char* name, const char* bytes, std::size_t size) {
+    inputs.push_back({name, std::string(bytes, size)});
+}
+
+EMSCRIPTEN_KEEPALIVE void zentrimo_add_option(const char* value) { options.emplace_back(value); }
+
+// Also the result in this format ("table", "tidy", "json", "rdml"); false for
+// another word.
+EMSCRIPTEN_KEEPALIVE bool zentrimo_also_as(const char* format) {
+    using zentrimo::ResultFormat;
+    const std::string word = format;
+    for (const auto& [name, value] : {std::pair{"table", ResultFormat::table}, std::pair{"tidy", ResultFormat::tidy},
+                                      std::pair{"json", ResultFormat::json}, std::pair{"rdml", ResultFormat::rdml}}) {
+        if (word == name) {
+            alsoAs.push_back(value);
+            return true;
+        }
+    }
+    return false;
+}
+
+// Runs and returns the exit status the command line would give.
+EMSCRIPTEN_KEEPALIVE int zentrimo_run() {
+    zentrimo::RunAdditions additions;
+    additions.alsoAs = alsoAs;
+    additions.onSampleDone = [](const std::string& input, std::size_t done, std::size_t total) {
+        reportSample(input.c_str(), done, total);
+    };
+    products = zentrimo::runOnBytes(inputs, options, additions);
+    inputs.clear();
+    return products.status;
+}
+
+EMSCRIPTEN_KEEPALIVE const char* zentrimo_standard_error() { return products.standardError.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* zentrimo_standard_output() { return products.standardOutput.c_str(); }
+EMSCRIPTEN_KEEPALIVE std::size_t zentrimo_file_count() { return products.files.size(); }
+EMSCRIPTEN_KEEPALIVE const char* zentrimo_file_name(std::size_t k) { return products.files.at(k).name.c_str(); }
+EMSCRIPTEN_KEEPALIVE const char* zentrimo_file_data(std::size_t k) { return products.files.at(k).bytes.data(); }
+EMSCRIPTEN_KEEPALIVE std::size_t zentrimo_file_size(std::size_t k) { return products.files.at(k).bytes.size(); }
+
+}  // extern "C"

@@ -21,7 +21,7 @@ const read = (name) => readFileSync(join(pageDir, name), "utf8");
 const parts = {
   "/*STYLE*/": read("page.css"),
   "/*ENGINE*/": readFileSync(moduleFile, "utf8"),
-  "/*WORKER*/": read("worker.js"),
+  "/*WORKER*/": read("runFile.js") + read("worker.js"),
   "/*PAGE*/": read("page.js"),
 };
 let page = read("zentrimo.html").replace("@VERSION@", version);

@@ -1,10 +1,8 @@
-// The analysis thread. The program's module (createZentrimo, defined just
-// before this code in the same Blob) is compiled once; each message runs one
-// file: {name, bytes, options, formats} in, {type: "done", name, status,
-// stderr, files} out, with {type: "progress", name, done, total} between.
-"use strict";
+// The analysis thread. The program's module (createZentrimo) and runFile()
+// come before this code in the same Blob; the module is compiled once, and
+// each message runs one file: {name, bytes, options, formats} in, the reply
+// of runFile() out, with {type: "progress", name, done, total} between.
 let moduleReady = null;
-let current = null;
 
 function engine() {
   if (!moduleReady) {
@@ -12,7 +10,7 @@ function engine() {
       onSample: (input, done, total) => {
         // A sample of every few hundredths is enough for a progress bar.
         if (done === total || done % Math.max(1, Math.floor(total / 100)) === 0) {
-          postMessage({ type: "progress", name: current, done, total });
+          postMessage({ type: "progress", name: input, done, total });
         }
       },
       print: () => {},
@@ -22,45 +20,10 @@ function engine() {
   return moduleReady;
 }
 
-function runOne(m, request) {
-  current = request.name;
-  m._zentrimo_begin();
-  const bytes = new Uint8Array(request.bytes);
-  const name = m.allocateUTF8(request.name);
-  const data = m._malloc(Math.max(1, bytes.length));
-  m.HEAPU8.set(bytes, data);
-  m._zentrimo_add_input(name, data, bytes.length);
-  m._free(data);
-  m._free(name);
-  for (const value of request.options) {
-    const text = m.allocateUTF8(value);
-    m._zentrimo_add_option(text);
-    m._free(text);
-  }
-  for (const format of request.formats) {
-    const text = m.allocateUTF8(format);
-    m._zentrimo_also_as(text);
-    m._free(text);
-  }
-  const status = m._zentrimo_run();
-  const files = [];
-  const transfer = [];
-  for (let k = 0; k < m._zentrimo_file_count(); k++) {
-    const size = m._zentrimo_file_size(k);
-    const start = m._zentrimo_file_data(k);
-    const copy = m.HEAPU8.slice(start, start + size);
-    files.push({ name: m.UTF8ToString(m._zentrimo_file_name(k)), bytes: copy.buffer });
-    transfer.push(copy.buffer);
-  }
-  const stderr = m.UTF8ToString(m._zentrimo_standard_error());
-  m._zentrimo_begin();
-  return { message: { type: "done", name: request.name, status, stderr, files }, transfer };
-}
-
 onmessage = async (event) => {
   try {
     const m = await engine();
-    const { message, transfer } = runOne(m, event.data);
+    const { message, transfer } = runFile(m, event.data);
     postMessage(message, transfer);
   } catch (error) {
     // A module that stopped midway is not used again.

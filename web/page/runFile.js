@@ -1,0 +1,39 @@
+// One file through the program's module `m` (made by createZentrimo):
+// request {name, bytes (ArrayBuffer), options (the command line's values),
+// formats (results wanted besides the table)}; returns {message: {type:
+// "done", name, status, stderr, files: [{name, bytes}]}, transfer: the
+// files' buffers}. The page's worker and the Node.js test both use it.
+function runFile(m, request) {
+  m._zentrimo_begin();
+  const bytes = new Uint8Array(request.bytes);
+  const name = m.allocateUTF8(request.name);
+  const data = m._malloc(Math.max(1, bytes.length));
+  m.HEAPU8.set(bytes, data);
+  m._zentrimo_add_input(name, data, bytes.length);
+  m._free(data);
+  m._free(name);
+  for (const value of request.options) {
+    const text = m.allocateUTF8(value);
+    m._zentrimo_add_option(text);
+    m._free(text);
+  }
+  for (const format of request.formats) {
+    const text = m.allocateUTF8(format);
+    m._zentrimo_also_as(text);
+    m._free(text);
+  }
+  const status = m._zentrimo_run();
+  const files = [];
+  const transfer = [];
+  for (let k = 0; k < m._zentrimo_file_count(); k++) {
+    const size = m._zentrimo_file_size(k);
+    const start = m._zentrimo_file_data(k);
+    const copy = m.HEAPU8.slice(start, start + size);
+    files.push({ name: m.UTF8ToString(m._zentrimo_file_name(k)), bytes: copy.buffer });
+    transfer.push(copy.buffer);
+  }
+  const stderr = m.UTF8ToString(m._zentrimo_standard_error());
+  m._zentrimo_begin();
+  return { message: { type: "done", name: request.name, status, stderr, files }, transfer };
+}
+

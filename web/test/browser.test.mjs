@@ -82,19 +82,21 @@ function lines(text) {
 // puppeteer lets the target run (it attaches with waitForDebuggerOnStart), so
 // nothing a worker requests at its start is missed.
 class Recorder {
-  constructor() {
-    this.requests = [];   // { url, where }
-    this.complaints = []; // console errors, CSP violations, uncaught errors
+  constructor(connection) {
+    this.requests = [];    // { url, where }
+    this.complaints = [];  // console errors, CSP violations, uncaught errors
+    this.kinds = new Map(); // session id -> the protocol's target type ("page", "worker", ...)
+    connection.on('Target.attachedToTarget', (event) => this.name(event));
+    connection.on('sessionattached', (session) => this.hook(session));
+  }
+
+  name({ sessionId, targetInfo }) {
+    this.kinds.set(sessionId, targetInfo.type);
   }
 
   hook(session) {
-    const where = () => {
-      try {
-        return session.target().type();
-      } catch {
-        return 'session'; // puppeteer has not named its target yet
-      }
-    };
+    const where = () => this.kinds.get(session.id()) ?? 'session';
+    session.on('Target.attachedToTarget', (event) => this.name(event));
     session.on('Network.requestWillBeSent', (event) => {
       this.requests.push({ url: event.request.url, where: where() });
     });
@@ -107,10 +109,14 @@ class Recorder {
       const text = exceptionDetails.exception?.description ?? exceptionDetails.text;
       this.complaints.push(`${where()} uncaught: ${text}`);
     });
-    // Sent before the target is resumed: messages go out in order.
+    // Sent before puppeteer resumes the target: messages go out in order.
     for (const domain of ['Network', 'Log', 'Runtime']) {
-      session.send(`${domain}.enable`).catch(() => {}); // targets without the domain say so
+      session.send(`${domain}.enable`).catch(() => {}); // a target without the domain says so
     }
+  }
+
+  watched(kind) {
+    return [...this.kinds.values()].includes(kind);
   }
 
   watchPage(page) {
@@ -124,37 +130,42 @@ class Recorder {
   }
 }
 
-// Resolves with the downloaded file's path when the browser has written it
-// whole: downloads go under guid names into `folder`.
-function downloadNext(browserSession, folder) {
-  return new Promise((resolve, reject) => {
-    let guid = null;
-    let suggested = null;
-    const timer = setTimeout(() => {
-      finish();
+// Listens for the next download into `folder`, where the browser writes it
+// under its guid. `done` resolves with the file's path and the name the page
+// suggested when the browser has written it whole; stop() gives up listening.
+function nextDownload(browserSession, folder) {
+  let guid = null;
+  let suggested = null;
+  let timer = null;
+  let begin = null;
+  let progress = null;
+  const stop = () => {
+    clearTimeout(timer);
+    browserSession.off('Browser.downloadWillBegin', begin);
+    browserSession.off('Browser.downloadProgress', progress);
+  };
+  const done = new Promise((resolve, reject) => {
+    timer = setTimeout(() => {
+      stop();
       reject(new Error(`no complete download within ${DOWNLOAD_TIMEOUT_MS / 1000} s`));
     }, DOWNLOAD_TIMEOUT_MS);
-    const begin = (event) => {
+    begin = (event) => {
       if (guid === null) ({ guid, suggestedFilename: suggested } = event);
     };
-    const progress = (event) => {
+    progress = (event) => {
       if (event.guid !== guid) return;
       if (event.state === 'completed') {
-        finish();
+        stop();
         resolve({ file: path.join(folder, guid), suggested });
       } else if (event.state === 'canceled') {
-        finish();
+        stop();
         reject(new Error('the browser cancelled the download'));
       }
     };
-    function finish() {
-      clearTimeout(timer);
-      browserSession.off('Browser.downloadWillBegin', begin);
-      browserSession.off('Browser.downloadProgress', progress);
-    }
     browserSession.on('Browser.downloadWillBegin', begin);
     browserSession.on('Browser.downloadProgress', progress);
   });
+  return { done, stop };
 }
 
 // Opens the page afresh, chooses `file`, clicks Analyse and waits for the end
@@ -165,7 +176,10 @@ async function analyse(page, pageUrl, file) {
   await page.evaluate(() => {
     window.zentrimoTestStates = [document.body.dataset.state];
     new MutationObserver((records) => {
-      for (const record of records) window.zentrimoTestStates.push(record.target.dataset.state);
+      for (const record of records) {
+        const state = record.target.dataset.state;
+        if (state !== window.zentrimoTestStates.at(-1)) window.zentrimoTestStates.push(state);
+      }
     }).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
   });
   const input = await page.$('input#files');
@@ -216,10 +230,10 @@ async function checkBoggy(page, pageUrl, browserSession, folders, native, plateD
   check('boggy.tsv: the report is shown in an iframe.report', !!reportSrc, 'no iframe.report with a src');
   if (!table) return;
 
-  const download = downloadNext(browserSession, folders.downloads);
-  await page.click(`${section} a.download[data-kind="table"]`);
+  const download = nextDownload(browserSession, folders.downloads);
   try {
-    const { file, suggested } = await download;
+    await page.click(`${section} a.download[data-kind="table"]`);
+    const { file, suggested } = await download.done;
     check('boggy.tsv: the browser saves the table as boggy.results.tsv', suggested === 'boggy.results.tsv',
           `suggested name ${suggested}`);
     const got = fs.readFileSync(file);
@@ -228,6 +242,8 @@ async function checkBoggy(page, pageUrl, browserSession, folders, native, plateD
           firstDifference(got, want));
   } catch (error) {
     check('boggy.tsv: the table downloads', false, error.message);
+  } finally {
+    download.stop();
   }
 }
 
@@ -256,9 +272,11 @@ function checkRequests(recorder, pageUrl) {
   const others = recorder.requests.filter((r) => !own(r.url));
   const seen = new Set(recorder.requests.map((r) => r.where));
   check(`requests: only the page, data: and blob: (${recorder.requests.length} seen from ${[...seen].join(', ')})`,
-        others.length === 0, others.map((r) => `${r.where}: ${r.url.slice(0, 200)}`).join(' | '));
+        others.length === 0, [...new Set(others.map((r) => `${r.where}: ${r.url.slice(0, 200)}`))].join(' | '));
   check('requests: the page\'s own load was recorded', recorder.requests.some((r) => r.url === pageUrl),
         'the recorder saw no request for the page: it is not hooked in');
+  check('requests: the page\'s Web Worker was watched too', recorder.watched('worker'),
+        `sessions watched: ${[...new Set(recorder.kinds.values())].join(', ')}`);
 }
 
 function checkComplaints(recorder) {
@@ -267,6 +285,16 @@ function checkComplaints(recorder) {
 }
 
 // ---- the run ----
+
+// Runs one part of the checks; a part that stops (a time-out, a missing
+// element) fails with its reason and the next part still runs.
+async function part(name, run) {
+  try {
+    await run();
+  } catch (error) {
+    check(`${name}: the checks run to their end`, false, error.message ?? String(error));
+  }
+}
 
 async function main() {
   const [pageArg, nativeArg, plateDirArg] = process.argv.slice(2);
@@ -300,17 +328,18 @@ async function main() {
              '--disable-background-networking', '--disable-component-update', '--disable-sync',
              '--disable-features=Translate,OptimizationHints,MediaRouter'],
     });
-    const recorder = new Recorder();
     const browserSession = await browser.target().createCDPSession();
-    browserSession.connection().on('sessionattached', (session) => recorder.hook(session));
+    const recorder = new Recorder(browserSession.connection());
     await browserSession.send('Browser.setDownloadBehavior',
                               { behavior: 'allowAndName', downloadPath: folders.downloads, eventsEnabled: true });
 
     const page = await browser.newPage();
     recorder.watchPage(page);
 
-    await checkBoggy(page, pageUrl, browserSession, folders, native, plateDir);
-    for (const input of REFUSED_INPUTS) await checkRefused(page, pageUrl, folders, native, input);
+    await part('boggy.tsv', () => checkBoggy(page, pageUrl, browserSession, folders, native, plateDir));
+    for (const input of REFUSED_INPUTS) {
+      await part(input.name, () => checkRefused(page, pageUrl, folders, native, input));
+    }
     checkRequests(recorder, pageUrl);
     checkComplaints(recorder);
   } catch (error) {

@@ -209,14 +209,18 @@ async function checkBoggy(page, pageUrl, browserSession, folders, native, plateD
   const { states, state } = await analyse(page, pageUrl, path.join(nativeDir, 'boggy.tsv'));
   check('boggy.tsv: data-state goes idle, running, done', states.join(',') === 'idle,running,done',
         `went ${states.join(', ')}`);
-  if (state !== 'done') {
-    check('boggy.tsv is analysed', false, `state ${state}, errors: ${(await errorLines(page)).join(' | ')}`);
-    return;
-  }
-  check('boggy.tsv: no error line', (await errorLines(page)).length === 0,
-        (await errorLines(page)).join(' | '));
+  const shown = await errorLines(page);
+  if (!check('boggy.tsv is analysed without an error line', state === 'done' && shown.length === 0,
+             `state ${state}, errors: ${shown.join(' | ')}`)) return;
 
   const section = 'section.file-result[data-file="boggy.tsv"]';
+  if (await checkResultSection(page, section)) {
+    await checkTableDownload(page, `${section} a.download[data-kind="table"]`, browserSession, folders, nativeTable);
+  }
+}
+
+// The section's links and report frame; true when it has a table link.
+async function checkResultSection(page, section) {
   const links = await page.$$eval(`${section} a.download`, (as) => as.map((a) => ({
     kind: a.dataset.kind, download: a.getAttribute('download'), href: a.getAttribute('href') })));
   const missing = BASE_KINDS.filter((kind) => !links.some((l) => l.kind === kind && l.href?.startsWith('blob:')));
@@ -225,14 +229,20 @@ async function checkBoggy(page, pageUrl, browserSession, folders, native, plateD
   const table = links.find((l) => l.kind === 'table');
   check('boggy.tsv: the table link downloads as boggy.results.tsv', table?.download === 'boggy.results.tsv',
         `download="${table?.download}"`);
-  const reportSrc = await page.$eval(`${section} iframe.report`, (f) => f.getAttribute('src') ?? (f.srcdoc ? 'srcdoc' : ''))
-    .catch(() => null);
-  check('boggy.tsv: the report is shown in an iframe.report', !!reportSrc, 'no iframe.report with a src');
-  if (!table) return;
 
+  const frame = await (await page.$(`${section} iframe.report`))?.contentFrame();
+  const charts = frame ? await frame.waitForSelector('svg', { timeout: 10_000 }).then(() => true, () => false) : false;
+  check('boggy.tsv: the iframe.report shows the report with its charts', charts,
+        frame ? `no svg in ${frame.url().slice(0, 80)}` : `no ${section} iframe.report`);
+  return table !== undefined;
+}
+
+// Clicks the link as a person would and compares the file the browser saved
+// with the native program's.
+async function checkTableDownload(page, link, browserSession, folders, nativeTable) {
   const download = nextDownload(browserSession, folders.downloads);
   try {
-    await page.click(`${section} a.download[data-kind="table"]`);
+    await page.click(link);
     const { file, suggested } = await download.done;
     check('boggy.tsv: the browser saves the table as boggy.results.tsv', suggested === 'boggy.results.tsv',
           `suggested name ${suggested}`);

@@ -296,9 +296,9 @@ function checkComplaints(recorder) {
 
 // ---- the run ----
 
-// Runs one part of the checks; a part that stops (a time-out, a missing
-// element) fails with its reason and the next part still runs.
-async function part(name, run) {
+// Runs one group of checks; a group that stops (a time-out, a missing
+// element) fails with its reason and the next group still runs.
+async function group(name, run) {
   try {
     await run();
   } catch (error) {
@@ -346,9 +346,9 @@ async function main() {
     const page = await browser.newPage();
     recorder.watchPage(page);
 
-    await part('boggy.tsv', () => checkBoggy(page, pageUrl, browserSession, folders, native, plateDir));
+    await group('boggy.tsv', () => checkBoggy(page, pageUrl, browserSession, folders, native, plateDir));
     for (const input of REFUSED_INPUTS) {
-      await part(input.name, () => checkRefused(page, pageUrl, folders, native, input));
+      await group(input.name, () => checkRefused(page, pageUrl, folders, native, input));
     }
     checkRequests(recorder, pageUrl);
     checkComplaints(recorder);

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
-# Installs what building and testing Zentrimo needs on a fresh Debian machine.
-# Safe to run again: packages already present are left as they are.
+# Installs what building and testing Zentrimo needs on a fresh Debian machine:
+# the Debian packages, then the browser test's Node.js modules (web/test).
+# Safe to run again: packages already present are left as they are, and the
+# modules are installed only when missing or older than their lockfile.
 set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
 
 # libfast-float-dev and libfmt-dev: number text converts and writes through
 # them, header-only. zlib1g-dev and chromium: the report test opens an HTML
@@ -14,21 +17,42 @@ set -euo pipefail
 # to WebAssembly with em++, which runs on Node.js (nodejs, a dependency) and
 # needs Debian's acorn module found through NODE_PATH=/usr/share/nodejs
 # (node-acorn, also a dependency, named as the build relies on its place).
+# npm: installs the browser test's puppeteer-core (web/test/package-lock.json).
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev
   libfast-float-dev libfmt-dev libboost-math-dev zlib1g-dev chromium man-db libxml2-utils
-  emscripten node-acorn)
+  emscripten node-acorn npm)
+
+# A Node.js package from outside Debian may carry its own npm and conflict
+# with Debian's (apt-get then refuses the whole install): an npm command
+# that runs counts as the npm package.
+present() {
+  [ "$1" = npm ] && command -v npm >/dev/null 2>&1 && return 0
+  dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q "install ok installed"
+}
 
 missing=()
 for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  present "$p" || missing+=("$p")
 done
 
 if [ ${#missing[@]} -eq 0 ]; then
   echo "All build dependencies are installed."
-  exit 0
+else
+  sudo_cmd=()
+  [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" apt-get update
+  DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-sudo_cmd=()
-[ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-"${sudo_cmd[@]}" apt-get update
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+# The browser test's modules, exactly as locked. npm ci writes
+# node_modules/.package-lock.json last, so a lockfile newer than it (a fresh
+# clone, a changed lock) or its absence (nothing or a broken install) means
+# install again. --ignore-scripts: puppeteer-core uses the machine's Chromium
+# and has nothing to download or build.
+web_test="$root/web/test"
+if [ ! -f "$web_test/node_modules/.package-lock.json" ] ||
+   [ "$web_test/package-lock.json" -nt "$web_test/node_modules/.package-lock.json" ]; then
+  (cd "$web_test" && npm ci --ignore-scripts --no-audit --no-fund)
+else
+  echo "The browser test's Node.js modules are installed."
+fi

@@ -1,0 +1,365 @@
+// Browser test of the offline page (web/dist/zentrimo.html): the page run in
+// the machine's Chromium must give the native program's results, show its
+// refusals with the program's own words, and reach nothing outside itself.
+//
+//   node web/test/browser.test.mjs PAGE NATIVE_ZENTRIMO PLATE_DIR
+//
+// PAGE is the page's file (opened as file://), NATIVE_ZENTRIMO the program
+// built for this machine, PLATE_DIR a folder with boggy.tsv. It prints one
+// line per check ("ok - ..." or "not ok - ..." with what differed), then
+// "N passed, N failed", and exits 1 when a check failed or the run stopped.
+//
+// Every request is recorded through the DevTools protocol on every session the
+// browser opens (the page, its Web Worker, frames), attached before the target
+// runs, so that what a worker loads first is seen too. Only the page's own
+// file:// URL and data: or blob: URLs may appear. The browser's profile and
+// downloads, and the native runs, live in one temporary folder removed at the
+// end.
+
+import puppeteer from 'puppeteer-core';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { pathToFileURL } from 'node:url';
+
+const CHROMIUM = process.env.ZENTRIMO_CHROMIUM || '/usr/bin/chromium';
+const ANALYSIS_TIMEOUT_MS = 120_000;
+const DOWNLOAD_TIMEOUT_MS = 30_000;
+const BASE_KINDS = ['table', 'tidy', 'json', 'rdml', 'report'];
+
+// The refused inputs: each is written under its name in a folder of its own,
+// run natively there and chosen in the page.
+const REFUSED_INPUTS = [
+  { name: 'bad.tsv', bytes: '', what: 'an empty file' },
+  { name: 'words.tsv', bytes: 'Cycle\tA1\tA2\none\ttwo\tthree\nfour\tfive\tsix\n', what: 'a table without numbers' },
+];
+
+// ---- checks and their lines ----
+
+let passed = 0;
+let failed = 0;
+
+function check(name, ok, detail = '') {
+  if (ok) {
+    passed += 1;
+    console.log(`ok - ${name}`);
+  } else {
+    failed += 1;
+    console.log(`not ok - ${name}${detail ? `: ${detail}` : ''}`);
+  }
+  return ok;
+}
+
+// Where two texts first differ, for a line that says more than "differ".
+function firstDifference(a, b) {
+  const length = Math.min(a.length, b.length);
+  let i = 0;
+  while (i < length && a[i] === b[i]) i += 1;
+  if (i === length && a.length === b.length) return 'equal';
+  const line = a.subarray(0, i).toString('utf8').split('\n').length;
+  return `${a.length} and ${b.length} bytes, first difference at byte ${i} (line ${line})`;
+}
+
+// ---- the native program ----
+
+// Runs the program in `folder` on `name` with the arguments the page's results
+// are compared with: quiet, the result table into `output`.
+function runNative(native, folder, name, output) {
+  const run = spawnSync(native, ['-q', '-o', output, name], { cwd: folder, encoding: 'utf8' });
+  if (run.error) throw new Error(`cannot run ${native}: ${run.error.message}`);
+  return { status: run.status, stderr: run.stderr, stdout: run.stdout };
+}
+
+function lines(text) {
+  return text.split('\n').filter((line) => line !== '');
+}
+
+// ---- what the browser does ----
+
+// Records every request and console complaint of every session of the
+// browser. A session is hooked when the connection creates it, which is before
+// puppeteer lets the target run (it attaches with waitForDebuggerOnStart), so
+// nothing a worker requests at its start is missed.
+class Recorder {
+  constructor(connection) {
+    this.requests = [];    // { url, where }
+    this.complaints = [];  // console errors, CSP violations, uncaught errors
+    this.kinds = new Map(); // session id -> the protocol's target type ("page", "worker", ...)
+    connection.on('Target.attachedToTarget', (event) => this.name(event));
+    connection.on('sessionattached', (session) => this.hook(session));
+  }
+
+  name({ sessionId, targetInfo }) {
+    this.kinds.set(sessionId, targetInfo.type);
+  }
+
+  hook(session) {
+    const where = () => this.kinds.get(session.id()) ?? 'session';
+    session.on('Target.attachedToTarget', (event) => this.name(event));
+    session.on('Network.requestWillBeSent', (event) => {
+      this.requests.push({ url: event.request.url, where: where() });
+    });
+    session.on('Log.entryAdded', ({ entry }) => {
+      if (entry.level === 'error' || entry.source === 'security' || entry.source === 'violation') {
+        this.complaints.push(`${where()} log: ${entry.text}${entry.url ? ` (${entry.url})` : ''}`);
+      }
+    });
+    session.on('Runtime.exceptionThrown', ({ exceptionDetails }) => {
+      const text = exceptionDetails.exception?.description ?? exceptionDetails.text;
+      this.complaints.push(`${where()} uncaught: ${text}`);
+    });
+    // Sent before puppeteer resumes the target: messages go out in order.
+    for (const domain of ['Network', 'Log', 'Runtime']) {
+      session.send(`${domain}.enable`).catch(() => {}); // a target without the domain says so
+    }
+  }
+
+  watched(kind) {
+    return [...this.kinds.values()].includes(kind);
+  }
+
+  watchPage(page) {
+    page.on('console', (message) => {
+      const text = message.text();
+      if (message.type() === 'error' || /Content[- ]Security[- ]Policy/i.test(text)) {
+        this.complaints.push(`console ${message.type()}: ${text}`);
+      }
+    });
+    page.on('pageerror', (error) => this.complaints.push(`page error: ${error.message ?? error}`));
+  }
+}
+
+// Listens for the next download into `folder`, where the browser writes it
+// under its guid. `done` resolves with the file's path and the name the page
+// suggested when the browser has written it whole; stop() gives up listening.
+function nextDownload(browserSession, folder) {
+  let guid = null;
+  let suggested = null;
+  let timer = null;
+  let begin = null;
+  let progress = null;
+  const stop = () => {
+    clearTimeout(timer);
+    browserSession.off('Browser.downloadWillBegin', begin);
+    browserSession.off('Browser.downloadProgress', progress);
+  };
+  const done = new Promise((resolve, reject) => {
+    timer = setTimeout(() => {
+      stop();
+      reject(new Error(`no complete download within ${DOWNLOAD_TIMEOUT_MS / 1000} s`));
+    }, DOWNLOAD_TIMEOUT_MS);
+    begin = (event) => {
+      if (guid === null) ({ guid, suggestedFilename: suggested } = event);
+    };
+    progress = (event) => {
+      if (event.guid !== guid) return;
+      if (event.state === 'completed') {
+        stop();
+        resolve({ file: path.join(folder, guid), suggested });
+      } else if (event.state === 'canceled') {
+        stop();
+        reject(new Error('the browser cancelled the download'));
+      }
+    };
+    browserSession.on('Browser.downloadWillBegin', begin);
+    browserSession.on('Browser.downloadProgress', progress);
+  });
+  return { done, stop };
+}
+
+// Opens the page afresh, chooses `file`, clicks Analyse and waits for the end
+// state. Returns the states body went through and the one it ended in.
+async function analyse(page, pageUrl, file) {
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  await page.waitForSelector('body[data-state="idle"]', { timeout: 10_000 });
+  await page.evaluate(() => {
+    window.zentrimoTestStates = [document.body.dataset.state];
+    new MutationObserver((records) => {
+      for (const record of records) {
+        const state = record.target.dataset.state;
+        if (state !== window.zentrimoTestStates.at(-1)) window.zentrimoTestStates.push(state);
+      }
+    }).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
+  });
+  const input = await page.$('input#files');
+  await input.uploadFile(file);
+  await page.click('button#analyse');
+  await page.waitForSelector('body[data-state="done"], body[data-state="failed"]',
+                             { timeout: ANALYSIS_TIMEOUT_MS });
+  const states = await page.evaluate(() => window.zentrimoTestStates);
+  return { states, state: states[states.length - 1] };
+}
+
+async function errorLines(page) {
+  return page.$$eval('#messages p.error', (ps) => ps.map((p) => p.textContent));
+}
+
+// ---- the checks ----
+
+async function checkBoggy(page, pageUrl, browserSession, folders, native, plateDir) {
+  const nativeDir = path.join(folders.root, 'native-boggy');
+  fs.mkdirSync(nativeDir);
+  fs.copyFileSync(path.join(plateDir, 'boggy.tsv'), path.join(nativeDir, 'boggy.tsv'));
+  const run = runNative(native, nativeDir, 'boggy.tsv', 'boggy.results.tsv');
+  const nativeTable = path.join(nativeDir, 'boggy.results.tsv');
+  if (!check('native program writes boggy.tsv\'s result table', fs.existsSync(nativeTable),
+             `exit ${run.status}, stderr: ${run.stderr.trim()}`)) return;
+
+  const { states, state } = await analyse(page, pageUrl, path.join(nativeDir, 'boggy.tsv'));
+  check('boggy.tsv: data-state goes idle, running, done', states.join(',') === 'idle,running,done',
+        `went ${states.join(', ')}`);
+  const shown = await errorLines(page);
+  if (!check('boggy.tsv is analysed without an error line', state === 'done' && shown.length === 0,
+             `state ${state}, errors: ${shown.join(' | ')}`)) return;
+
+  const section = 'section.file-result[data-file="boggy.tsv"]';
+  if (await checkResultSection(page, section)) {
+    await checkTableDownload(page, `${section} a.download[data-kind="table"]`, browserSession, folders, nativeTable);
+  }
+}
+
+// The section's links and report frame; true when it has a table link.
+async function checkResultSection(page, section) {
+  const links = await page.$$eval(`${section} a.download`, (as) => as.map((a) => ({
+    kind: a.dataset.kind, download: a.getAttribute('download'), href: a.getAttribute('href') })));
+  const missing = BASE_KINDS.filter((kind) => !links.some((l) => l.kind === kind && l.href?.startsWith('blob:')));
+  check('boggy.tsv: blob: download links for table, tidy, json, rdml and report', missing.length === 0,
+        links.length ? `missing ${missing.join(', ')}` : `no ${section} with links`);
+  const table = links.find((l) => l.kind === 'table');
+  check('boggy.tsv: the table link downloads as boggy.results.tsv', table?.download === 'boggy.results.tsv',
+        `download="${table?.download}"`);
+
+  const frame = await (await page.$(`${section} iframe.report`))?.contentFrame();
+  const charts = frame ? await frame.waitForSelector('svg', { timeout: 10_000 }).then(() => true, () => false) : false;
+  check('boggy.tsv: the iframe.report shows the report with its charts', charts,
+        frame ? `no svg in ${frame.url().slice(0, 80)}` : `no ${section} iframe.report`);
+  return table !== undefined;
+}
+
+// Clicks the link as a person would and compares the file the browser saved
+// with the native program's.
+async function checkTableDownload(page, link, browserSession, folders, nativeTable) {
+  const download = nextDownload(browserSession, folders.downloads);
+  try {
+    await page.click(link);
+    const { file, suggested } = await download.done;
+    check('boggy.tsv: the browser saves the table as boggy.results.tsv', suggested === 'boggy.results.tsv',
+          `suggested name ${suggested}`);
+    const got = fs.readFileSync(file);
+    const want = fs.readFileSync(nativeTable);
+    check('boggy.tsv: downloaded table equals the native program\'s byte for byte', got.equals(want),
+          firstDifference(got, want));
+  } catch (error) {
+    check('boggy.tsv: the table downloads', false, error.message);
+  } finally {
+    download.stop();
+  }
+}
+
+async function checkRefused(page, pageUrl, folders, native, input) {
+  const folder = path.join(folders.root, `native-${input.name}`);
+  fs.mkdirSync(folder);
+  const file = path.join(folder, input.name);
+  fs.writeFileSync(file, input.bytes);
+  const stem = input.name.replace(/\.[^.]*$/, '');
+  const run = runNative(native, folder, input.name, `${stem}.results.tsv`);
+  const nativeLines = lines(run.stderr);
+  const label = `${input.name} (${input.what})`;
+  if (!check(`${label}: the native program refuses it with one line`, run.status !== 0 && nativeLines.length === 1,
+             `exit ${run.status}, stderr: ${JSON.stringify(run.stderr)}`)) return;
+
+  const { state } = await analyse(page, pageUrl, file);
+  check(`${label}: data-state ends failed`, state === 'failed', `ended ${state}`);
+  const shown = await errorLines(page);
+  check(`${label}: p.error shows the native line exactly`, shown.includes(nativeLines[0]),
+        `native ${JSON.stringify(nativeLines[0])}, page ${JSON.stringify(shown)}`);
+  check(`${label}: no other error line`, shown.every((line) => line === nativeLines[0]), JSON.stringify(shown));
+}
+
+function checkRequests(recorder, pageUrl) {
+  const own = (url) => url.split('#')[0] === pageUrl || url.startsWith('data:') || url.startsWith('blob:');
+  const others = recorder.requests.filter((r) => !own(r.url));
+  const seen = new Set(recorder.requests.map((r) => r.where));
+  check(`requests: only the page, data: and blob: (${recorder.requests.length} seen from ${[...seen].join(', ')})`,
+        others.length === 0, [...new Set(others.map((r) => `${r.where}: ${r.url.slice(0, 200)}`))].join(' | '));
+  check('requests: the page\'s own load was recorded', recorder.requests.some((r) => r.url === pageUrl),
+        'the recorder saw no request for the page: it is not hooked in');
+  check('requests: the page\'s Web Worker was watched too', recorder.watched('worker'),
+        `sessions watched: ${[...new Set(recorder.kinds.values())].join(', ')}`);
+}
+
+function checkComplaints(recorder) {
+  check('console: no CSP violation, error or uncaught exception', recorder.complaints.length === 0,
+        [...new Set(recorder.complaints)].join(' | '));
+}
+
+// ---- the run ----
+
+// Runs one group of checks; a group that stops (a time-out, a missing
+// element) fails with its reason and the next group still runs.
+async function group(name, run) {
+  try {
+    await run();
+  } catch (error) {
+    check(`${name}: the checks run to their end`, false, error.message ?? String(error));
+  }
+}
+
+async function main() {
+  const [pageArg, nativeArg, plateDirArg] = process.argv.slice(2);
+  if (!pageArg || !nativeArg || !plateDirArg) {
+    console.error('usage: node browser.test.mjs PAGE NATIVE_ZENTRIMO PLATE_DIR');
+    return 2;
+  }
+  const pageFile = path.resolve(pageArg);
+  const native = path.resolve(nativeArg);
+  const plateDir = path.resolve(plateDirArg);
+  for (const [what, file] of [['page', pageFile], ['native program', native],
+                              ['plate', path.join(plateDir, 'boggy.tsv')], ['browser', CHROMIUM]]) {
+    if (!fs.existsSync(file)) {
+      console.error(`browser.test: no ${what} at ${file}`);
+      return 2;
+    }
+  }
+  const pageUrl = pathToFileURL(pageFile).href;
+
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'zentrimo-browser-test-'));
+  const folders = { root, profile: path.join(root, 'profile'), downloads: path.join(root, 'downloads') };
+  fs.mkdirSync(folders.profile);
+  fs.mkdirSync(folders.downloads);
+  let browser = null;
+  try {
+    browser = await puppeteer.launch({
+      executablePath: CHROMIUM,
+      headless: true,
+      userDataDir: folders.profile,
+      args: ['--no-sandbox', '--no-first-run', '--no-default-browser-check', '--disable-gpu',
+             '--disable-background-networking', '--disable-component-update', '--disable-sync',
+             '--disable-features=Translate,OptimizationHints,MediaRouter'],
+    });
+    const browserSession = await browser.target().createCDPSession();
+    const recorder = new Recorder(browserSession.connection());
+    await browserSession.send('Browser.setDownloadBehavior',
+                              { behavior: 'allowAndName', downloadPath: folders.downloads, eventsEnabled: true });
+
+    const page = await browser.newPage();
+    recorder.watchPage(page);
+
+    await group('boggy.tsv', () => checkBoggy(page, pageUrl, browserSession, folders, native, plateDir));
+    for (const input of REFUSED_INPUTS) {
+      await group(input.name, () => checkRefused(page, pageUrl, folders, native, input));
+    }
+    checkRequests(recorder, pageUrl);
+    checkComplaints(recorder);
+  } catch (error) {
+    check('the run goes to its end', false, error.stack ?? String(error));
+  } finally {
+    if (browser) await browser.close().catch(() => {});
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+  console.log(`${passed} passed, ${failed} failed`);
+  return failed === 0 ? 0 : 1;
+}
+
+process.exitCode = await main();

@@ -1,35 +1,44 @@
 // The page's module under Node.js against the native program: each input
 // run through runFile() (as the page's worker runs it) and through the
 // native zentrimo with the same options in a folder of its own, every
-// written file compared byte for byte: the result table, tidy, JSON, RDML
-// and the report.
+// written file compared: the result table, tidy, JSON, RDML (its document)
+// and the report, and the exit status and lines.
 //
-//   node web/test/node.test.mjs MODULE_JS NATIVE_ZENTRIMO INPUT...
+//   node web/test/node.test.mjs [--list] MODULE_JS NATIVE_ZENTRIMO INPUT...
 //
-// A file that differs is shown with its first differing line, and the run
-// fails. With --numbers, files that differ only in numbers are compared
-// number by number instead: the printed numbers may differ by one unit in
-// their last digit and the tidy table's full-precision numbers by 1e-12
-// relative (the C libraries' exp, log and pow differ in the last bit on rare
-// arguments); each such difference is listed, and anything beyond fails.
+// Files are equal byte for byte, or differ only in the last digits of some
+// numbers: the C libraries' exp, log, pow, atan, sin and cos differ in the
+// last bit for rare arguments (web/README.md). Such a number may differ by
+// one unit of its last printed digit, or by 1e-12 relative, or, both below
+// 4.5e-16, by the rounding of a p-value computed as 1 - F near 1; a whole
+// number (a count, a status, a cycle) and every word must be the same, so
+// no sample changes its outcome. Each file with such differences gets one
+// line with their count and the largest; --list shows every one. Anything
+// else fails the run.
 import { createRequire } from "node:module";
 import { spawnSync } from "node:child_process";
+import { inflateRawSync } from "node:zlib";
 import { mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
 const args = process.argv.slice(2);
-const numbers = args.includes("--numbers");
-const [moduleFile, native, ...inputs] = args.filter((a) => a !== "--numbers");
-if (!native || inputs.length === 0) {
-  console.error("usage: node node.test.mjs [--numbers] MODULE_JS NATIVE_ZENTRIMO INPUT...");
+const list = args.includes("--list");
+const [moduleFile, nativeGiven, ...inputs] = args.filter((a) => a !== "--list");
+if (!nativeGiven || inputs.length === 0) {
+  console.error("usage: node node.test.mjs [--list] MODULE_JS NATIVE_ZENTRIMO INPUT...");
   process.exit(64);
 }
+const native = resolve(nativeGiven);  // run in folders of its own
 const here = dirname(fileURLToPath(import.meta.url));
 const runFile = new Function(readFileSync(join(here, "../page/runFile.js"), "utf8") + "\nreturn runFile;")();
 const createZentrimo = createRequire(import.meta.url)(resolve(moduleFile));
 const m = await createZentrimo({ print: () => {}, printErr: () => {} });
+// The module makes any uncaught error its own, printing its whole source
+// line; this test reports its own errors.
+process.removeAllListeners("uncaughtException");
+process.removeAllListeners("unhandledRejection");
 
 const formats = ["table", "tidy", "json", "rdml"];
 const options = (name) => ["--jobs", "1", "--report", name.replace(/\.[^.]*$/, "") + ".report.html"];
@@ -41,6 +50,7 @@ function nativeRun(input, format) {
     const name = basename(input);
     writeFileSync(join(folder, name), readFileSync(input));
     const run = spawnSync(native, [...options(name), "--format", format, "--", name], { cwd: folder, stdio: ["ignore", "ignore", "pipe"] });
+    if (run.error) throw new Error(`${native} cannot be run: ${run.error.message}`);
     const status = run.status;
     const stderr = run.stderr.toString();
     const files = new Map();
@@ -63,9 +73,20 @@ function lastDigitUnit(text) {
   const decimals = point < 0 ? 0 : mantissa.length - point - 1;
   return Math.pow(10, Number(exponent) - decimals);
 }
-// The number differences between two texts of the same shape, or a line
-// whose words differ.
-function numberDifferences(a, b, fullPrecision) {
+const wholeNumber = (text) => /^-?\d+$/.test(text);
+// Whether two printed numbers differ only in the C libraries' last bits.
+function lastDigits(v, w) {
+  if (wholeNumber(v) || wholeNumber(w)) return false;
+  const p = Number(v);
+  const q = Number(w);
+  const difference = Math.abs(p - q);
+  return difference <= 1.000001 * Math.max(lastDigitUnit(v), lastDigitUnit(w)) ||
+    difference <= 1e-12 * Math.max(Math.abs(p), Math.abs(q)) ||
+    (Math.abs(p) <= 4.5e-16 && Math.abs(q) <= 4.5e-16);
+}
+// The differing numbers of two texts, or the first place where they differ
+// in anything else.
+function numberDifferences(a, b) {
   const linesA = a.split("\n");
   const linesB = b.split("\n");
   if (linesA.length !== linesB.length) return { words: `${linesA.length} lines against ${linesB.length}` };
@@ -75,17 +96,42 @@ function numberDifferences(a, b, fullPrecision) {
     const x = split(linesA[k]);
     const y = split(linesB[k]);
     if (x.shape !== y.shape || x.values.length !== y.values.length) return { words: `line ${k + 1}: ${linesA[k].slice(0, 200)}` };
-    x.values.forEach((v, i) => {
+    for (let i = 0; i < x.values.length; i++) {
+      const v = x.values[i];
       const w = y.values[i];
-      if (v === w) return;
-      const p = Number(v);
-      const q = Number(w);
-      const relative = Math.abs(p - q) / Math.max(Math.abs(p), Math.abs(q));
-      const allowed = fullPrecision ? relative <= 1e-12 : Math.abs(p - q) <= 1.000001 * Math.max(lastDigitUnit(v), lastDigitUnit(w));
-      found.push({ line: k + 1, browser: v, native: w, relative, allowed });
-    });
+      if (v === w) continue;
+      if (!lastDigits(v, w)) return { words: `line ${k + 1}: ${v} against ${w}` };
+      const relative = Math.abs(Number(v) - Number(w)) / Math.max(Math.abs(Number(v)), Math.abs(Number(w)));
+      found.push({ line: k + 1, browser: v, native: w, relative });
+    }
   }
   return { found };
+}
+// The document of an RDML archive (its one member, deflated or stored).
+function rdmlDocument(zip) {
+  let end = zip.length - 22;
+  while (end >= 0 && zip.readUInt32LE(end) !== 0x06054b50) end--;
+  if (end < 0) return null;
+  const central = zip.readUInt32LE(end + 16);
+  const method = zip.readUInt16LE(central + 10);
+  const size = zip.readUInt32LE(central + 20);
+  const local = zip.readUInt32LE(central + 42);
+  const start = local + 30 + zip.readUInt16LE(local + 26) + zip.readUInt16LE(local + 28);
+  const data = zip.subarray(start, start + size);
+  return method === 8 ? inflateRawSync(data) : data;
+}
+// How `got` compares with `expected`: null when the same, else a problem
+// (a string) or the list of last-digit differences.
+function compareFile(file, got, expected) {
+  if (got.equals(expected)) return { found: [] };
+  if (file.endsWith(".rdml")) {
+    const a = rdmlDocument(got);
+    const b = rdmlDocument(expected);
+    if (!a || !b) return { words: "not an archive" };
+    if (a.equals(b)) return { found: [], note: "same document, other archive bytes" };
+    return numberDifferences(a.toString(), b.toString());
+  }
+  return numberDifferences(got.toString(), expected.toString());
 }
 
 let failed = false;
@@ -98,6 +144,7 @@ for (const input of inputs) {
   for (const format of formats) {
     const own = nativeRun(input, format);
     const problems = [];
+    const notes = [];
     if (format === "table") {
       if (own.status !== message.status) problems.push(`status ${message.status}, native ${own.status}`);
       if (own.stderr !== message.stderr) problems.push(`lines differ: ${JSON.stringify(message.stderr.slice(0, 300))} against ${JSON.stringify(own.stderr.slice(0, 300))}`);
@@ -109,20 +156,21 @@ for (const input of inputs) {
       const got = browserFiles.get(file);
       if (!got) {
         problems.push(`${file}: not written`);
-      } else if (!got.equals(expected)) {
-        const zip = file.endsWith(".rdml");
-        const diff = !numbers || zip ? null : numberDifferences(got.toString(), expected.toString(), file.endsWith(".tidy.tsv"));
-        if (!diff || diff.words) {
-          problems.push(`${file}: differs${diff ? " (" + diff.words + ")" : ""}`);
-        } else {
-          for (const d of diff.found) {
-            console.log(`  ${name}: ${file} line ${d.line}: ${d.browser} (native ${d.native}), relative ${d.relative.toExponential(1)}`);
-            if (!d.allowed) problems.push(`${file} line ${d.line}: ${d.browser} against ${d.native}`);
-          }
-        }
+        continue;
+      }
+      const result = compareFile(file, got, expected);
+      if (result.words) {
+        problems.push(`${file}: differs (${result.words})`);
+      } else if (result.found.length) {
+        const largest = Math.max(...result.found.map((d) => d.relative));
+        notes.push(`${file}: ${result.found.length} numbers differ in their last digits, largest relative ${largest.toExponential(1)}`);
+        if (list) for (const d of result.found) notes.push(`  line ${d.line}: ${d.browser} (native ${d.native})`);
+      } else if (result.note) {
+        notes.push(`${file}: ${result.note}`);
       }
     }
     console.log(`${problems.length ? "FAIL" : "ok  "} ${name} ${format}${problems.length ? ": " + problems.join("; ") : ""}`);
+    for (const note of notes) console.log(`     ${note}`);
     if (problems.length) failed = true;
   }
   for (const file of browserFiles.keys()) {

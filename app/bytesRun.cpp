@@ -98,8 +98,10 @@ BytesRun runOnBytes(const std::vector<NamedBytes>& inputs, const std::vector<std
         }
         if (inputNames.insert(name).second) values.push_back(name);
     }
+    RunAdditions captured = additions;
+    captured.standardErrorCaptured = true;
     try {
-        run.status = runNamedCommandLine(values, additions);
+        run.status = runNamedCommandLine(values, captured);
     } catch (const std::bad_alloc&) {
         std::cerr << "zentrimo: not enough memory" << std::endl;
         run.status = kOutOfMemoryExit;

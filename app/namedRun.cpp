@@ -559,7 +559,7 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
     // The progress line only where a person watches, and not where the lines
     // of --verbose scroll past.
     std::unique_ptr<ProgressDisplay> progress;
-    if (::isatty(2) == 1 && !options.verbose) progress = std::make_unique<ProgressDisplay>(std::cerr, steadySeconds);
+    if (::isatty(2) == 1 && !options.verbose && !additions.standardErrorCaptured) progress = std::make_unique<ProgressDisplay>(std::cerr, steadySeconds);
     std::ostream& errors = progress ? progress->lines() : std::cerr;
 
     // The analyzer's per-sample lines (its progress, diagnostics and the

@@ -59,7 +59,9 @@ try {
     // 1. The module alone, in a worker of its own.
     const moduleTimes = await page.evaluate(async (repeats) => {
       const file = document.getElementById("files").files[0];
-      const code = document.getElementById("engine").textContent + "\n" + document.getElementById("worker").textContent;
+      const text = (id) => document.getElementById(id).textContent;
+      // As the page makes its worker.
+      const code = "const zentrimoWasm = \"" + text("wasm").trim() + "\";\n" + text("engine") + "\n" + text("worker");
       const worker = new Worker(URL.createObjectURL(new Blob([code], { type: "text/javascript" })));
       const run = (options, formats) => new Promise(async (done) => {
         const bytes = await file.arrayBuffer();

@@ -1,14 +1,16 @@
 // Makes the one offline page: the page's HTML with its style, its script, the
-// worker's script and the program's module (the WebAssembly inside it) put
-// in place, so that the page needs no other file and fetches nothing.
+// worker's script, the program's module loader and its WebAssembly (gzip,
+// in base64) put in place, so that the page needs no other file and fetches
+// nothing.
 //
-//   node web/assemble.mjs MODULE_JS VERSION OUTPUT_HTML
+//   node web/assemble.mjs MODULE_JS VERSION OUTPUT_HTML    (MODULE.wasm beside MODULE_JS)
 //
 // Fails when a script would end its <script> block early, or when the page
 // outgrows what a person downloads without noticing (3 MB).
 import { readFileSync, writeFileSync, mkdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
+import { gzipSync } from "node:zlib";
 
 const [moduleFile, version, output] = process.argv.slice(2);
 if (!output) {
@@ -21,6 +23,9 @@ const read = (name) => readFileSync(join(pageDir, name), "utf8");
 const parts = {
   "/*STYLE*/": read("page.css"),
   "/*ENGINE*/": readFileSync(moduleFile, "utf8"),
+  // Compressed, the module is a third of its size; the worker inflates it
+  // with the browser's own DecompressionStream.
+  "/*WASM*/": gzipSync(readFileSync(moduleFile.replace(/\.js$/, ".wasm")), { level: 9 }).toString("base64"),
   "/*WORKER*/": read("runFile.js") + read("worker.js"),
   "/*PAGE*/": read("page.js"),
 };

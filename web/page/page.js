@@ -187,7 +187,8 @@
   }
 
   function startWorker() {
-    const code = $("engine").textContent + "\n" + $("worker").textContent;
+    const code = "const zentrimoWasm = \"" + $("wasm").textContent.trim() + "\";\n" +
+      $("engine").textContent + "\n" + $("worker").textContent;
     const url = URL.createObjectURL(new Blob([code], { type: "text/javascript" }));
     const w = new Worker(url);
     URL.revokeObjectURL(url);

@@ -1,12 +1,21 @@
-// The analysis thread. The program's module (createZentrimo) and runFile()
-// come before this code in the same Blob; the module is compiled once, and
+// The analysis thread. The program's WebAssembly (zentrimoWasm: gzip in
+// base64), its loader (createZentrimo) and runFile() come before this code
+// in the same Blob; the module is compiled once, and
 // each message runs one file: {name, bytes, options, formats} in, the reply
 // of runFile() out, with {type: "progress", name, done, total} between.
 let moduleReady = null;
 
+// The WebAssembly's bytes, inflated.
+async function wasmBytes() {
+  const packed = Uint8Array.from(atob(zentrimoWasm), (c) => c.charCodeAt(0));
+  const stream = new Blob([packed]).stream().pipeThrough(new DecompressionStream("gzip"));
+  return new Response(stream).arrayBuffer();
+}
+
 function engine() {
   if (!moduleReady) {
-    moduleReady = createZentrimo({
+    moduleReady = wasmBytes().then((wasmBinary) => createZentrimo({
+      wasmBinary,
       onSample: (input, done, total) => {
         // A sample of every few hundredths is enough for a progress bar.
         if (done === total || done % Math.max(1, Math.floor(total / 100)) === 0) {
@@ -15,7 +24,7 @@ function engine() {
       },
       print: () => {},
       printErr: () => {},
-    });
+    }));
   }
   return moduleReady;
 }

@@ -10,8 +10,8 @@
 // numbers: the C libraries' exp, log, pow, atan, sin and cos differ in the
 // last bit for rare arguments (web/README.md). Such a number may differ by
 // one unit of its last printed digit, or by 1e-12 relative, or, both below
-// 4.5e-16, by the rounding of a p-value computed as 1 - F near 1; a whole
-// number (a count, a status, a cycle) and every word must be the same, so
+// 4.5e-16, by the rounding of a p-value computed as 1 - F near 1; whole
+// numbers (counts, statuses, cycles) and every word must be the same, so
 // no sample changes its outcome. Each file with such differences gets one
 // line with their count and the largest; --list shows every one. Anything
 // else fails the run.
@@ -34,7 +34,10 @@ const native = resolve(nativeGiven);  // run in folders of its own
 const here = dirname(fileURLToPath(import.meta.url));
 const runFile = new Function(readFileSync(join(here, "../page/runFile.js"), "utf8") + "\nreturn runFile;")();
 const createZentrimo = createRequire(import.meta.url)(resolve(moduleFile));
-const m = await createZentrimo({ print: () => {}, printErr: () => {} });
+// The WebAssembly handed over as the page's worker hands it over (the
+// loader's own fetch() fails under Node.js).
+const wasmBinary = readFileSync(resolve(moduleFile).replace(/\.js$/, ".wasm"));
+const m = await createZentrimo({ wasmBinary, print: () => {}, printErr: () => {} });
 // The module makes any uncaught error its own, printing its whole source
 // line; this test reports its own errors.
 process.removeAllListeners("uncaughtException");
@@ -76,7 +79,7 @@ function lastDigitUnit(text) {
 const wholeNumber = (text) => /^-?\d+$/.test(text);
 // Whether two printed numbers differ only in the C libraries' last bits.
 function lastDigits(v, w) {
-  if (wholeNumber(v) || wholeNumber(w)) return false;
+  if (wholeNumber(v) && wholeNumber(w)) return false;
   const p = Number(v);
   const q = Number(w);
   const difference = Math.abs(p - q);

@@ -240,5 +240,6 @@
     }
     analyse.disabled = false;
     setState(refused ? "failed" : "done", refused ? "Finished; see the messages." : "Finished.");
+    if (results.firstChild) results.scrollIntoView({ block: "start" });
   });
 })();

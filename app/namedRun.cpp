@@ -31,7 +31,6 @@
 #include <new>
 #include <optional>
 #include <streambuf>
-#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -559,7 +558,9 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
     // The progress line only where a person watches, and not where the lines
     // of --verbose scroll past.
     std::unique_ptr<ProgressDisplay> progress;
-    if (::isatty(2) == 1 && !options.verbose && !additions.standardErrorCaptured) progress = std::make_unique<ProgressDisplay>(std::cerr, steadySeconds);
+    if (standardErrorIsTerminal() && !options.verbose && !additions.standardErrorCaptured) {
+        progress = std::make_unique<ProgressDisplay>(std::cerr, steadySeconds);
+    }
     std::ostream& errors = progress ? progress->lines() : std::cerr;
 
     // The analyzer's per-sample lines (its progress, diagnostics and the

@@ -11,6 +11,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+// The browser build's runtime keeps a mask of its own that starts at 0777
+// (every new file would get no permission at all); under Node.js the host's
+// mask is Node's, and a page, which has no host files, takes the usual 022.
+// Asked without eval, which the page's security policy forbids.
+EM_JS(int, hostFileCreationMask, (), {
+    return typeof process === 'object' && process.umask ? process.umask() : 0o022;
+});
+#endif
+
 namespace zentrimo {
 
 namespace {
@@ -89,11 +101,17 @@ void release(int slot) {
 
 // ---------------------------------------------------------------- writing
 
-mode_t newFileMode() {
+mode_t fileCreationMask() {
+#ifdef __EMSCRIPTEN__
+    return static_cast<mode_t>(hostFileCreationMask());
+#else
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    return 0666 & ~mask;
+    return mask;
+#endif
 }
+
+mode_t newFileMode() { return 0666 & ~fileCreationMask(); }
 
 bool writeAll(int fd, const std::string& text) {
     const char* data = text.data();

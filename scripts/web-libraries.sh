@@ -34,7 +34,7 @@ export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 me=$(basename "$0")
 
 pool=http://deb.debian.org/debian/pool/main
-# name  version  tarball (Debian .orig)  its SHA-256  top folder inside it
+# Each library's Debian .orig tarball and its SHA-256, as its .dsc gives them.
 zlibTarball=zlib_1.2.13.dfsg.orig.tar.bz2
 zlibSha=71feb7947e3c00ef125f83b79a4e529bde31171e5babe48b391f06758d1ab0a1
 pugixmlTarball=pugixml_1.13.orig.tar.gz

@@ -6,7 +6,6 @@
 #include "app/namedOptions.h"
 
 #include <emscripten.h>
-#include <sys/stat.h>
 
 #include <cstddef>
 #include <string>
@@ -31,10 +30,6 @@ extern "C" {
 
 // Forgets the last run: its inputs, options and products.
 EMSCRIPTEN_KEEPALIVE void zentrimo_begin() {
-    // The module's process starts with the file creation mask 0777, under
-    // which every new file (a result's temporary takes 0666 less the mask)
-    // could not be read back; a login shell's mask, as the command line has.
-    ::umask(022);
     inputs.clear();
     options.clear();
     alsoAs.clear();

@@ -73,6 +73,30 @@ INSTANTIATE_TEST_SUITE_P(modes, wholeFileReplace,
                                          ReplaceCase{"ownerOnlyWrites", 0200}, ReplaceCase{"everyone", 0666}),
                          [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
+// A new file gets what any program's new file gets under the creation mask,
+// not the temporary's private 0600 and not the mask's own bits; the writer
+// reads the mask without changing it.
+class wholeFileNew : public testing::TestWithParam<unsigned> {};
+
+TEST_P(wholeFileNew, newFileTakesTheCreationMask) {
+    Scratch dir;
+    const mode_t earlier = ::umask(static_cast<mode_t>(GetParam()));
+    const bool written = writeWholeFile(dir / "result.tsv", kText);
+    const mode_t during = ::umask(earlier);
+
+    EXPECT_TRUE(written);
+    EXPECT_EQ(during, static_cast<mode_t>(GetParam()));
+    EXPECT_EQ(modeOf(dir / "result.tsv"), 0666u & ~GetParam());
+    EXPECT_EQ(readFile(dir / "result.tsv"), kText);
+    EXPECT_EQ(dir.listing(), Lines{"result.tsv"});
+}
+
+INSTANTIATE_TEST_SUITE_P(masks, wholeFileNew, testing::Values(0022u, 0077u, 0002u, 0u),
+                         [](const testing::TestParamInfo<unsigned>& info) {
+                             return "mask0" + std::to_string(info.param / 64) + std::to_string(info.param / 8 % 8) +
+                                    std::to_string(info.param % 8);
+                         });
+
 TEST(wholeFile, replacedFileKeepsItsOwnerAndGroupWhenRunAsRoot) {
     if (!runningAsRoot()) GTEST_SKIP() << "only root may give a file to another owner";
     Scratch dir;

@@ -3,6 +3,7 @@
 #include "analysis/numberText.h"
 #include "analysis/resultLayout.h"
 #include "analysis/sampleNaming.h"
+#include "fit/portableMath.h"
 #include "input/rdmlXml.h"
 
 #include <pugixml.hpp>
@@ -133,7 +134,8 @@ CurveValues curveValues(const SampleView& sample, const GeneEfficiency& gene) {
     const double ct = sample.value(kCt);
     values.cq = numberOr(ct, kNotAvailable);
     const double above = sample.value(kDynamicThreshold) - sample.value(kLogisticY0);
-    values.n0 = numberOr(above / std::pow(1.0 + gene.mean, ct), kNotAvailable);
+    // The fits' own pow: the same N0 to the last bit in every build.
+    values.n0 = numberOr(above / pmath::pow(1.0 + gene.mean, ct), kNotAvailable);
     values.ampEff = 1.0 + sample.value(kEfficiency);
     // One accepted window gives an efficiency but no spread.
     if (sample.value(kRegressionWindows) > 1) values.ampEffStderr = sample.value(kEfficiencyStderr);

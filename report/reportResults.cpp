@@ -1,5 +1,7 @@
 #include "report/reportResults.h"
 
+#include "fit/portableMath.h"
+
 #include <cmath>
 #include <map>
 #include <utility>
@@ -14,7 +16,7 @@ bool SampleView::hasLogistic() const {
 }
 
 double SampleView::logistic(double x) const {
-    return value(kLogisticY0) + value(kLogisticA) / (1.0 + std::pow(x / value(kLogisticX0), value(kLogisticB)));
+    return value(kLogisticY0) + value(kLogisticA) / (1.0 + pmath::pow(x / value(kLogisticX0), value(kLogisticB)));
 }
 
 ReportResults gatherResults(const ResultView& view) {

@@ -4,7 +4,7 @@
 // written file compared: the result table, tidy, JSON, RDML (its document)
 // and the report, and the exit status and lines.
 //
-//   node web/test/node.test.mjs [--list] MODULE_JS NATIVE_ZENTRIMO INPUT...
+//   node web/test/node.test.mjs [--list] [--options "VALUES"] MODULE_JS NATIVE_ZENTRIMO INPUT...
 //
 // Files are equal byte for byte, or differ only in the last digits of some
 // numbers: the C libraries' exp, log, pow, atan, sin and cos differ in the
@@ -23,11 +23,18 @@ import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
+// --list, and --options "VALUES" (the command line's values for both runs,
+// separated by spaces, e.g. "--efficiency gene").
 const args = process.argv.slice(2);
-const list = args.includes("--list");
-const [moduleFile, nativeGiven, ...inputs] = args.filter((a) => a !== "--list");
+let list = false;
+let extra = [];
+while (args[0] === "--list" || args[0] === "--options") {
+  if (args.shift() === "--list") list = true;
+  else extra = args.shift().split(" ").filter((v) => v !== "");
+}
+const [moduleFile, nativeGiven, ...inputs] = args;
 if (!nativeGiven || inputs.length === 0) {
-  console.error("usage: node node.test.mjs [--list] MODULE_JS NATIVE_ZENTRIMO INPUT...");
+  console.error('usage: node node.test.mjs [--list] [--options "VALUES"] MODULE_JS NATIVE_ZENTRIMO INPUT...');
   process.exit(64);
 }
 const native = resolve(nativeGiven);  // run in folders of its own
@@ -44,7 +51,7 @@ process.removeAllListeners("uncaughtException");
 process.removeAllListeners("unhandledRejection");
 
 const formats = ["table", "tidy", "json", "rdml"];
-const options = (name) => ["--jobs", "1", "--report", name.replace(/\.[^.]*$/, "") + ".report.html"];
+const options = (name) => ["--jobs", "1", "--report", name.replace(/\.[^.]*$/, "") + ".report.html", ...extra];
 
 // The native program's files and lines for one format, in a new folder.
 function nativeRun(input, format) {

@@ -16,6 +16,6 @@ build=${1:-$top/build-wasm}
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
 "$top/scripts/web-libraries.sh" "$build"
-emcmake cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENTRIMO_BUILD_TESTS=OFF \
+emcmake cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release -DZENTRIMO_BUILD_TESTS=OFF -DZENTRIMO_BUILD_APP=ON \
   -DZENTRIMO_WEB_LIBRARIES="$build/third-party/prefix" >/dev/null
 cmake --build "$build" -j2 --target zentrimo_page

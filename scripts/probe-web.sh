@@ -24,8 +24,9 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-wasm"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
 
+"$top/scripts/web-libraries.sh" "$build"
 emcmake cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=Release \
-  -DZENTRIMO_BUILD_TESTS=OFF -DZENTRIMO_BUILD_APP=OFF >/dev/null
+  -DZENTRIMO_BUILD_TESTS=OFF -DZENTRIMO_BUILD_APP=ON >/dev/null
 cmake --build "$build" -j1 --target zentrimo_probe
 probe="$build/web/zentrimo_probe.js"
 [ "${1:-}" = build ] && exit 0

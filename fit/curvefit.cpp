@@ -4,6 +4,11 @@
 #include <cmath>
 #include <iostream>
 
+#include "fit/portableMath.h"
+
+// exp, log, pow, sin, cos and atan that give the same bits in every build.
+namespace pmath = zentrimo::pmath;
+
 namespace {
 
 constexpr double kHalfPi = 1.5707963267948966;
@@ -126,19 +131,19 @@ double curvefit::FPvalue() {
     const double x = nu2 / (nu2 + nu1 * f);
     double p;
     if (!isOdd(nu1)) {
-        p = std::pow(x, nu2 * 0.5) * fSeries(1 - x, nu2, nu1 + nu2 - 4, nu2 - 2);
+        p = pmath::pow(x, nu2 * 0.5) * fSeries(1 - x, nu2, nu1 + nu2 - 4, nu2 - 2);
     } else if (!isOdd(nu2)) {
-        p = 1 - std::pow(1 - x, nu1 * 0.5) * fSeries(x, nu1, nu1 + nu2 - 4, nu1 - 2);
+        p = 1 - pmath::pow(1 - x, nu1 * 0.5) * fSeries(x, nu1, nu1 + nu2 - 4, nu1 - 2);
     } else {
-        const double theta = std::atan(std::sqrt(nu1 * f / nu2));
+        const double theta = pmath::atan(std::sqrt(nu1 * f / nu2));
         double a = theta / kHalfPi;
-        const double u = std::sin(theta);
-        const double v = std::cos(theta);
+        const double u = pmath::sin(theta);
+        const double v = pmath::cos(theta);
         if (nu2 > 1) a = a + u * v * fSeries(v * v, 2, nu2 - 3, -1) / kHalfPi;
         if (nu1 == 1) {
             p = 1 - a;
         } else {
-            double g = std::pow(v, nu2) * fSeries(u * u, nu2 + 1, nu1 + nu2 - 4, nu2 - 2) * 4 * u / kPi;
+            double g = pmath::pow(v, nu2) * fSeries(u * u, nu2 + 1, nu1 + nu2 - 4, nu2 - 2) * 4 * u / kPi;
             if (nu2 == 1) {
                 p = 1 - a + g * 0.5;
             } else {
@@ -161,7 +166,7 @@ double curvefit::ChisqPvalue(double chisq, double fd2) {
     }
     // Series of the lower tail: p = term(n) * (1 + chisq/(n+2) + ...).
     const double n = std::trunc(fd2);
-    double p = std::exp(-0.5 * chisq);
+    double p = pmath::exp(-0.5 * chisq);
     if (isOdd(n)) p = p * std::sqrt(2 * chisq / kPi);
     for (double k = n; k >= 2; k = k - 2) p = p * chisq / k;
     double t = p;

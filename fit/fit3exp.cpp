@@ -2,6 +2,11 @@
 
 #include <cmath>
 
+#include "fit/portableMath.h"
+
+// exp, log, pow, sin, cos and atan that give the same bits in every build.
+namespace pmath = zentrimo::pmath;
+
 namespace {
 
 constexpr int kParamCount = 3;
@@ -10,7 +15,7 @@ constexpr int kParamCount = 3;
 
 fit3exp::fit3exp() { description = "Exponent, 3 parameters classs: y=a[0]+a[1]*a[2]^x"; }
 
-double fit3exp::funcs(double x, const std::vector<double>& A) { return std::pow(A[2], x) * A[1] + A[0]; }
+double fit3exp::funcs(double x, const std::vector<double>& A) { return pmath::pow(A[2], x) * A[1] + A[0]; }
 
 // d/dA0 = 1, d/dA1 = A2^x, d/dA2 = A1 x A2^(x-1), the last formed as
 // A1 * A2^x * x / A2 so that it shares the power with d/dA1.
@@ -22,13 +27,13 @@ std::vector<double> fit3exp::dfuncs(double x, const std::vector<double>& A) {
         return gradient;
     }
     gradient[0] = 1.0;
-    gradient[1] = std::pow(A[2], x);
+    gradient[1] = pmath::pow(A[2], x);
     gradient[2] = A[1] * gradient[1] * x / A[2];
     return gradient;
 }
 
 void fit3exp::evaluate(double x, const std::vector<double>& A, double& value, double* gradient) {
-    const double power = std::pow(A[2], x);
+    const double power = pmath::pow(A[2], x);
     value = power * A[1] + A[0];
     if (A[2] == 0.0) {
         errReport("Error found! Divided by Zero during solving derivative Exponent, 3 parameters euqation!");
@@ -84,7 +89,7 @@ double fit3exp::solveFuncs(double Y) {
     }
     const double d = Y - A[0];
     if (d == 0.0) return failWith(-40, "Error found! Divided by Zero during solving Exponent, 3 parameters euqation!");
-    const double x = std::log(d / A[1]) / std::log(A[2]);
+    const double x = pmath::log(d / A[1]) / pmath::log(A[2]);
     if (std::isnan(x)) return failWith(-41, "Error found! Unsolvable for Exponent, 3 parameters euqation!");
     return x;
 }

@@ -3,6 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fit/portableMath.h"
+
+// exp, log, pow, sin, cos and atan that give the same bits in every build.
+namespace pmath = zentrimo::pmath;
+
 namespace {
 
 constexpr int kParamCount = 4;
@@ -22,7 +27,7 @@ double fit4logistic::funcs(double X, const std::vector<double>& A) {
         errorCode = -40;
         return -40.0;
     }
-    return A[1] / (std::pow(X / A[2], A[3]) + 1.0) + A[0];
+    return A[1] / (pmath::pow(X / A[2], A[3]) + 1.0) + A[0];
 }
 
 // With r = X/A2, u = r^A3 and s = 1 + u:
@@ -43,7 +48,7 @@ std::vector<double> fit4logistic::dfuncs(double X, const std::vector<double>& A)
         errorCode = -42;
         return gradient;
     }
-    const double u = std::pow(r, A[3]);
+    const double u = pmath::pow(r, A[3]);
     const double s = u + 1.0;
     if (s == 0.0) {
         errReport(divideByZero);
@@ -54,7 +59,7 @@ std::vector<double> fit4logistic::dfuncs(double X, const std::vector<double>& A)
     gradient[0] = 1.0;
     gradient[1] = 1.0 / s;
     gradient[2] = A[1] * A[3] * X * u / r / q / A[2] / A[2];
-    gradient[3] = -(std::log(r) * (A[1] * u) / q);
+    gradient[3] = -(pmath::log(r) * (A[1] * u) / q);
     return gradient;
 }
 
@@ -66,7 +71,7 @@ void fit4logistic::evaluate(double X, const std::vector<double>& A, double& valu
         return;
     }
     const double r = X / A[2];
-    const double u = std::pow(r, A[3]);
+    const double u = pmath::pow(r, A[3]);
     const double s = u + 1.0;
     value = A[1] / s + A[0];
     if (r == 0.0 || s == 0.0) {
@@ -79,7 +84,7 @@ void fit4logistic::evaluate(double X, const std::vector<double>& A, double& valu
     gradient[0] = 1.0;
     gradient[1] = 1.0 / s;
     gradient[2] = A[1] * A[3] * X * u / r / q / A[2] / A[2];
-    gradient[3] = -(std::log(r) * (A[1] * u) / q);
+    gradient[3] = -(pmath::log(r) * (A[1] * u) / q);
 }
 
 void fit4logistic::initialParameters() {
@@ -102,7 +107,7 @@ double fit4logistic::solveFuncs(double Y) {
     if (b == 0.0) return failWith(-43, kFlatLine);
     const double d = Y - A[0];
     if (d == 0.0) return failWith(-40, "Error found! Divided by Zero during solving Logistic, 4 parameters euqation!");
-    const double r = std::pow(A[1] / d - 1.0, 1.0 / b);
+    const double r = pmath::pow(A[1] / d - 1.0, 1.0 / b);
     if (std::isnan(r)) return failWith(-41, "Error found! Unsolvable for Logistic, 4 parameters euqation!");
     return A[2] * r;
 }
@@ -120,7 +125,7 @@ double fit4logistic::getX_SDM(double* Y_SDM) {
     if (d == 0.0) {
         return failWith(-44, "Error found! Divided by Zero during solving X_SDM for Logistic, 4 parameters euqation!");
     }
-    const double r = std::pow((std::sqrt(b2 * 3.0 * (b2 - 1.0)) - (1.0 - b2) * 2.0) / d, 1.0 / b);
+    const double r = pmath::pow((std::sqrt(b2 * 3.0 * (b2 - 1.0)) - (1.0 - b2) * 2.0) / d, 1.0 / b);
     if (std::isnan(r)) return failWith(-45, kNoSdm);
     const double x = A[2] * r;
     *Y_SDM = funcs(x, A);
@@ -136,7 +141,7 @@ double fit4logistic::getX_FDM(double* Y_FDM) {
     if (s == 0.0) {
         return failWith(-46, "Error found! Divided by Zero during solving X_FDM for Logistic, 4 parameters euqation!");
     }
-    const double r = std::pow((b - 1.0) / s, 1.0 / b);
+    const double r = pmath::pow((b - 1.0) / s, 1.0 / b);
     if (std::isnan(r)) return failWith(-47, "Error found! Unsolvable X_FDM for Logistic, 4 parameters euqation!");
     const double x = A[2] * r;
     *Y_FDM = funcs(x, A);

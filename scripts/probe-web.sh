@@ -11,9 +11,9 @@
 #    when it is not there yet), every number the run keeps to the bit
 #    ("exact"), for the reference plates and, where the folder exists, the
 #    plates of ../shared/data: how many numbers differ and by how much at
-#    most (relative). The C libraries' exp, log, pow, sin, cos and atan
-#    differ in the last bit for some arguments and the fits carry that on,
-#    so this part informs and does not fail the script.
+#    most (relative). The fits' exp, log, pow, sin, cos and atan are the
+#    same code in both builds (fit/portableMath.h), so every count is 0;
+#    this part informs and does not fail the script.
 # Each comparison of part 1 prints "same" or the count of differing lines and
 # the first of them; the script fails when any differs.
 #

@@ -6,15 +6,12 @@
 //
 //   node web/test/node.test.mjs [--list] [--options "VALUES"] MODULE_JS NATIVE_ZENTRIMO INPUT...
 //
-// Files are equal byte for byte, or differ only in the last digits of some
-// numbers: the C libraries' exp, log, pow, atan, sin and cos differ in the
-// last bit for rare arguments (web/README.md). Such a number may differ by
-// one unit of its last printed digit, or by 1e-12 relative, or, both below
-// 4.5e-16, by the rounding of a p-value computed as 1 - F near 1; whole
-// numbers (counts, statuses, cycles) and every word must be the same, so
-// no sample changes its outcome. Each file with such differences gets one
-// line with their count and the largest; --list shows every one. Anything
-// else fails the run.
+// Every file must be equal byte for byte. Where one is not, the test says
+// how: the first place where words or whole numbers differ, or else how many
+// numbers differ only in their last digits (and with --list, each one), as
+// the C libraries' elementary functions would make them differ were the
+// fits not using their own (fit/portableMath.h).
+
 import { createRequire } from "node:module";
 import { spawnSync } from "node:child_process";
 import { inflateRawSync } from "node:zlib";
@@ -173,10 +170,10 @@ for (const input of inputs) {
         problems.push(`${file}: differs (${result.words})`);
       } else if (result.found.length) {
         const largest = Math.max(...result.found.map((d) => d.relative));
-        notes.push(`${file}: ${result.found.length} numbers differ in their last digits, largest relative ${largest.toExponential(1)}`);
+        problems.push(`${file}: ${result.found.length} numbers differ in their last digits, largest relative ${largest.toExponential(1)}`);
         if (list) for (const d of result.found) notes.push(`  line ${d.line}: ${d.browser} (native ${d.native})`);
       } else if (result.note) {
-        notes.push(`${file}: ${result.note}`);
+        problems.push(`${file}: ${result.note}`);
       }
     }
     console.log(`${problems.length ? "FAIL" : "ok  "} ${name} ${format}${problems.length ? ": " + problems.join("; ") : ""}`);

@@ -22,7 +22,7 @@ case "$which" in
 esac
 top=$(cd "$(dirname "$0")/.." && pwd)
 build="$top/build-fuzz"
-CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DZENTRIMO_BUILD_TESTS=OFF -DZENTRIMO_BUILD_FUZZER=ON >/dev/null
 cmake --build "$build" -j2 --target "${targets[@]}"
 scratch=$(mktemp -d)

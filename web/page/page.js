@@ -80,7 +80,10 @@
       if (value) values.push("--" + name, value);
     }
     const references = Array.from(field("reference").selectedOptions).map((o) => o.value);
-    const quantify = field("quantify").checked || references.length > 0 || field("calibrator").value !== "";
+    // Any choice of the quantification's own turns it on, as on the command line.
+    const quantify = field("quantify").checked || references.length > 0 ||
+      ["calibrator", "efficiency", "condition", "control"].some((name) => field(name).value.trim() !== "") ||
+      field("nonparametric").checked || field("genorm").checked;
     if (quantify) {
       if (references.length) values.push("--reference", references.includes("none") ? "none" : references.join(","));
       for (const name of ["calibrator", "efficiency", "condition", "control"]) {

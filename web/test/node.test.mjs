@@ -4,13 +4,11 @@
 // written file compared: the result table, tidy, JSON, RDML (its document)
 // and the report, and the exit status and lines.
 //
-//   node web/test/node.test.mjs [--list] [--options "VALUES"] MODULE_JS NATIVE_ZENTRIMO INPUT...
+//   node web/test/node.test.mjs [--options "VALUES"] MODULE_JS NATIVE_ZENTRIMO INPUT...
 //
-// Every file must be equal byte for byte. Where one is not, the test says
-// how: the first place where words or whole numbers differ, or else how many
-// numbers differ only in their last digits (and with --list, each one), as
-// the C libraries' elementary functions would make them differ were the
-// fits not using their own (fit/portableMath.h).
+// Every file must be equal byte for byte; where one is not, the test shows
+// the first line where it differs. The fits use their own elementary
+// functions (fit/portableMath.h), so no C library can make them differ.
 
 import { createRequire } from "node:module";
 import { spawnSync } from "node:child_process";
@@ -20,18 +18,17 @@ import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
 
-// --list, and --options "VALUES" (the command line's values for both runs,
-// separated by spaces, e.g. "--efficiency gene").
+// --options "VALUES": the command line's values for both runs, separated by
+// spaces, e.g. "--efficiency gene".
 const args = process.argv.slice(2);
-let list = false;
 let extra = [];
-while (args[0] === "--list" || args[0] === "--options") {
-  if (args.shift() === "--list") list = true;
-  else extra = args.shift().split(" ").filter((v) => v !== "");
+if (args[0] === "--options") {
+  args.shift();
+  extra = args.shift().split(" ").filter((v) => v !== "");
 }
 const [moduleFile, nativeGiven, ...inputs] = args;
 if (!nativeGiven || inputs.length === 0) {
-  console.error('usage: node node.test.mjs [--list] [--options "VALUES"] MODULE_JS NATIVE_ZENTRIMO INPUT...');
+  console.error('usage: node node.test.mjs [--options "VALUES"] MODULE_JS NATIVE_ZENTRIMO INPUT...');
   process.exit(64);
 }
 const native = resolve(nativeGiven);  // run in folders of its own
@@ -68,51 +65,15 @@ function nativeRun(input, format) {
   }
 }
 
-// The numbers of a line, and the line with each replaced by "#".
-const numberPattern = /-?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?/g;
-function split(line) {
-  return { shape: line.replace(numberPattern, "#"), values: line.match(numberPattern) || [] };
-}
-// One unit of the last printed digit of `text`.
-function lastDigitUnit(text) {
-  const [mantissa, exponent = "0"] = text.toLowerCase().split("e");
-  const point = mantissa.indexOf(".");
-  const decimals = point < 0 ? 0 : mantissa.length - point - 1;
-  return Math.pow(10, Number(exponent) - decimals);
-}
-const wholeNumber = (text) => /^-?\d+$/.test(text);
-// Whether two printed numbers differ only in the C libraries' last bits.
-function lastDigits(v, w) {
-  if (wholeNumber(v) && wholeNumber(w)) return false;
-  const p = Number(v);
-  const q = Number(w);
-  const difference = Math.abs(p - q);
-  return difference <= 1.000001 * Math.max(lastDigitUnit(v), lastDigitUnit(w)) ||
-    difference <= 1e-12 * Math.max(Math.abs(p), Math.abs(q)) ||
-    (Math.abs(p) <= 4.5e-16 && Math.abs(q) <= 4.5e-16);
-}
-// The differing numbers of two texts, or the first place where they differ
-// in anything else.
-function numberDifferences(a, b) {
+// Where two texts first differ: the line, in the browser's and the native
+// program's words.
+function firstDifference(a, b) {
   const linesA = a.split("\n");
   const linesB = b.split("\n");
-  if (linesA.length !== linesB.length) return { words: `${linesA.length} lines against ${linesB.length}` };
-  const found = [];
-  for (let k = 0; k < linesA.length; k++) {
-    if (linesA[k] === linesB[k]) continue;
-    const x = split(linesA[k]);
-    const y = split(linesB[k]);
-    if (x.shape !== y.shape || x.values.length !== y.values.length) return { words: `line ${k + 1}: ${linesA[k].slice(0, 200)}` };
-    for (let i = 0; i < x.values.length; i++) {
-      const v = x.values[i];
-      const w = y.values[i];
-      if (v === w) continue;
-      if (!lastDigits(v, w)) return { words: `line ${k + 1}: ${v} against ${w}` };
-      const relative = Math.abs(Number(v) - Number(w)) / Math.max(Math.abs(Number(v)), Math.abs(Number(w)));
-      found.push({ line: k + 1, browser: v, native: w, relative });
-    }
-  }
-  return { found };
+  let k = 0;
+  while (k < linesA.length && linesA[k] === linesB[k]) k++;
+  const shown = (line) => JSON.stringify((line ?? "(no line)").slice(0, 200));
+  return `line ${k + 1}: ${shown(linesA[k])} against ${shown(linesB[k])}`;
 }
 // The document of an RDML archive (its one member, deflated or stored).
 function rdmlDocument(zip) {
@@ -127,18 +88,18 @@ function rdmlDocument(zip) {
   const data = zip.subarray(start, start + size);
   return method === 8 ? inflateRawSync(data) : data;
 }
-// How `got` compares with `expected`: null when the same, else a problem
-// (a string) or the list of last-digit differences.
+// Null when `got` equals `expected` byte for byte, else where they differ
+// (for an RDML archive, in its document when the documents differ).
 function compareFile(file, got, expected) {
-  if (got.equals(expected)) return { found: [] };
+  if (got.equals(expected)) return null;
   if (file.endsWith(".rdml")) {
     const a = rdmlDocument(got);
     const b = rdmlDocument(expected);
-    if (!a || !b) return { words: "not an archive" };
-    if (a.equals(b)) return { found: [], note: "same document, other archive bytes" };
-    return numberDifferences(a.toString(), b.toString());
+    if (!a || !b) return "not an archive";
+    if (a.equals(b)) return "same document, other archive bytes";
+    return firstDifference(a.toString(), b.toString());
   }
-  return numberDifferences(got.toString(), expected.toString());
+  return firstDifference(got.toString(), expected.toString());
 }
 
 let failed = false;
@@ -151,7 +112,6 @@ for (const input of inputs) {
   for (const format of formats) {
     const own = nativeRun(input, format);
     const problems = [];
-    const notes = [];
     if (format === "table") {
       if (own.status !== message.status) problems.push(`status ${message.status}, native ${own.status}`);
       if (own.stderr !== message.stderr) problems.push(`lines differ: ${JSON.stringify(message.stderr.slice(0, 300))} against ${JSON.stringify(own.stderr.slice(0, 300))}`);
@@ -165,19 +125,10 @@ for (const input of inputs) {
         problems.push(`${file}: not written`);
         continue;
       }
-      const result = compareFile(file, got, expected);
-      if (result.words) {
-        problems.push(`${file}: differs (${result.words})`);
-      } else if (result.found.length) {
-        const largest = Math.max(...result.found.map((d) => d.relative));
-        problems.push(`${file}: ${result.found.length} numbers differ in their last digits, largest relative ${largest.toExponential(1)}`);
-        if (list) for (const d of result.found) notes.push(`  line ${d.line}: ${d.browser} (native ${d.native})`);
-      } else if (result.note) {
-        problems.push(`${file}: ${result.note}`);
-      }
+      const difference = compareFile(file, got, expected);
+      if (difference) problems.push(`${file}: differs (${difference})`);
     }
     console.log(`${problems.length ? "FAIL" : "ok  "} ${name} ${format}${problems.length ? ": " + problems.join("; ") : ""}`);
-    for (const note of notes) console.log(`     ${note}`);
     if (problems.length) failed = true;
   }
   for (const file of browserFiles.keys()) {

@@ -13,6 +13,7 @@
 
 #include "analysis/analysisSettings.h"
 #include "analysis/firstIndexOfName.h"
+#include "analysis/plateResults.h"
 #include "fit/fit3exp.h"
 #include "fit/fit4logistic.h"
 
@@ -24,9 +25,11 @@
 #include <string>
 #include <vector>
 
-class Zentrimo : public zentrimo::AnalysisSettings, private virtual fit4logistic {
+class Zentrimo : public zentrimo::AnalysisSettings, public zentrimo::PlateResults, private virtual fit4logistic {
 public:
-    using Record = std::vector<double>;
+    using Record = zentrimo::PlateResults::Record;
+    using SampleCurve = zentrimo::SampleCurve;
+    using PhaseCycles = zentrimo::PhaseCycles;
 
     Zentrimo();
     Zentrimo(const Zentrimo&) = default;
@@ -42,6 +45,10 @@ public:
     int plateAnalyze(const std::filesystem::path& inputFile, int iDirection);
     int plateAnalyze(std::istream& inputFile, int iDirection);
     int plateAnalyze(std::string inputData, int iDirection);
+    // The same as plateAnalyze(std::istream&) on a stream holding `raw`,
+    // without a copy: an empty input stops the run as an empty file does,
+    // the text ends at a NUL byte, and CR LF reads as one line end.
+    int plateAnalyzeBytes(std::string raw, int iDirection);
 
     // One sample's curve as an instrument export gives it: its name
     // (gene_sample_replicate), its strictly increasing cycle values and one
@@ -71,6 +78,10 @@ public:
     int saveResults(std::string& outputData, int oDirection);
     int saveResults(std::ostream& outputFile, int oDirection);
     int saveResults(const std::filesystem::path& outputFile, int oDirection);
+    // Hands the run's results over (moved out: the analyzer's result fields
+    // are left empty), with curvesKept as the run's hooks asked.
+    zentrimo::PlateResults takeResults();
+
     // Records an output that could not be written: errorCode kOutputFailed,
     // the message "Open output file failed!" and its error line; returns it.
     int reportOutputFailure();
@@ -152,23 +163,13 @@ public:
     double weightSumSq = 0.0;
     double CT = 0.0;               // cycle where the curve reaches dynamicThreshold
 
-    // --- Names, titles and messages ----------------------------------------
-    std::vector<std::string> sampleNames;    // [0] the table's top-left cell, then one per sample
-    std::vector<std::string> replicateNames; // distinct group names, first appearance first
-    std::vector<std::string> geneNames;      // distinct gene names, first appearance first
-    std::vector<std::string> resultTitles;   // the 33 titles of the result table
-    std::vector<std::string> errorMessages;  // each ends in a line feed
-    std::vector<std::string> warningMessages;
+    // The names, titles, messages and records of the run are the fields of
+    // PlateResults, the analyzer's base.
 
     // --- Readings of the current sample ---------------------------------------
     std::vector<double> sampleX; // cycle values
     std::vector<double> sampleY; // fluorescence values
     Record recordBuffer;         // scratch for assembling a record
-
-    // --- Results of the run -------------------------------------------------------
-    std::vector<Record> replicateStats; // 6 values per replicate group
-    std::vector<Record> geneStats;      // 6 values per gene
-    std::vector<Record> sampleResults;  // 19 values per sample
 
     fit3exp expModel; // the model of every exponential window
 
@@ -196,38 +197,6 @@ public:
         bool keepReadings = false;
     };
     RunHooks hooks;
-
-    // The readings of a sample as its last logistic fit took them: after the
-    // plateau cut and the trimming (the exponential phase's lower and upper
-    // cycle numbers are 1-based positions in this list), or the points taken
-    // when no fit ran. Kept per sample, parallel to sampleResults, only when
-    // hooks.keepCurves is set.
-    // A plate run keeps beside them every reading of the sample as the plate
-    // gave it (runCycles, runReadings: the fitted readings are a run of
-    // consecutive ones among them), so a drawing can show the readings the
-    // fit left out; empty where the readings came from elsewhere.
-    struct SampleCurve {
-        std::vector<double> cycles;
-        std::vector<double> readings;
-        std::vector<double> runCycles = {};
-        std::vector<double> runReadings = {};
-    };
-    std::vector<SampleCurve> sampleCurves;
-    // The readings of each sample of a plate run as taken from the table
-    // (from the first data line on, empty cells left out), before any
-    // trimming; parallel to sampleResults, only when hooks.keepReadings is set.
-    std::vector<SampleCurve> sampleReadings;
-
-    // The cycle values of the exponential phase's first and last reading: the
-    // readings at the 1-based positions kLowerCycle and kUpperCycle of the
-    // row, in the list sampleCurves keeps. NaN for a sample without an
-    // accepted window. Kept per sample, parallel to sampleResults, in every
-    // run: two numbers let the outputs name cycles without keeping curves.
-    struct PhaseCycles {
-        double first;
-        double last;
-    };
-    std::vector<PhaseCycles> phaseCycles;
 
 private:
     struct SampleOutcome;

@@ -120,7 +120,11 @@ void Zentrimo::recordSample(const Record& row, const Record& replicate) {
     }
 }
 
-std::string Zentrimo::getErrorInfo() {
+std::string Zentrimo::getErrorInfo() { return zentrimo::closingText(*this); }
+
+std::string zentrimo::closingText(const PlateResults& results) {
+    const std::vector<std::string>& warningMessages = results.warningMessages;
+    const std::vector<std::string>& errorMessages = results.errorMessages;
     std::string text = "\n";
     if (warningMessages.empty() && errorMessages.empty()) {
         text += "Analysis completed without warnings or errors.";

@@ -28,11 +28,10 @@ struct BytesRun {
 // Runs `zentrimo OPTIONS -- NAME...` as it runs in a folder that holds these
 // inputs alone, and returns what it printed and wrote: with no -o, each
 // result is written beside its input, so the lines read as on the command
-// line ("zentrimo: boggy.tsv: ... -> boggy.results.tsv"). The folder is a
-// new one under the temporary directory (memory, in the browser) and is
-// removed afterwards. Two inputs with one name keep the later one.
-// While it runs, the process's working directory and standard streams are
-// the run's: not for a process whose other threads use them.
+// line ("zentrimo: boggy.tsv: ... -> boggy.results.tsv"). Everything stays
+// in memory: no file, no working folder and no stream of the process is
+// used, so runs on several threads at once do not meet. Two inputs with one
+// name keep the later one.
 BytesRun runOnBytes(const std::vector<NamedBytes>& inputs, const std::vector<std::string>& options,
                     const RunAdditions& additions = {});
 

@@ -6,7 +6,8 @@
 #define ZENTRIMO_APP_NAMEDRUN_H
 
 #include "app/namedOptions.h"
-#include "quant/design.h"
+#include "app/runFiles.h"
+#include "app/runPlan.h"
 
 #include <cstddef>
 #include <functional>
@@ -16,45 +17,6 @@
 #include <vector>
 
 namespace zentrimo {
-
-// One input and where its result goes.
-struct FileJob {
-    std::string input;        // as given; "-" is standard input
-    std::string output;       // the result file; empty for standard output
-    bool toStandardOutput = false;
-    std::string report;       // the HTML report; empty for none
-    std::string quant;        // the quantification table; empty for none
-    // The experiment's tables, written when the run has their content;
-    // empty for none.
-    std::string stdcurve;
-    std::string stats;
-    std::string genorm;
-    // The same results in further formats, each with its file: written after
-    // the result from the same analysis (see RunAdditions).
-    std::vector<std::pair<ResultFormat, std::string>> alsoAs;
-};
-
-struct RunPlan {
-    std::vector<FileJob> files;
-    // One line naming why the command line cannot be run (a missing output
-    // directory, two inputs writing one file, a result that would replace an
-    // input), without "zentrimo: "; empty when the plan can run.
-    std::string problem;
-    // The experiment's design (--design), read once for every file.
-    std::optional<Design> design;
-    // With --combine: where the quantities of all inputs together go (its
-    // input names them for messages; only its tables are used).
-    FileJob combined;
-};
-
-// Where each input's result goes: -o, else --output-dir or the input's own
-// directory with outputFileName(); standard input without -o goes to standard
-// output. The report (--report, one input only) and the plate table
-// (--dump-table) go where they are named; the directory of each must exist,
-// and neither may replace an input, the result or the other.
-// Reads the file system, writes nothing.
-// `alsoAs` adds those formats' files to each result in a file, checked like it.
-RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& alsoAs = {});
 
 // What a caller other than a person at a terminal adds to a named run: the
 // browser page offers every format of one analysis for download, and shows
@@ -77,6 +39,8 @@ struct RunAdditions {
 // file ended with status 0, otherwise exitStatus() of the first file's status
 // that is not 0.
 int runNamedCommandLine(const std::vector<std::string>& values, const RunAdditions& additions = {});
+// The same, reading and writing through `files`.
+int runNamedCommandLine(const std::vector<std::string>& values, const RunAdditions& additions, RunFiles& files);
 
 }  // namespace zentrimo
 

@@ -105,32 +105,16 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
 
 namespace {
 
-// A plate table: as it stands, left to the analyzer when it is a file whose
-// bytes are not wanted; a comma- or semicolon-separated or quoted table
-// turned into the plate text it stands for. The first bytes decide for a file
-// and for standard input alike, so a table is read the same way whether it is
-// named, piped or dumped: a table they show with tabs and without quoted cells
-// reads as it stands; any other is read whole here and decided on as a whole
-// (a tab further down still makes it tab-separated).
-void readPlateTable(const std::string& name, bool fromStandardInput, std::string_view start,
-        bool wantTableBytes, PlateInput& input) {
-    const bool asItStands = readsAsItStands(
-            tableLayout(fromStandardInput ? std::string_view(input.text).substr(0, kFormatProbeBytes) : start));
-    if (!fromStandardInput) {
-        input.readByAnalyzer = !wantTableBytes;
-        if (asItStands && !wantTableBytes) return;
-        if (!readWholeInput(name, SIZE_MAX, input.text, input.problem)) {
-            input.readByAnalyzer = false;
-            input.problemExit = exitStatus(kInputOpenFailed);
-            return;
-        }
-    }
-    const TableLayout layout = asItStands ? TableLayout() : tableLayout(input.text);
-    if (readsAsItStands(layout)) {
-        if (input.readByAnalyzer) input.text.clear();
-        return;
-    }
-    input.readByAnalyzer = false;
+// A plate table: as it stands, or, when comma- or semicolon-separated or
+// quoted, turned into the plate text it stands for. The first bytes decide
+// for a file and for standard input alike, so a table is read the same way
+// whether it is named, piped or dumped: a table they show with tabs and
+// without quoted cells reads as it stands; any other is decided on as a
+// whole (a tab further down still makes it tab-separated).
+void readPlateTable(PlateInput& input) {
+    if (readsAsItStands(tableLayout(std::string_view(input.text).substr(0, kFormatProbeBytes)))) return;
+    const TableLayout layout = tableLayout(input.text);
+    if (readsAsItStands(layout)) return;
     std::string plate;
     if (!toPlateText(input.text, layout, plate, input.problem)) {
         input.text.clear();
@@ -144,28 +128,39 @@ void readPlateTable(const std::string& name, bool fromStandardInput, std::string
 
 }  // namespace
 
+bool readNamedInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
+        int& problemExit) {
+    std::string start;
+    problemExit = exitStatus(kInputOpenFailed);
+    if (!probeStart(name, start, problem)) return false;
+    if (format == InputFormat::automatic) format = detectInputFormat(name, start);
+    if (format != InputFormat::tsv) problemExit = kUnreadableInstrumentData;
+    return readWholeInput(name, format == InputFormat::tsv ? SIZE_MAX : kMaxDocumentBytes, bytes, problem);
+}
+
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
         std::istream& standardInput, PlateInputWants wants) {
-    PlateInput input;
-    const bool fromStandardInput = name == "-";
-    std::string start;
-    if (fromStandardInput) {
-        input.text.assign(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
-    } else if (!probeStart(name, start, input.problem)) {
-        input.problemExit = exitStatus(kInputOpenFailed);
-        return input;
+    std::string bytes;
+    if (name == "-") {
+        bytes.assign(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
+        return readPlateBytes("", std::move(bytes), format, selection, wants);
     }
+    PlateInput refused;
+    if (!readNamedInput(name, format, bytes, refused.problem, refused.problemExit)) return refused;
+    return readPlateBytes(name, std::move(bytes), format, selection, wants);
+}
+
+PlateInput readPlateBytes(const std::string& name, std::string bytes, InputFormat format,
+        const InstrumentSelection& selection, PlateInputWants wants) {
+    PlateInput input;
     input.format = format != InputFormat::automatic
             ? format
-            : detectInputFormat(fromStandardInput ? "" : name,
-                      fromStandardInput ? std::string_view(input.text).substr(0, kFormatProbeBytes) : start);
+            : detectInputFormat(name, std::string_view(bytes).substr(0, kFormatProbeBytes));
     if (input.format == InputFormat::tsv) {
-        readPlateTable(name, fromStandardInput, start, wants.tableBytes, input);
+        input.text = std::move(bytes);
+        readPlateTable(input);
         return input;
     }
-    std::string bytes = std::move(input.text);
-    input.text.clear();
-    if (!fromStandardInput && !readWholeInput(name, kMaxDocumentBytes, bytes, input.problem)) return input;
     // The document that is wanted is taken first; the reader then takes the
     // bytes, and parses a bare document where it stands instead of in a copy.
     if (wants.rdmlDocument && input.format == InputFormat::rdml &&

@@ -37,6 +37,16 @@ int readInstrumentPlate(std::string_view bytes, InputFormat format, const Instru
 // be opened", "is larger than 512 MiB", "cannot be read") otherwise.
 bool readWholeInput(const std::string& fileName, std::size_t limit, std::string& bytes, std::string& problem);
 
+// Reads the whole input file `name` for `format` (automatic: as its name and
+// first bytes show) in one pass: a plate table whatever its size, an RDML or
+// RDES export up to kMaxDocumentBytes. false with the problem ("cannot be
+// opened", "cannot be opened (a directory)", "is larger than 512 MiB",
+// "cannot be read") otherwise, and in `problemExit` the exit status that goes
+// with it: that of an input file that cannot be opened (14), or for an export
+// that is too large or cannot be read kUnreadableInstrumentData.
+bool readNamedInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
+        int& problemExit);
+
 // One curve of an export as the analysis takes it: the sample's name and its
 // own cycles and readings.
 struct InstrumentCurve {
@@ -59,9 +69,6 @@ struct PlateInput {
     // others' cycles, `curves` is empty and `text` holds their plate table
     // by column, which the analysis reads with a warning per empty cell.
     InputFormat format = InputFormat::tsv;
-    // A plate table file that the analyzer reads by its name, as it reads any
-    // table; `text` is empty.
-    bool readByAnalyzer = false;
     std::string text;
     std::vector<InstrumentCurve> curves;  // one per sample of an export, in file order
     SampleOrigins origins;                // one per sample of an export
@@ -103,13 +110,18 @@ inline constexpr const char* kCurvesWithoutTable =
 // Reads the input `name` ("-": `standardInput`) in `format`, or in the format
 // its name and first bytes show when format is automatic. A file that cannot
 // be opened is a problem ("cannot be opened"). A plate table whose first
-// kFormatProbeBytes show tabs and no quoted cell reads as it stands: a file is
-// left to the analyzer unless its bytes are wanted (to keep a copy of the
-// table). Any other table is read whole and, when it is comma- or
+// kFormatProbeBytes show tabs and no quoted cell reads as it stands. Any
+// other table is decided on as a whole and, when it is comma- or
 // semicolon-separated or quoted, turned into plate text (delimitedTable.h).
-// Standard input is always read here.
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
         std::istream& standardInput, PlateInputWants wants = {});
+
+// The same for an input's whole bytes, already read: `name` tells the format
+// by its extension ("" for none, as for standard input). A plate table's
+// bytes stay in `text` as they are, unless they are comma- or
+// semicolon-separated or quoted.
+PlateInput readPlateBytes(const std::string& name, std::string bytes, InputFormat format,
+        const InstrumentSelection& selection, PlateInputWants wants = {});
 
 }  // namespace zentrimo
 

@@ -26,9 +26,10 @@ Json messageList(const std::vector<std::string>& messages) {
     return list;
 }
 
-Json settingsOf(const Zentrimo& analyzer, const RunInfo& info) {
+Json settingsOf(const FinishedRun& run) {
+    const AnalysisSettings& analyzer = run.settings;
     Json settings = Json::object();
-    settings["input_by_row"] = info.inputByRow;
+    settings["input_by_row"] = run.iDirection == 1 && run.origins.empty();
     settings["max_p"] = number(analyzer.maxPValue, false);
     settings["max_eff"] = number(analyzer.maxEfficiency, false);
     settings["min_eff"] = number(analyzer.minEfficiency, false);
@@ -207,7 +208,8 @@ Json stabilityOf(const ReferenceStability& s) {
 
 }  // namespace
 
-std::string jsonResults(const ResultView& results, const RunInfo& info) {
+std::string jsonResults(const FinishedRun& run, const RunInfo& info) {
+    const ResultView& results = run.view;
     Json samples = Json::array();
     for (const SampleView& sample : results.samples) {
         Json entry = Json::object();
@@ -225,7 +227,7 @@ std::string jsonResults(const ResultView& results, const RunInfo& info) {
     Json document = Json::object();
     document["version"] = info.version;
     document["input"] = info.input;
-    document["status"] = results.analyzer->errorCode;
+    document["status"] = run.status;
     const RunOutcome outcome = runOutcome(results);
     document["outcome"] = {
             {"status", outcomeWord(outcome)},
@@ -238,26 +240,22 @@ std::string jsonResults(const ResultView& results, const RunInfo& info) {
               {"logistic_fit_failed", outcome.fitFailed}}},
             {"negative_controls_without_amplification", outcome.controlsWithoutAmplification},
             {"warnings", outcome.warnings}};
-    document["settings"] = settingsOf(*results.analyzer, info);
+    document["settings"] = settingsOf(run);
     document["samples"] = std::move(samples);
     // Only records the table writes are listed, with the names it gives them.
     document["replicate_groups"] = recordList(results.groups, replicateValueNames());
     document["genes"] = recordList(results.genes, geneValueNames());
-    if (info.quantification) document["quantification"] = quantificationOf(*info.quantification);
-    if (info.experiment) {
-        document["standard_curves"] = standardCurvesOf(info.experiment->curves);
-        document["tests"] = testsOf(info.experiment->tests);
-        if (info.experiment->stability) document["reference_stability"] = stabilityOf(*info.experiment->stability);
+    if (run.quant) {
+        document["quantification"] = quantificationOf(run.quant->quantification);
+        document["standard_curves"] = standardCurvesOf(run.quant->curves);
+        document["tests"] = testsOf(run.quant->tests);
+        if (run.quant->stability) document["reference_stability"] = stabilityOf(*run.quant->stability);
     }
-    document["warnings"] = messageList(*results.warnings);
-    document["errors"] = messageList(*results.errors);
+    document["warnings"] = messageList(results.warnings());
+    document["errors"] = messageList(results.errors());
     // Names come from the plate's bytes, which need not be UTF-8; replacing
     // bad bytes keeps the document valid instead of failing the run.
     return document.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
-}
-
-std::string jsonResults(const Zentrimo& analyzer, const RunInfo& info, const SampleOrigins& origins) {
-    return jsonResults(viewResults(analyzer, origins), info);
 }
 
 }  // namespace zentrimo

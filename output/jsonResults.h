@@ -40,7 +40,7 @@
 #ifndef ZENTRIMO_OUTPUT_JSONRESULTS_H
 #define ZENTRIMO_OUTPUT_JSONRESULTS_H
 
-#include "output/resultView.h"
+#include "output/finishedRun.h"
 
 #include <string>
 
@@ -49,9 +49,9 @@ namespace zentrimo {
 // The document of a finished run, indented by two spaces, ending with a line
 // feed. For a plate from an instrument export each sample has the origin
 // fields; a sample beyond its origins has empty text and nulls there.
-std::string jsonResults(const ResultView& results, const RunInfo& info);
-// The same for a finished analyzer and the origins of its samples.
-std::string jsonResults(const Zentrimo& analyzer, const RunInfo& info, const SampleOrigins& origins = {});
+// Samples read by row are said so only of a plate table: an instrument
+// export reaches the analysis by column.
+std::string jsonResults(const FinishedRun& run, const RunInfo& info);
 
 }  // namespace zentrimo
 

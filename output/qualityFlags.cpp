@@ -205,8 +205,8 @@ void addQualityFlags(ResultView& view) {
     countAndMarkGroups(view, groupOf);
     countAndMarkGenes(view, geneOfGroup);
 
-    const double minEfficiency = view.analyzer->minEfficiency;
-    const double maxEfficiency = view.analyzer->maxEfficiency;
+    const double minEfficiency = view.settings().minEfficiency;
+    const double maxEfficiency = view.settings().maxEfficiency;
     for (std::size_t s = 0; s < view.samples.size(); ++s) {
         SampleView& sample = view.samples[s];
         if (givesEfficiency(sample) && !sample.missing[kRegressionWindows] && (*sample.row)[kRegressionWindows] == 1) {

@@ -1,5 +1,7 @@
 #include "output/rdmlResults.h"
 
+#include "input/rdmlArchive.h"
+
 #include "analysis/numberText.h"
 #include "analysis/resultLayout.h"
 #include "analysis/sampleNaming.h"
@@ -337,7 +339,7 @@ bool rdmlWithResults(const std::string& document, const ResultView& results, con
     return true;
 }
 
-std::string rdmlFromPlate(const ResultView& results, const std::vector<Zentrimo::SampleCurve>& readings,
+std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings,
         const std::string& runName, const std::string& method) {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("rdml");
@@ -390,7 +392,7 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<Zentrimo:
         const auto gene = genes.find(s.gene);
         writeCurve(data, curveValues(s, gene == genes.end() ? none : gene->second), method);
         if (s.number - 1 >= readings.size()) continue;
-        const Zentrimo::SampleCurve& curve = readings[s.number - 1];
+        const SampleCurve& curve = readings[s.number - 1];
         for (std::size_t k = 0; k < curve.cycles.size() && k < curve.readings.size(); ++k) {
             pugi::xml_node point = data.append_child("adp");
             point.append_child("cyc").text().set(shortestNumber(curve.cycles[k]).c_str());
@@ -398,6 +400,17 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<Zentrimo:
         }
     }
     return savedText(doc);
+}
+
+bool rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method, std::string& archive,
+        std::string& problem) {
+    std::string xml;
+    if (run.rdmlDocument.empty()) {
+        xml = rdmlFromPlate(run.view, run.results.sampleReadings, runName, method);
+    } else if (!rdmlWithResults(run.rdmlDocument, run.view, method, xml, problem)) {
+        return false;
+    }
+    return packRdmlDocument(xml, archive, problem);
 }
 
 }  // namespace zentrimo

@@ -30,7 +30,8 @@
 #ifndef ZENTRIMO_OUTPUT_RDMLRESULTS_H
 #define ZENTRIMO_OUTPUT_RDMLRESULTS_H
 
-#include "analysis/Zentrimo.h"
+#include "analysis/plateResults.h"
+#include "output/finishedRun.h"
 #include "output/resultView.h"
 
 #include <string>
@@ -47,8 +48,15 @@ bool rdmlWithResults(const std::string& document, const ResultView& results, con
 // A new RDML 1.4 document for a run read from a plate table; `readings` are
 // the samples' readings as the table gave them (one per sample), `runName`
 // names the experiment and the run.
-std::string rdmlFromPlate(const ResultView& results, const std::vector<Zentrimo::SampleCurve>& readings,
+std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings,
         const std::string& runName, const std::string& method);
+
+// The run's results as an RDML archive in `archive`: written into the
+// export's own document where the run kept one, else a new document (whose
+// experiment and run `runName` names) with the readings it kept. false with
+// one line in `problem` when the document cannot be parsed or packed.
+bool rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method, std::string& archive,
+        std::string& problem);
 
 }  // namespace zentrimo
 

@@ -4,7 +4,7 @@
 
 namespace zentrimo {
 
-MissingCells missingCells(const Zentrimo& analyzer) {
+MissingCells missingCells(const PlateResults& analyzer) {
     MissingCells cells;
     for (const std::vector<double>& row : analyzer.sampleResults) {
         std::array<bool, kSampleValues> marks{};
@@ -64,7 +64,7 @@ std::size_t messageSample(std::string_view message) {
     return i < message.size() && message[i] == ':' ? number : 0;
 }
 
-std::string sampleMessage(const Zentrimo& analyzer, std::size_t sample) {
+std::string sampleMessage(const PlateResults& analyzer, std::size_t sample) {
     std::string joined;
     for (const std::string& message : analyzer.errorMessages) {
         if (messageSample(message) != sample) continue;

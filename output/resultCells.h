@@ -7,7 +7,7 @@
 #ifndef ZENTRIMO_OUTPUT_RESULTCELLS_H
 #define ZENTRIMO_OUTPUT_RESULTCELLS_H
 
-#include "analysis/Zentrimo.h"
+#include "analysis/plateResults.h"
 #include "analysis/resultLayout.h"
 
 #include <array>
@@ -26,7 +26,7 @@ struct MissingCells {
 };
 
 // The marks of every record of a finished analyzer.
-MissingCells missingCells(const Zentrimo& analyzer);
+MissingCells missingCells(const PlateResults& analyzer);
 
 // The sample's outcome: the marker its row holds in its first missing value
 // (10002 no exponential window, 10003 no exponential phase, -100007 logistic
@@ -41,7 +41,7 @@ std::size_t messageSample(std::string_view message);
 // The messages recorded for sample number `sample` (1-based, as in
 // "Sample#3:..."), each without its line end, joined by "; "; empty when the
 // sample was analysed without a message.
-std::string sampleMessage(const Zentrimo& analyzer, std::size_t sample);
+std::string sampleMessage(const PlateResults& analyzer, std::size_t sample);
 
 // The text without one trailing line feed.
 std::string withoutLineEnd(const std::string& text);

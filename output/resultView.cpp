@@ -1,5 +1,7 @@
 #include "output/resultView.h"
 
+#include "output/finishedRun.h"
+
 #include "analysis/sampleNaming.h"
 #include "output/resultCells.h"
 
@@ -70,13 +72,46 @@ std::vector<RecordView<N>> recordViews(const std::vector<std::string>& names,
 
 }  // namespace
 
-ResultView viewResults(const Zentrimo& analyzer, const SampleOrigins& origins) {
+const AnalysisSettings& ResultView::settings() const { return run->settings; }
+int ResultView::status() const { return run->status; }
+const PlateResults& ResultView::results() const { return run->results; }
+
+FinishedRun::FinishedRun(FinishedRun&& other) noexcept { *this = std::move(other); }
+
+FinishedRun& FinishedRun::operator=(FinishedRun&& other) noexcept {
+    settings = other.settings;
+    iDirection = other.iDirection;
+    oDirection = other.oDirection;
+    status = other.status;
+    lastSample = other.lastSample;
+    results = std::move(other.results);
+    origins = std::move(other.origins);
+    rdmlDocument = std::move(other.rdmlDocument);
+    // The samples' pointers lead into the results' and origins' elements,
+    // which a move of their vectors leaves where they are; only the view's
+    // own way back to its run changes.
+    view = std::move(other.view);
+    view.run = this;
+    quant = std::move(other.quant);
+    problem = std::move(other.problem);
+    problemExit = other.problemExit;
+    return *this;
+}
+
+const char* recordOutputFailure(FinishedRun& run) {
+    run.status = kOutputFailed;
+    run.results.errorMessages.push_back("Open output file failed!\n");
+    return "Error found! Open output file failed!";
+}
+
+void viewRun(FinishedRun& run) {
     static const SampleOrigin kNoOrigin;
-    ResultView view;
-    view.analyzer = &analyzer;
+    const PlateResults& analyzer = run.results;
+    const SampleOrigins& origins = run.origins;
+    ResultView& view = run.view;
+    view = ResultView();
+    view.run = &run;
     view.fromInstrument = !origins.empty();
-    view.warnings = &analyzer.warningMessages;
-    view.errors = &analyzer.errorMessages;
 
     const MissingCells missing = missingCells(analyzer);
     const std::size_t sampleCount = analyzer.sampleResults.size();
@@ -92,7 +127,7 @@ ResultView viewResults(const Zentrimo& analyzer, const SampleOrigins& origins) {
         v.missing = missing.samples[s];
         v.status = sampleStatus(*v.row, v.missing);
         if (view.fromInstrument) v.origin = s < origins.size() ? &origins[s] : &kNoOrigin;
-        if (analyzer.hooks.keepCurves && s < analyzer.sampleCurves.size()) v.curve = &analyzer.sampleCurves[s];
+        if (analyzer.curvesKept && s < analyzer.sampleCurves.size()) v.curve = &analyzer.sampleCurves[s];
         if (s < analyzer.phaseCycles.size()) {
             v.phaseFirstCycle = analyzer.phaseCycles[s].first;
             v.phaseLastCycle = analyzer.phaseCycles[s].last;
@@ -110,7 +145,6 @@ ResultView viewResults(const Zentrimo& analyzer, const SampleOrigins& origins) {
     view.groups = recordViews(analyzer.replicateNames, analyzer.replicateStats, missing.replicates);
     view.genes = recordViews(analyzer.geneNames, analyzer.geneStats, missing.genes);
     addQualityFlags(view);
-    return view;
 }
 
 }  // namespace zentrimo

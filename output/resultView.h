@@ -8,12 +8,12 @@
 // writers and the HTML report read this one view, so that they agree with
 // each other and with the table.
 //
-// The view points into the analyzer it was made from (and the origins): both
-// must outlive it, unchanged.
+// The view points into the finished run that holds it (see finishedRun.h).
 #ifndef ZENTRIMO_OUTPUT_RESULTVIEW_H
 #define ZENTRIMO_OUTPUT_RESULTVIEW_H
 
-#include "analysis/Zentrimo.h"
+#include "analysis/analysisSettings.h"
+#include "analysis/plateResults.h"
 #include "analysis/resultLayout.h"
 #include "input/sampleOrigin.h"
 #include "output/qualityFlags.h"
@@ -37,7 +37,7 @@ struct SampleView {
     int status = 0;       // kAnalysed, kNoExponentialWindow, kNoExponentialPhase or kLogisticFitFailed
     std::string message;  // the sample's messages without line ends, joined by "; "
     const SampleOrigin* origin = nullptr;             // from an instrument export, else null
-    const Zentrimo::SampleCurve* curve = nullptr;     // when the run kept curves, else null
+    const SampleCurve* curve = nullptr;     // when the run kept curves, else null
 
     // Standard errors of the row computed from a single value: with one
     // accepted window, kWeightedPValueStderr and kEfficiencyStderr.
@@ -83,14 +83,21 @@ struct RecordView {
 using GroupRecord = RecordView<kReplicateValues>;
 using GeneView = RecordView<kGeneValues>;
 
+struct FinishedRun;
+
 struct ResultView {
-    const Zentrimo* analyzer = nullptr;  // settings and status of the run
-    bool fromInstrument = false;         // origins were given: the plate came from an export
+    // The run the view belongs to: its settings, status and messages.
+    const FinishedRun* run = nullptr;
+    bool fromInstrument = false;  // origins were given: the plate came from an export
     std::vector<SampleView> samples;
     std::vector<GroupRecord> groups;
     std::vector<GeneView> genes;
-    const std::vector<std::string>* warnings = nullptr;  // each ends in a line feed
-    const std::vector<std::string>* errors = nullptr;
+
+    const AnalysisSettings& settings() const;
+    int status() const;
+    const PlateResults& results() const;
+    const std::vector<std::string>& warnings() const { return results().warningMessages; }  // each ends in a line feed
+    const std::vector<std::string>& errors() const { return results().errorMessages; }
 };
 
 // A sample's numbers as the tidy table and the JSON document give them.
@@ -106,23 +113,14 @@ std::vector<SampleNumber> sampleNumbers(const SampleView& sample);
 // The 21 names of sampleNumbers, in the same order.
 const std::vector<const char*>& sampleNumberNames();
 
-// What an output says about the run besides its results.
+// What an output says about the run besides its results: where it came
+// from and went, by the names the user gave.
 struct RunInfo {
     std::string version;      // of the program that made the results
     std::string input;        // the input as the user named it
     std::string result;       // where the result table went (the report shows it when not empty)
-    bool inputByRow = false;  // samples were read by row
-    // The run's relative quantities, when it made them; null otherwise.
-    const Quantification* quantification = nullptr;
-    // What else the quantification made: standard curves, tests, reference
-    // stability; null when the run made no quantities.
-    const QuantRun* experiment = nullptr;
 };
 
-// The view of a finished analyzer, its quality flags included; origins (one
-// per sample, from an instrument export) are shown where given, a sample
-// beyond the list has an empty origin.
-ResultView viewResults(const Zentrimo& analyzer, const SampleOrigins& origins = {});
 
 }  // namespace zentrimo
 

@@ -1,5 +1,7 @@
 #include "output/runOutcome.h"
 
+#include "output/finishedRun.h"
+
 #include "analysis/resultLayout.h"
 
 #include <utility>
@@ -69,9 +71,9 @@ std::string failureLine(int status, bool negativeControl) {
 
 RunOutcome runOutcome(const ResultView& results) {
     RunOutcome outcome;
-    outcome.runStatus = results.analyzer->errorCode;
+    outcome.runStatus = results.status();
     outcome.samples = results.samples.size();
-    outcome.warnings = results.warnings->size();
+    outcome.warnings = results.warnings().size();
     // Data warnings stop a run only when no sample was analysed at all: with
     // samples, the status is that of the last one.
     outcome.completed = isSampleStatus(outcome.runStatus) || (outcome.runStatus == kDataWarnings && outcome.samples > 0);

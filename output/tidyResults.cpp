@@ -48,7 +48,8 @@ const std::vector<std::string>& tidyColumns() {
     return columns;
 }
 
-std::string tidyResults(const ResultView& results) {
+std::string tidyResults(const FinishedRun& run) {
+    const ResultView& results = run.view;
     std::string out;
     const std::vector<std::string>& columns = tidyColumns();
     for (std::size_t c = 0; c < columns.size(); ++c) {
@@ -84,10 +85,6 @@ std::string tidyResults(const ResultView& results) {
         out += '\n';
     }
     return out;
-}
-
-std::string tidyResults(const Zentrimo& analyzer, const SampleOrigins& origins) {
-    return tidyResults(viewResults(analyzer, origins));
 }
 
 }  // namespace zentrimo

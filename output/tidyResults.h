@@ -32,7 +32,7 @@
 #ifndef ZENTRIMO_OUTPUT_TIDYRESULTS_H
 #define ZENTRIMO_OUTPUT_TIDYRESULTS_H
 
-#include "output/resultView.h"
+#include "output/finishedRun.h"
 
 #include <string>
 #include <vector>
@@ -53,9 +53,7 @@ const std::vector<std::string>& originColumns();
 // The whole table of a finished run (header only when no sample was
 // recorded). For a plate from an instrument export the origin columns follow
 // "sample"; a sample beyond its origins has empty cells there.
-std::string tidyResults(const ResultView& results);
-// The same for a finished analyzer and the origins of its samples.
-std::string tidyResults(const Zentrimo& analyzer, const SampleOrigins& origins = {});
+std::string tidyResults(const FinishedRun& run);
 
 }  // namespace zentrimo
 

@@ -110,6 +110,22 @@ int Zentrimo::plateAnalyze(std::istream& inputFile, int iDirection) {
     return plateAnalyze(dropCarriageReturnsBeforeLineFeeds(raw), iDirection);
 }
 
+int Zentrimo::plateAnalyzeBytes(std::string raw, int iDirection) {
+    if (raw.empty()) {
+        return stopRun(kInputEmpty, "No data found in input file!\n", "Error found! No data found in input file!");
+    }
+    const std::size_t nul = raw.find('\0');
+    if (nul != std::string::npos) raw.resize(nul);
+    // CR LF to LF in place: the kept bytes move down over the dropped ones.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+        raw[kept++] = raw[i];
+    }
+    raw.resize(kept);
+    return plateAnalyze(std::move(raw), iDirection);
+}
+
 int Zentrimo::plateAnalyze(std::string inputData, int iDirection) {
     const std::string text = zentrimo::normalizePlateText(inputData);
     zentrimo::PlateParse parse = zentrimo::parsePlateText(text, warningMessages);

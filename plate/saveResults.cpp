@@ -42,19 +42,27 @@ private:
 
 }  // namespace
 
-int Zentrimo::saveResults(std::string& outputData, int oDirection) {
+std::string zentrimo::resultTableText(const PlateResults& results, int oDirection) {
+    std::string outputData;
+    const std::vector<std::string>& sampleNames = results.sampleNames;
+    const std::vector<std::string>& replicateNames = results.replicateNames;
+    const std::vector<std::string>& geneNames = results.geneNames;
+    const std::vector<std::string>& resultTitles = results.resultTitles;
+    const std::vector<PlateResults::Record>& replicateStats = results.replicateStats;
+    const std::vector<PlateResults::Record>& geneStats = results.geneStats;
+    const std::vector<PlateResults::Record>& sampleResults = results.sampleResults;
     const std::size_t S = sampleResults.size();
     if (S == 0) {
-        outputData += getErrorInfo();
-        return errorCode;
+        outputData += closingText(results);
+        return outputData;
     }
     // After a run that stopped early the name lists may hold one name more
     // than there are records; only names with a record are written.
     const std::size_t R = replicateStats.size();
     const std::size_t G = geneStats.size();
-    auto sampleName = [this](std::size_t k) { return k < sampleNames.size() ? sampleNames[k] : std::string(); };
-    auto groupName = [this](std::size_t g) { return g < replicateNames.size() ? replicateNames[g] : std::string(); };
-    auto gene = [this](std::size_t g) { return g < geneNames.size() ? geneNames[g] : std::string(); };
+    auto sampleName = [&sampleNames](std::size_t k) { return k < sampleNames.size() ? sampleNames[k] : std::string(); };
+    auto groupName = [&replicateNames](std::size_t g) { return g < replicateNames.size() ? replicateNames[g] : std::string(); };
+    auto gene = [&geneNames](std::size_t g) { return g < geneNames.size() ? geneNames[g] : std::string(); };
 
     LineWriter line(outputData);
     if (oDirection == 1) {
@@ -111,8 +119,20 @@ int Zentrimo::saveResults(std::string& outputData, int oDirection) {
             }
         }
     }
-    outputData += getErrorInfo();
+    outputData += closingText(results);
+    return outputData;
+}
+
+int Zentrimo::saveResults(std::string& outputData, int oDirection) {
+    outputData += zentrimo::resultTableText(*this, oDirection);
     return errorCode;
+}
+
+zentrimo::PlateResults Zentrimo::takeResults() {
+    zentrimo::PlateResults results = std::move(static_cast<zentrimo::PlateResults&>(*this));
+    static_cast<zentrimo::PlateResults&>(*this) = zentrimo::PlateResults();
+    results.curvesKept = hooks.keepCurves;
+    return results;
 }
 
 int Zentrimo::saveResults(std::ostream& outputFile, int oDirection) {

@@ -8,12 +8,8 @@
 
 namespace zentrimo {
 
-std::string htmlReport(const Zentrimo& analyzer, const RunInfo& info, const SampleOrigins& origins) {
-    return htmlReport(viewResults(analyzer, origins), info);
-}
-
-std::string htmlReport(const ResultView& view, const RunInfo& info) {
-    const report::ReportResults results = report::gatherResults(view);
+std::string htmlReport(const FinishedRun& run, const RunInfo& info) {
+    const report::ReportResults results = report::gatherResults(run.view);
     const bool large = results.samples.size() > kCollapseAboveSamples;
 
     std::string out;
@@ -26,8 +22,8 @@ std::string htmlReport(const ResultView& view, const RunInfo& info) {
     out += "<p><a href=\"#summary\">Summary</a> \xC2\xB7 ";
     if (report::hasPlateMap(results)) out += "<a href=\"#plate\">Plate map</a> \xC2\xB7 ";
     out += "<a href=\"#overview\">Replicate groups</a> \xC2\xB7 ";
-    if (info.quantification != nullptr) out += "<a href=\"#expression\">Relative expression</a> \xC2\xB7 ";
-    const QuantRun* experiment = info.experiment;
+    if (run.quant) out += "<a href=\"#expression\">Relative expression</a> \xC2\xB7 ";
+    const QuantRun* experiment = run.experiment();
     const bool curves = experiment != nullptr && !experiment->curves.empty();
     const bool stability = experiment != nullptr && experiment->stability.has_value();
     if (curves) out += "<a href=\"#standard-curves\">Standard curves</a> \xC2\xB7 ";
@@ -36,8 +32,8 @@ std::string htmlReport(const ResultView& view, const RunInfo& info) {
     report::appendSummary(out, results, info);
     report::appendPlateMap(out, results);
     report::appendOverview(out, results);
-    if (info.quantification != nullptr) {
-        report::appendRelativeExpression(out, *info.quantification, experiment ? &experiment->tests : nullptr);
+    if (run.quant) {
+        report::appendRelativeExpression(out, run.quant->quantification, &run.quant->tests);
     }
     if (curves) report::appendStandardCurves(out, *experiment);
     if (stability) report::appendReferenceStability(out, *experiment->stability);

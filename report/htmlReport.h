@@ -52,8 +52,7 @@
 #ifndef ZENTRIMO_REPORT_HTMLREPORT_H
 #define ZENTRIMO_REPORT_HTMLREPORT_H
 
-#include "analysis/Zentrimo.h"
-#include "output/resultView.h"
+#include "output/finishedRun.h"
 
 #include <cstddef>
 #include <string>
@@ -69,11 +68,10 @@ constexpr std::size_t kScrollAboveItems = 20;
 // The whole page of a finished run's results (with the curves, when the run
 // kept them); runs no fit. Without kept curves the panels show the fitted
 // logistic and the markers only.
-std::string htmlReport(const ResultView& results, const RunInfo& info);
-// The same for a finished analyzer and the origins of its samples (an
-// export's: each panel then shows its well and sample type, and negative
-// controls without amplification are counted apart from the failed samples).
-std::string htmlReport(const Zentrimo& analyzer, const RunInfo& info, const SampleOrigins& origins = {});
+// Of an instrument export each panel also shows its well and sample type, and
+// negative controls without amplification are counted apart from the failed
+// samples.
+std::string htmlReport(const FinishedRun& run, const RunInfo& info);
 
 }  // namespace zentrimo
 

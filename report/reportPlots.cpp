@@ -147,7 +147,7 @@ bool exponentialPhase(const SampleView& v, std::size_t& first, std::size_t& last
 
 // The readings of the run the fit left out: those before its first cycle
 // and after its last (the fitted readings are consecutive ones of the run).
-void unusedReadings(const Zentrimo::SampleCurve& c, std::vector<double>& xs, std::vector<double>& ys) {
+void unusedReadings(const SampleCurve& c, std::vector<double>& xs, std::vector<double>& ys) {
     const bool fitted = !c.cycles.empty();
     for (std::size_t i = 0; i < c.runCycles.size() && i < c.runReadings.size(); ++i) {
         const double x = c.runCycles[i];

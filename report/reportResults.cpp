@@ -20,9 +20,10 @@ double SampleView::logistic(double x) const {
 }
 
 ReportResults gatherResults(const ResultView& view) {
-    const Zentrimo& analyzer = *view.analyzer;
+    const AnalysisSettings& analyzer = view.settings();
     ReportResults results;
-    results.runStatus = analyzer.errorCode;
+    results.runStatus = view.status();
+    results.inputByRow = view.run->iDirection == 1;
     results.outcome = runOutcome(view);
     results.fromInstrument = view.fromInstrument;
     results.maxPValue = analyzer.maxPValue;
@@ -30,8 +31,8 @@ ReportResults gatherResults(const ResultView& view) {
     results.maxEfficiency = analyzer.maxEfficiency;
     results.maxExpPhaseSize = analyzer.maxExpPhaseSize;
     results.firstDataIndex = analyzer.firstDataIndex;
-    results.warnings = *view.warnings;
-    results.errors = *view.errors;
+    results.warnings = view.warnings();
+    results.errors = view.errors();
 
     results.samples.reserve(view.samples.size());
     for (const zentrimo::SampleView& sample : view.samples) {
@@ -45,7 +46,7 @@ ReportResults gatherResults(const ResultView& view) {
     std::map<std::string, std::size_t> groupOfName;
     for (std::size_t g = 0; g < view.groups.size(); ++g) {
         results.groups.push_back(GroupView{view.groups[g], {}});
-        if (g < analyzer.replicateNames.size()) groupOfName.emplace(analyzer.replicateNames[g], g);
+        if (g < view.results().replicateNames.size()) groupOfName.emplace(view.results().replicateNames[g], g);
     }
     for (std::size_t s = 0; s < results.samples.size(); ++s) {
         const auto found = groupOfName.find(results.samples[s].group);

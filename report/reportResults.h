@@ -15,6 +15,7 @@
 #define ZENTRIMO_REPORT_REPORTRESULTS_H
 
 #include "analysis/resultLayout.h"
+#include "output/finishedRun.h"
 #include "output/resultView.h"
 #include "output/runOutcome.h"
 
@@ -44,6 +45,7 @@ struct ReportResults {
     int runStatus = 0;  // the analyzer's errorCode
     RunOutcome outcome;  // the counts and the word every output shows
     bool fromInstrument = false;  // the plate came from an export: samples show their well and type
+    bool inputByRow = false;      // the plate's samples were read by row
     // The settings the analysis ran with.
     double maxPValue = 0, minEfficiency = 0, maxEfficiency = 0, maxExpPhaseSize = 0;
     int firstDataIndex = 0;

@@ -419,7 +419,7 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
     }
     row("Warnings", std::to_string(outcome.warnings));
     out += "</table><table class=\"kv\">";
-    row("Samples read", info.inputByRow ? "by row" : "by column");
+    row("Samples read", results.inputByRow ? "by row" : "by column");
     row("Largest window p-value (MAX_FP)", formatNumber(results.maxPValue));
     row("Window efficiency (MIN_EFF .. MAX_EFF)",
         formatNumber(results.minEfficiency) + " .. " + formatNumber(results.maxEfficiency));

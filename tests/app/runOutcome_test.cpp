@@ -3,7 +3,7 @@
 // failure), JSON and the report carry the same counts and word; the
 // analyzer's per-sample lines appear only with --verbose or --log, named by
 // file and sample; -q leaves only the line of a file that stopped.
-#include "app/prefixedLines.h"
+#include "pipeline/prefixedLines.h"
 #include "analysis/resultLayout.h"
 #include "output/runOutcome.h"
 #include "support/files.h"

@@ -3,8 +3,8 @@
 // sample, for --verbose (standard error) and --log (a file). A line may be
 // reworded on its way (a sample's failure line becomes its outcome's
 // sentence).
-#ifndef ZENTRIMO_APP_PREFIXEDLINES_H
-#define ZENTRIMO_APP_PREFIXEDLINES_H
+#ifndef ZENTRIMO_PIPELINE_PREFIXEDLINES_H
+#define ZENTRIMO_PIPELINE_PREFIXEDLINES_H
 
 #include <functional>
 #include <ostream>

@@ -1,4 +1,4 @@
-#include "app/prefixedLines.h"
+#include "pipeline/prefixedLines.h"
 
 #include <utility>
 

@@ -1,0 +1,82 @@
+#include "app/quantLines.h"
+
+#include "analysis/resultLayout.h"
+#include "output/experimentTables.h"
+#include "output/quantTable.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zentrimo {
+
+QuantRequest quantRequestOf(const NamedOptions& options, const RunPlan& plan) {
+    QuantRequest request;
+    request.efficiency = options.efficiency;
+    request.references = options.references;
+    request.calibrator = options.calibrator;
+    request.condition = options.condition.value_or("");
+    request.control = options.control;
+    request.nonparametric = options.nonparametric;
+    request.stability = options.genorm || options.genormTable;
+    request.candidates = options.genorm.value_or(std::vector<std::string>{});
+    request.interRunCalibrators = options.interRunCalibrators.value_or(std::vector<std::string>{});
+    request.design = plan.design ? &*plan.design : nullptr;
+    return request;
+}
+
+bool testsAsked(const NamedOptions& options) { return options.stats || options.control || options.nonparametric; }
+
+namespace {
+
+// Writes one table where the job names a file and the run has its content.
+int writeQuantTable(const std::string& file, bool hasContent, const std::string& what,
+                    const std::function<std::string()>& text, int status, RunFiles& files, std::ostream& errors) {
+    if (file.empty() || !hasContent) return status;
+    if (files.writeWhole(file, text())) return status;
+    errors << "zentrimo: " << what << " '" << file << "' cannot be written" << std::endl;
+    return kOutputFailed;
+}
+
+}  // namespace
+
+int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, RunFiles& files, std::ostream& errors) {
+    status = writeQuantTable(job.quant, !quant.quantification.rows.empty(), "the quantification table",
+                             [&] { return quantTable(quant.quantification); }, status, files, errors);
+    status = writeQuantTable(job.stdcurve, !quant.curves.empty(), "the standard curve table",
+                             [&] { return standardCurveTable(quant.curves); }, status, files, errors);
+    status = writeQuantTable(job.stats, !quant.tests.rows.empty(), "the table of tests",
+                             [&] { return testTable(quant.tests); }, status, files, errors);
+    status = writeQuantTable(job.genorm, quant.stability.has_value(), "the reference stability table",
+                             [&] { return stabilityTable(*quant.stability); }, status, files, errors);
+    return status;
+}
+
+void printQuantSummary(const FileJob& job, const QuantRun& quant, bool testsAsked, const RunMessages& messages) {
+    const auto destination = [](const std::string& table, bool hasContent) {
+        if (!hasContent) return std::string("; no table written");
+        if (table.empty()) return std::string("; no table written (name its file to get one)");
+        return " -> " + table;
+    };
+    const Quantification& q = quant.quantification;
+    std::string line = "quantification: " + quantSummary(q);
+    if (q.rows.empty()) {
+        line += "; no quantification table written";
+    } else if (job.quant.empty()) {
+        line += "; no table written (--quant FILE writes one)";
+    } else {
+        line += " -> " + job.quant;
+    }
+    messages.say(line);
+    if (!quant.curves.empty()) {
+        messages.say("standard curves: " + standardCurveSummary(quant.curves) + destination(job.stdcurve, true));
+    }
+    if (!quant.tests.conditions.empty() || testsAsked) {
+        messages.say("tests: " + testSummary(quant.tests) + destination(job.stats, !quant.tests.rows.empty()));
+    }
+    if (quant.stability) {
+        messages.say("reference stability: " + stabilitySummary(*quant.stability) + destination(job.genorm, true));
+    }
+}
+
+}  // namespace zentrimo

@@ -1,0 +1,37 @@
+// The quantification as a named run asks for it and shows it: the request
+// made from the options, the tables written where the job names them, and
+// the summary lines.
+#ifndef ZENTRIMO_APP_QUANTLINES_H
+#define ZENTRIMO_APP_QUANTLINES_H
+
+#include "app/namedOptions.h"
+#include "app/runFiles.h"
+#include "app/runPlan.h"
+#include "pipeline/runMessages.h"
+#include "pipeline/runRequest.h"
+#include "quant/experiment.h"
+
+#include <ostream>
+
+namespace zentrimo {
+
+// The quantification the options ask for (the plan holds the design, which
+// must outlive the request).
+QuantRequest quantRequestOf(const NamedOptions& options, const RunPlan& plan);
+
+// Whether the command line asks for tests between conditions, so that a run
+// without conditions says it has none.
+bool testsAsked(const NamedOptions& options);
+
+// Writes each table of the quantities where the job names a file and the
+// run has its content; returns `status`, or kOutputFailed when a table could
+// not be written (one line on `errors` each).
+int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, RunFiles& files, std::ostream& errors);
+
+// The summary lines of the quantities, one per part the run made, and the
+// tests' line when they were asked for.
+void printQuantSummary(const FileJob& job, const QuantRun& quant, bool testsAsked, const RunMessages& messages);
+
+}  // namespace zentrimo
+
+#endif

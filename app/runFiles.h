@@ -1,0 +1,96 @@
+// Where a named run reads its inputs and writes its files and lines. On the
+// command line that is the file system and the process's standard streams;
+// in the page it is memory: the files a person dropped, and the products
+// handed back. The run itself is the same code for both.
+#ifndef ZENTRIMO_APP_RUNFILES_H
+#define ZENTRIMO_APP_RUNFILES_H
+
+#include "input/instrumentInput.h"
+
+#include <map>
+#include <memory>
+#include <ostream>
+#include <sstream>
+#include <string>
+
+namespace zentrimo {
+
+// A file on its way to receiving its whole text: prepared before a long
+// analysis (on disk its temporary then exists while the run works), written
+// once.
+class PendingFile {
+public:
+    virtual ~PendingFile() = default;
+    // true when the text reached the file whole.
+    virtual bool write(const std::string& text) = 0;
+};
+
+class RunFiles {
+public:
+    virtual ~RunFiles() = default;
+    // The whole input `name` ("-": standard input) for `format`; false with
+    // the problem and its exit status when it cannot be read.
+    virtual bool readInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
+                           int& problemExit) = 0;
+    // A whole file that is not an input (the design); false when it cannot
+    // be read.
+    virtual bool readFile(const std::string& name, std::string& bytes) = 0;
+    virtual std::unique_ptr<PendingFile> prepare(const std::string& name) = 0;
+    bool writeWhole(const std::string& name, const std::string& text) { return prepare(name)->write(text); }
+    // The log (--log), open for the whole run; null when it cannot be.
+    virtual std::ostream* openLog(const std::string& name) = 0;
+    virtual std::ostream& standardOutput() = 0;
+    virtual std::ostream& standardError() = 0;
+    // Whether a person watches standard error (the progress line is drawn
+    // only then).
+    virtual bool standardErrorWatched() = 0;
+};
+
+// The file system (WholeFile for every file written) and the process's own
+// streams.
+class DiskFiles : public RunFiles {
+public:
+    bool readInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
+                   int& problemExit) override;
+    bool readFile(const std::string& name, std::string& bytes) override;
+    std::unique_ptr<PendingFile> prepare(const std::string& name) override;
+    std::ostream* openLog(const std::string& name) override;
+    std::ostream& standardOutput() override;
+    std::ostream& standardError() override;
+    bool standardErrorWatched() override;
+
+private:
+    std::unique_ptr<std::ostream> log_;
+};
+
+// Inputs handed over as bytes, by name, and every file written kept by name;
+// the streams kept as text.
+class MemoryFiles : public RunFiles {
+public:
+    explicit MemoryFiles(std::map<std::string, std::string> inputs) : inputs_(std::move(inputs)) {}
+    bool readInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
+                   int& problemExit) override;
+    bool readFile(const std::string& name, std::string& bytes) override;
+    std::unique_ptr<PendingFile> prepare(const std::string& name) override;
+    std::ostream* openLog(const std::string& name) override;
+    std::ostream& standardOutput() override { return out_; }
+    std::ostream& standardError() override { return err_; }
+    bool standardErrorWatched() override { return false; }
+
+    // Every file written (the log included), by name, once the run is over.
+    std::map<std::string, std::string> written();
+    std::string standardOutputText() const { return out_.str(); }
+    std::string standardErrorText() const { return err_.str(); }
+
+private:
+    std::map<std::string, std::string> inputs_;
+    std::map<std::string, std::string> files_;
+    std::string logName_;
+    std::ostringstream log_;
+    std::ostringstream out_;
+    std::ostringstream err_;
+};
+
+}  // namespace zentrimo
+
+#endif

@@ -1,0 +1,213 @@
+#include "app/runPlan.h"
+
+#include "plate/wholeFile.h"
+
+#include <filesystem>
+#include <map>
+#include <utility>
+
+namespace zentrimo {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One name per file, whether or not it exists yet: links and "." or ".."
+// resolved as far as the path exists. The name is made absolute first: of a
+// relative name none of whose parts exists, weakly_canonical() returns the
+// name as it stands, so "a.html" and "sub/../a.html" would differ.
+fs::path fileKey(const std::string& name) {
+    std::error_code error;
+    const fs::path absolute = fs::absolute(name, error);
+    if (error) return fs::path(name).lexically_normal();
+    const fs::path resolved = fs::weakly_canonical(absolute, error);
+    return error ? absolute.lexically_normal() : resolved;
+}
+
+std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
+
+// The directory a result file is written into must exist beforehand.
+std::string directoryProblem(const fs::path& directory) {
+    std::error_code error;
+    const fs::path shown = directory.empty() ? fs::path(".") : directory;
+    if (!fs::exists(shown, error)) return "output directory " + inQuotes(shown.string()) + " does not exist";
+    if (!fs::is_directory(shown, error)) return "output directory " + inQuotes(shown.string()) + " is not a directory";
+    return "";
+}
+
+// The files written beside the result (the report, the dumped plate table)
+// are checked like a result: each one's directory must exist, and none may
+// replace an input, the result of the same run or another of them, since
+// one would overwrite the other. Every such check is here.
+std::string sideFilesProblem(const FileJob& job, const NamedOptions& options,
+                             const std::map<fs::path, std::size_t>& inputs) {
+    std::vector<std::pair<std::string, std::string>> files;  // what, file name
+    if (!job.report.empty()) files.emplace_back("the report", job.report);
+    if (!job.quant.empty()) files.emplace_back("the quantification table", job.quant);
+    if (!job.stdcurve.empty()) files.emplace_back("the standard curve table", job.stdcurve);
+    if (!job.stats.empty()) files.emplace_back("the table of tests", job.stats);
+    if (!job.genorm.empty()) files.emplace_back("the reference stability table", job.genorm);
+    if (options.dumpTable) files.emplace_back("the plate table", *options.dumpTable);
+    if (options.log) files.emplace_back("the log", *options.log);
+    std::vector<fs::path> keys;
+    for (const auto& [what, file] : files) {
+        const std::string directory = directoryProblem(fs::path(file).parent_path());
+        if (!directory.empty()) return directory;
+        const fs::path key = fileKey(file);
+        if (inputs.count(key) > 0) {
+            return what + " " + inQuotes(file) + " would replace the input " + inQuotes(job.input);
+        }
+        if (options.design && key == fileKey(*options.design)) {
+            return what + " " + inQuotes(file) + " would replace the design " + inQuotes(*options.design);
+        }
+        if (!job.toStandardOutput && key == fileKey(job.output)) {
+            return what + " " + inQuotes(file) + " would replace the result " + inQuotes(job.output);
+        }
+        for (const auto& also : job.alsoAs) {
+            if (key == fileKey(also.second)) {
+                return what + " " + inQuotes(file) + " would replace the result " + inQuotes(also.second);
+            }
+        }
+        for (std::size_t k = 0; k < keys.size(); ++k) {
+            if (keys[k] == key) {
+                return files[k].first + " and " + what + " would both write " + inQuotes(file);
+            }
+        }
+        keys.push_back(key);
+    }
+    return "";
+}
+
+// Reads and checks the design file; returns the problem, or "".
+std::string readDesignFile(const std::string& name, std::optional<Design>& design, RunFiles& files) {
+    std::string text;
+    if (!files.readFile(name, text)) return "the design " + inQuotes(name) + " cannot be read";
+    Design read;
+    const std::string problem = readDesign(text, read);
+    if (!problem.empty()) return "the design " + inQuotes(name) + ": " + problem;
+    design = std::move(read);
+    return "";
+}
+}  // namespace
+
+RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& alsoAs, RunFiles* files) {
+    RunPlan plan;
+    if (options.outputDirectory) {
+        plan.problem = directoryProblem(*options.outputDirectory);
+        if (!plan.problem.empty()) return plan;
+    }
+    for (const std::string& input : options.inputs) {
+        FileJob job;
+        job.input = input;
+        if (options.output) {
+            // "/dev/stdout" is standard output under another name: the
+            // diagnostic lines then go to standard error, as with "-".
+            job.toStandardOutput = *options.output == "-" || namedDescriptor(*options.output) == 1;
+            if (!job.toStandardOutput) job.output = *options.output;
+        } else if (input == "-") {
+            job.toStandardOutput = true;
+        } else {
+            const fs::path directory =
+                options.outputDirectory ? fs::path(*options.outputDirectory) : fs::path(input).parent_path();
+            job.output = (directory / outputFileName(input, options.format)).string();
+        }
+        if (!job.toStandardOutput) {
+            const fs::path directory = fs::path(job.output).parent_path();
+            for (const ResultFormat format : alsoAs) {
+                if (format != options.format) {
+                    job.alsoAs.emplace_back(format, (directory / outputFileName(input, format)).string());
+                }
+            }
+        }
+        if (options.report) job.report = *options.report;
+        // The quantities' tables in the files named, or beside a result named
+        // after the input.
+        const fs::path directory =
+            options.outputDirectory ? fs::path(*options.outputDirectory) : fs::path(input).parent_path();
+        const bool beside = options.quantifies() && !options.output && input != "-";
+        const auto tableFile = [&](const std::optional<std::string>& named, const char* kind) {
+            if (named) return *named;
+            return beside ? (directory / quantFileName(input, kind)).string() : std::string();
+        };
+        job.quant = tableFile(options.quant, "quant");
+        job.stdcurve = tableFile(options.stdcurve, "stdcurve");
+        job.stats = tableFile(options.stats, "stats");
+        job.genorm = options.genorm || options.genormTable ? tableFile(options.genormTable, "genorm") : "";
+        if (options.combine) {
+            // The plates' quantities are written once, for all of them.
+            if (plan.files.empty()) {
+                plan.combined.input = std::to_string(options.inputs.size()) + " plates combined";
+                const fs::path together = options.outputDirectory ? fs::path(*options.outputDirectory)
+                                                                  : fs::path(input == "-" ? "" : input).parent_path();
+                const auto combinedFile = [&](const std::optional<std::string>& named, const char* kind) {
+                    return named ? *named : (together / quantFileName("combined.tsv", kind)).string();
+                };
+                plan.combined.quant = combinedFile(options.quant, "quant");
+                plan.combined.stdcurve = combinedFile(options.stdcurve, "stdcurve");
+                plan.combined.stats = combinedFile(options.stats, "stats");
+                if (options.genorm || options.genormTable) plan.combined.genorm = combinedFile(options.genormTable, "genorm");
+            }
+            job.quant = job.stdcurve = job.stats = job.genorm = "";
+        }
+        plan.files.push_back(job);
+    }
+
+    // Each name is resolved once, so that long batches stay quick.
+    std::map<fs::path, std::size_t> inputs;
+    for (std::size_t k = 0; k < plan.files.size(); ++k) {
+        if (plan.files[k].input != "-") inputs.emplace(fileKey(plan.files[k].input), k);
+    }
+    std::map<fs::path, std::pair<std::size_t, std::string>> outputs;  // the job and the name it gave
+    for (std::size_t k = 0; k < plan.files.size(); ++k) {
+        const FileJob& job = plan.files[k];
+        if (job.toStandardOutput) continue;
+        if (options.output) {
+            plan.problem = directoryProblem(fs::path(job.output).parent_path());
+            if (!plan.problem.empty()) return plan;
+        }
+        std::vector<std::string> written{job.output};
+        for (const auto& also : job.alsoAs) written.push_back(also.second);
+        for (const std::string& file : written) {
+            const fs::path key = fileKey(file);
+            // A result must not replace an input before (or after) it is read.
+            const auto input = inputs.find(key);
+            if (input != inputs.end()) {
+                plan.problem = "the result of " + inQuotes(job.input) + " would replace the input " +
+                               inQuotes(plan.files[input->second].input);
+                return plan;
+            }
+            const auto earlier = outputs.emplace(key, std::make_pair(k, file));
+            if (!earlier.second) {
+                const FileJob& first = plan.files[earlier.first->second.first];
+                plan.problem = inQuotes(first.input) + " and " + inQuotes(job.input) + " would both write " +
+                               inQuotes(earlier.first->second.second);
+                return plan;
+            }
+        }
+    }
+    for (const FileJob& job : plan.files) {
+        plan.problem = sideFilesProblem(job, options, inputs);
+        if (!plan.problem.empty()) return plan;
+    }
+    if (options.combine) {
+        plan.problem = sideFilesProblem(plan.combined, options, inputs);
+        if (!plan.problem.empty()) return plan;
+        for (const FileJob& job : plan.files) {
+            for (const std::string* table : {&plan.combined.quant, &plan.combined.stdcurve, &plan.combined.stats,
+                                             &plan.combined.genorm}) {
+                if (!table->empty() && !job.toStandardOutput && fileKey(*table) == fileKey(job.output)) {
+                    plan.problem = "the combined table " + inQuotes(*table) + " would replace the result " +
+                                   inQuotes(job.output);
+                    return plan;
+                }
+            }
+        }
+    }
+    if (options.design) {
+        DiskFiles disk;
+        plan.problem = readDesignFile(*options.design, plan.design, files != nullptr ? *files : disk);
+    }
+    return plan;
+}
+
+}  // namespace zentrimo

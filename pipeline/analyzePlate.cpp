@@ -1,0 +1,149 @@
+#include "pipeline/analyzePlate.h"
+
+#include "analysis/resultLayout.h"
+#include "output/quantTable.h"
+#include "output/runOutcome.h"
+#include "pipeline/prefixedLines.h"
+
+#include <cmath>
+#include <istream>
+#include <ostream>
+#include <utility>
+
+namespace zentrimo {
+
+namespace {
+
+// A line of the analyzer as a named run prints it: a sample's failure line
+// (the positional form's "Error found! No Exponential phase found!") names
+// the outcome and says what it means and what to try, in the words of the
+// report and the tidy and JSON messages; a negative control of an export
+// without amplification is said to be what it should. Other lines stay as
+// they are.
+std::string namedLine(const std::string& line, const Zentrimo& analyzer, const SampleOrigins& origins) {
+    for (const OutcomeText& outcome : kOutcomeTexts) {
+        if (line != sampleFailureLine(outcome.status)) continue;
+        const std::size_t sample = analyzer.sampleIndex > 0 ? static_cast<std::size_t>(analyzer.sampleIndex) : 0;
+        const bool control =
+                sample > 0 && sample <= origins.size() && isNegativeControl(origins[sample - 1].sampleType);
+        return failureLine(outcome.status, control);
+    }
+    return line;
+}
+
+}  // namespace
+
+PlateInput readInput(const std::string& name, std::string bytes, const RunRequest& request) {
+    PlateInputWants wants;
+    wants.tableBytes = request.keepPlateTable;
+    wants.rdmlDocument = request.keepRdmlDocument;
+    return readPlateBytes(name, std::move(bytes), request.inputFormat, request.selection, wants);
+}
+
+void sayInputNotes(const PlateInput& input, const RunMessages& messages) {
+    if (input.summary.empty()) return;
+    messages.note(input.summary);
+    for (const std::string& warning : input.warnings) messages.warn(warning);
+}
+
+FinishedRun finishRun(Zentrimo& analyzer, SampleOrigins origins, std::string rdmlDocument) {
+    FinishedRun run;
+    run.settings = analyzer.settings();
+    run.status = analyzer.errorCode;
+    run.lastSample = analyzer.sampleIndex;
+    run.results = analyzer.takeResults();
+    run.origins = std::move(origins);
+    run.rdmlDocument = std::move(rdmlDocument);
+    viewRun(run);
+    return run;
+}
+
+FinishedRun analyzePlate(PlateInput input, const RunRequest& request, const RunMessages& messages) {
+    Zentrimo analyzer;
+    analyzer.settings() = request.settings;
+    analyzer.hooks.jobs = request.jobs;
+    analyzer.hooks.keepCurves = request.keepCurves;
+    analyzer.hooks.keepReadings = request.keepReadings;
+    analyzer.hooks.onSampleDone = request.onSampleDone;
+    SampleOrigins origins = std::move(input.origins);
+    {
+        // The analyzer's lines, named by file and sample; their wording reads
+        // the samples' origins.
+        PrefixedLines sampleLines(
+                messages.diagnostics(), [&messages, &analyzer] { return messages.diagnosticPrefix(analyzer.sampleIndex); },
+                [&analyzer, &origins](const std::string& line) { return namedLine(line, analyzer, origins); });
+        std::ostream sampleLineStream(&sampleLines);
+        analyzer.setStreams(sampleLineStream, sampleLineStream);
+        if (input.format == InputFormat::tsv) {
+            analyzer.plateAnalyzeBytes(std::move(input.text), request.iDirection);
+        } else if (input.curves.empty()) {
+            analyzer.plateAnalyze(std::move(input.text), 0);
+        } else {
+            // The curves are handed over as they are, each with its own cycles.
+            std::vector<Zentrimo::NamedCurve> curves;
+            curves.reserve(input.curves.size());
+            for (InstrumentCurve& curve : input.curves) {
+                curves.push_back({std::move(curve.name), std::move(curve.cycles), std::move(curve.readings)});
+            }
+            input.curves.clear();
+            analyzer.curvesAnalyze(curves);
+        }
+    }
+    FinishedRun run = finishRun(analyzer, std::move(origins), std::move(input.rdmlDocument));
+    run.iDirection = request.iDirection;
+    run.oDirection = request.oDirection;
+    if (request.quant && !run.stoppedBeforeAnySample()) {
+        run.quant = quantifyReactions(quantReactions(run.view, request.quant->condition), exportReferences(run.view),
+                                      *request.quant, messages);
+    }
+    return run;
+}
+
+FinishedRun runPipeline(const std::string& name, std::string bytes, const RunRequest& request,
+                        const RunMessages& messages) {
+    PlateInput input = readInput(name, std::move(bytes), request);
+    if (!input.problem.empty()) {
+        FinishedRun refused;
+        refused.problem = std::move(input.problem);
+        refused.problemExit = input.problemExit;
+        return refused;
+    }
+    sayInputNotes(input, messages);
+    return analyzePlate(std::move(input), request, messages);
+}
+
+QuantRun quantifyReactions(std::vector<QuantReaction> reactions, const std::vector<std::string>& marked,
+                           const QuantRequest& request, const RunMessages& messages) {
+    if (request.design != nullptr) {
+        for (const std::string& warning : applyDesign(*request.design, reactions)) messages.warn(warning);
+    }
+    QuantRun run;
+    run.curves = standardCurves(reactions, quantify(reactions, QuantSettings{}));
+    QuantSettings settings;
+    if (request.efficiency) settings.efficiency = *request.efficiency;
+    for (const StandardCurve& curve : run.curves) {
+        for (const LeftOut& point : curve.leftOut) {
+            if (point.reason != "not analysed") messages.warn("standard " + point.name + ": " + point.reason + ", left out");
+        }
+        if (!std::isnan(curve.efficiency)) {
+            settings.efficiency.fromCurves[curve.target] = {curve.efficiency, curve.efficiencySe};
+        }
+    }
+    settings.references = request.references ? *request.references : marked;
+    settings.calibrator = request.calibrator;
+    settings.interRunCalibrators = request.interRunCalibrators;
+    run.quantification = quantify(reactions, settings);
+    run.problem = run.quantification.problem;
+    if (!run.problem.empty()) return run;
+    addAbsoluteQuantities(run.quantification, run.curves);
+    run.tests = conditionTests(run.quantification, request.control, request.nonparametric);
+    run.problem = run.tests.problem;
+    if (!run.problem.empty()) return run;
+    if (request.stability) {
+        run.stability = candidateStability(run.quantification, request.candidates);
+        run.problem = run.stability->problem;
+    }
+    return run;
+}
+
+}  // namespace zentrimo

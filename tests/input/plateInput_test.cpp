@@ -1,6 +1,5 @@
-// The one call that reads an input for the analysis: a plate table file left
-// for the analyzer to read by name (or its bytes as they stand when they are
-// wanted), an export turned into curves with their origins, a file that
+// The one call that reads an input for the analysis: a plate table's bytes as
+// they stand, an export turned into curves with their origins, a file that
 // cannot be opened and an unusable export refused with their problem.
 #include "input/instrumentInput.h"
 
@@ -28,23 +27,21 @@ PlateInput readFile(const std::string& name, InputFormat format = InputFormat::a
     return readPlateInput(name, format, {}, unused, wants);
 }
 
-TEST(plateInput, aPlateTableIsLeftToTheAnalyzerOrArrivesByteForByte) {
+TEST(plateInput, aPlateTableArrivesByteForByte) {
     test::Scratch scratch;
-    // CR LF and a NUL stay: the analyzer reads a table as a file it opened.
+    // CR LF and a NUL stay: the analyzer reads a table's bytes as a file holds them.
     const char raw[] = "Cycle\tA_1_1\r\n1\t0,5\r\n2\t1\0x\n";
     const std::string bytes(raw, sizeof raw - 1);
     test::writeFile(scratch / "plate.txt", bytes);
-    const PlateInput byName = readFile((scratch / "plate.txt").string());
-    EXPECT_EQ(byName.format, InputFormat::tsv);
-    EXPECT_TRUE(byName.readByAnalyzer);
-    EXPECT_TRUE(byName.text.empty());
-
-    const PlateInput input = readFile((scratch / "plate.txt").string(), InputFormat::automatic, true);
-    EXPECT_EQ(input.format, InputFormat::tsv);
-    EXPECT_FALSE(input.readByAnalyzer);
-    EXPECT_EQ(input.text, bytes);
-    EXPECT_TRUE(input.problem.empty());
-    EXPECT_TRUE(input.origins.empty());
+    for (bool wantTableBytes : {false, true}) {
+        const PlateInput input = readFile((scratch / "plate.txt").string(), InputFormat::automatic, wantTableBytes);
+        EXPECT_EQ(input.format, InputFormat::tsv);
+        EXPECT_EQ(input.text, bytes);
+        EXPECT_TRUE(input.problem.empty());
+        EXPECT_TRUE(input.origins.empty());
+    }
+    std::istringstream in(bytes);
+    EXPECT_EQ(readPlateInput("-", InputFormat::automatic, {}, in).text, bytes);
 }
 
 TEST(plateInput, aFileThatCannotBeOpenedIsAProblemWithTheOpenFailureStatus) {
@@ -59,7 +56,6 @@ TEST(plateInput, aFileThatCannotBeOpenedIsAProblemWithTheOpenFailureStatus) {
         for (InputFormat format : {InputFormat::automatic, InputFormat::tsv, InputFormat::rdml}) {
             for (bool wantTableBytes : {false, true}) {
                 const PlateInput input = readFile(name, format, wantTableBytes);
-                EXPECT_FALSE(input.readByAnalyzer);
                 EXPECT_EQ(input.problem, problem);
                 EXPECT_EQ(input.problemExit, 14);
                 EXPECT_TRUE(input.text.empty());
@@ -77,7 +73,6 @@ TEST(plateInput, aCommaTableBecomesPlateTextWithItsSummary) {
     for (const PlateInput& input : {readFile((scratch / "plate.csv").string()),
                                     readPlateInput("-", InputFormat::automatic, {}, in)}) {
         EXPECT_EQ(input.format, InputFormat::tsv);
-        EXPECT_FALSE(input.readByAnalyzer);
         EXPECT_EQ(input.text, "Cycle\tA_1_1\n1\t0.5\n");
         EXPECT_EQ(input.summary, "read as a comma-separated table");
         EXPECT_TRUE(input.problem.empty());
@@ -93,7 +88,7 @@ TEST(plateInput, quotesBeyondTheFirstBytesOfATabTableStayAsTheyAre) {
     table += "\"2\"\t0.7\n";
     test::writeFile(scratch / "plate.tsv", table);
     const PlateInput byName = readFile((scratch / "plate.tsv").string());
-    EXPECT_TRUE(byName.readByAnalyzer);
+    EXPECT_EQ(byName.text, table);
     const PlateInput wanted = readFile((scratch / "plate.tsv").string(), InputFormat::automatic, true);
     EXPECT_EQ(wanted.text, table);
     std::istringstream in(table);
@@ -104,7 +99,6 @@ TEST(plateInput, quotesBeyondTheFirstBytesOfATabTableStayAsTheyAre) {
     test::writeFile(scratch / "early.tsv", early);
     for (bool wantTableBytes : {false, true}) {
         const PlateInput input = readFile((scratch / "early.tsv").string(), InputFormat::automatic, wantTableBytes);
-        EXPECT_FALSE(input.readByAnalyzer);
         EXPECT_EQ(input.text, "Cycle\tA_1_1\n1\t0.5\n");
         EXPECT_EQ(input.summary, "");
     }
@@ -143,7 +137,6 @@ TEST(plateInput, anUnusableExportIsRefusedWithItsProblem) {
     test::Scratch scratch;
     test::writeFile(scratch / "broken.rdml", "PK\x03\x04 not really an archive");
     const PlateInput input = readFile((scratch / "broken.rdml").string());
-    EXPECT_FALSE(input.readByAnalyzer);
     EXPECT_FALSE(input.problem.empty());
     EXPECT_TRUE(input.origins.empty());
 }

@@ -5,6 +5,7 @@
 #include "finishedAnalyzer.h"
 #include "output/runOutcome.h"
 #include "output/tidyResults.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,7 +18,7 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Json document(Zentrimo& a) {
-    const std::string text = zentrimo::jsonResults(a, zentrimo::RunInfo{"9.8.7", "plates/p.tsv", "", true});
+    const std::string text = zentrimo::jsonResults(zentrimo::test::finished(a, {}, true), zentrimo::RunInfo{"9.8.7", "plates/p.tsv", ""});
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     return Json::parse(text);
@@ -158,7 +159,7 @@ TEST(jsonResults, namesThatAreNotUtf8KeepTheDocumentValid) {
 TEST(jsonResults, documentIsIndentedByTwoSpaces) {
     Zentrimo a;
     a.errorCode = 0;
-    const std::string text = zentrimo::jsonResults(a, zentrimo::RunInfo{"1.0.0", "-", "", false});
+    const std::string text = zentrimo::jsonResults(zentrimo::test::finished(a, {}, false), zentrimo::RunInfo{"1.0.0", "-", ""});
     EXPECT_EQ(text.rfind("{\n  \"version\": \"1.0.0\",\n  \"input\": \"-\",\n  \"status\": 0,\n", 0), 0u) << text;
 }
 
@@ -175,11 +176,11 @@ TEST(jsonResults, messageSaysWhatTheOutcomeMeansAsTheTidyTableDoes) {
     zentrimo::test::fill(a);
     const zentrimo::SampleOrigins origins{{"A1", "unkn"}, {"A2", "ntc"}, {"B1", "unkn"}, {"H12", "nrt"},
                                           {"C3", "ntc"}};
-    const zentrimo::RunInfo info{"9.8.7", "export.rdml", "", false};
-    const Json samples = Json::parse(zentrimo::jsonResults(a, info, origins))["samples"];
+    const zentrimo::RunInfo info{"9.8.7", "export.rdml", ""};
+    const Json samples = Json::parse(zentrimo::jsonResults(zentrimo::test::finished(a, origins), info))["samples"];
     const std::vector<std::string> tidy = [&] {
         std::vector<std::string> lines;
-        std::string text = zentrimo::tidyResults(a, origins);
+        std::string text = zentrimo::tidyResults(zentrimo::test::finished(a, origins));
         for (std::size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1) {
             lines.push_back(text.substr(at, end - at));
         }
@@ -199,14 +200,14 @@ TEST(jsonResults, messageSaysWhatTheOutcomeMeansAsTheTidyTableDoes) {
         EXPECT_EQ(samples[s]["message"], expected[s]);
         EXPECT_EQ(tidy[s + 1].substr(tidy[s + 1].rfind('\t') + 1), expected[s]);
     }
-    EXPECT_EQ(Json::parse(zentrimo::jsonResults(a, info, origins))["errors"][2],
+    EXPECT_EQ(Json::parse(zentrimo::jsonResults(zentrimo::test::finished(a, origins), info))["errors"][2],
               "Sample#4:g2_c_1, Logistic regression failed!");
 }
 
 TEST(jsonResults, samplesFromAnInstrumentExportCarryTheirOriginAfterTheName) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    const zentrimo::RunInfo info{"9.8.7", "export.rdml", "", false};
+    const zentrimo::RunInfo info{"9.8.7", "export.rdml", ""};
     zentrimo::SampleOrigin full;
     full.well = "A1";
     full.sampleType = "std";
@@ -220,7 +221,7 @@ TEST(jsonResults, samplesFromAnInstrumentExportCarryTheirOriginAfterTheName) {
     full.targetType = "ref";
     full.targetEfficiency = 0;
     full.instrumentCq = 21.375;
-    const Json j = Json::parse(zentrimo::jsonResults(a, info, {full, {"B12", "ntc"}}));
+    const Json j = Json::parse(zentrimo::jsonResults(zentrimo::test::finished(a, {full, {"B12", "ntc"}}), info));
     std::vector<std::string> keys;
     for (const auto& item : j["samples"][0].items()) keys.push_back(item.key());
     ASSERT_GE(keys.size(), 14u);

@@ -9,6 +9,7 @@
 #include "output/tidyResults.h"
 #include "support/files.h"
 #include "support/tables.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -115,7 +116,7 @@ Zentrimo analysed(const std::string& plate, double maxPhaseSize = 8) {
 }
 
 Json samplesOf(const Zentrimo& a, const zentrimo::SampleOrigins& origins = {}) {
-    return Json::parse(zentrimo::jsonResults(a, zentrimo::RunInfo{"1", "p.tsv", "", false}, origins));
+    return Json::parse(zentrimo::jsonResults(zentrimo::test::finished(a, origins, false), zentrimo::RunInfo{"1", "p.tsv", ""}));
 }
 
 Json byName(const Json& list, const std::string& name) {
@@ -155,7 +156,7 @@ TEST(qualityFlags, singleWindowOnlyWhereOneWindowWasAccepted) {
         ASSERT_EQ(a.sampleResults[0][zentrimo::kRegressionWindows] == 1, one);
         const Json sample = samplesOf(a)["samples"][0];
         EXPECT_EQ(has(sample, "single-window"), one);
-        const std::string tidy = zentrimo::tidyResults(a);
+        const std::string tidy = zentrimo::tidyResults(zentrimo::test::finished(a));
         for (const char* column : {"efficiency_stderr", "weighted_pvalue_stderr"}) {
             // The table writes 0 there; tidy and JSON leave the value out.
             EXPECT_EQ(sample[column].is_null(), one) << column;
@@ -294,7 +295,7 @@ TEST(qualityFlags, negativeControlsWithACtCarryTheGapToTheEarliestUnknownOfTheir
         // No unknown of target V: flagged, without a gap.
         EXPECT_EQ(has(samples[6], "negative-control-amplified"), control);
         EXPECT_TRUE(samples[6]["ntc_ct_gap"].is_null());
-        const std::string tidy = zentrimo::tidyResults(a, origins);
+        const std::string tidy = zentrimo::tidyResults(zentrimo::test::finished(a, origins));
         EXPECT_EQ(tidyCell(tidy, "T_n_1", "ntc_ct_gap").empty(), !control);
     }
 }
@@ -306,7 +307,7 @@ TEST(qualityFlags, negativeControlsWithACtCarryTheGapToTheEarliestUnknownOfTheir
 // thread and on two, and without kept curves.
 TEST(qualityFlags, phaseCyclesAreTheCyclesAtThePhasePositions) {
     const std::string plate = zentrimo::test::readFile(zentrimo::test::dataPath("guescini1.tsv"));
-    const std::string withoutCurves = zentrimo::tidyResults(analysed(plate));
+    const std::string withoutCurves = zentrimo::tidyResults(zentrimo::test::finished(analysed(plate)));
     for (int jobs : {1, 2}) {
         SCOPED_TRACE(jobs);
         Zentrimo a;
@@ -327,7 +328,7 @@ TEST(qualityFlags, phaseCyclesAreTheCyclesAtThePhasePositions) {
             ++checked;
         }
         EXPECT_GT(checked, 60u);
-        EXPECT_EQ(zentrimo::tidyResults(a), withoutCurves);
+        EXPECT_EQ(zentrimo::tidyResults(zentrimo::test::finished(a)), withoutCurves);
     }
 }
 
@@ -340,7 +341,7 @@ TEST(qualityFlags, noStatisticOfASingleValueShowsAsZeroOnRealPlates) {
         a.setStreams(nowhere(), nowhere());
         a.plateAnalyze(zentrimo::test::dataPath(name), 0);
         const Json j = samplesOf(a);
-        const std::string tidy = zentrimo::tidyResults(a);
+        const std::string tidy = zentrimo::tidyResults(zentrimo::test::finished(a));
         std::map<std::string, int> efficiencies, cts;
         std::size_t oneWindow = 0, oneValue = 0;
         for (std::size_t s = 0; s < j["samples"].size(); ++s) {

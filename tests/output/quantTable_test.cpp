@@ -5,6 +5,7 @@
 #include "output/quantTable.h"
 
 #include "finishedAnalyzer.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +20,7 @@ TEST(quantTable, namesGiveTargetAndSampleAndOnlyAnalysedSamplesCount) {
     a.sampleNames = {"Cycle", "Dil_X10_3", "A1", "Gapdh_ctrl_1"};
     a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow(),
                        zentrimo::test::noWindowRow()};
-    const std::vector<zentrimo::QuantReaction> reactions = zentrimo::quantReactions(zentrimo::viewResults(a), "");
+    const std::vector<zentrimo::QuantReaction> reactions = zentrimo::quantReactions(zentrimo::test::finished(a).view, "");
     ASSERT_EQ(reactions.size(), 3u);
     EXPECT_EQ(reactions[0].target, "Dil");
     EXPECT_EQ(reactions[0].sample, "X10");
@@ -33,7 +34,7 @@ TEST(quantTable, namesGiveTargetAndSampleAndOnlyAnalysedSamplesCount) {
     // No exponential window: a CT, but no efficiency to quantify with.
     EXPECT_EQ(reactions[2].sample, "ctrl");
     EXPECT_FALSE(reactions[2].analysed);
-    EXPECT_TRUE(zentrimo::exportReferences(zentrimo::viewResults(a)).empty());
+    EXPECT_TRUE(zentrimo::exportReferences(zentrimo::test::finished(a).view).empty());
 }
 
 TEST(quantTable, anExportGivesIdsRolesQuantityAndTheConditionItsAnnotationHolds) {
@@ -56,7 +57,8 @@ TEST(quantTable, anExportGivesIdsRolesQuantityAndTheConditionItsAnnotationHolds)
     control.targetType = "ref";
     // The view points into the origins: they must outlive it.
     const zentrimo::SampleOrigins origins{standard, other, control};
-    const zentrimo::ResultView view = zentrimo::viewResults(a, origins);
+    const zentrimo::FinishedRun run = zentrimo::test::finished(a, origins);
+    const zentrimo::ResultView& view = run.view;
 
     const std::vector<zentrimo::QuantReaction> reactions = zentrimo::quantReactions(view, "treatment");
     ASSERT_EQ(reactions.size(), 3u);

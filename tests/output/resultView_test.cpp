@@ -4,6 +4,7 @@
 #include "output/resultView.h"
 
 #include "finishedAnalyzer.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,8 @@ namespace {
 TEST(resultView, samplesCarryTheirGroupGeneOutcomeAndOwnMessagesOnly) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    const zentrimo::ResultView view = zentrimo::viewResults(a);
+    const zentrimo::FinishedRun run = zentrimo::test::finished(a);
+    const zentrimo::ResultView& view = run.view;
     ASSERT_EQ(view.samples.size(), 5u);
     struct Expected {
         const char* name;
@@ -61,7 +63,8 @@ TEST(resultView, messagesReachOnlyTheSampleTheyName) {
         "Sample#18446744073709551617:x, beyond every number\n", "Open output file failed!\n",
         "Sample#1:g1_a_1, second\n",
     };
-    const zentrimo::ResultView view = zentrimo::viewResults(a);
+    const zentrimo::FinishedRun run = zentrimo::test::finished(a);
+    const zentrimo::ResultView& view = run.view;
     EXPECT_EQ(view.samples[0].message, "Sample#1:g1_a_1, first; Sample#1:g1_a_1, second");
     for (std::size_t s = 1; s < view.samples.size(); ++s) EXPECT_EQ(view.samples[s].message, "") << s;
 }
@@ -71,7 +74,8 @@ TEST(resultView, recordsAreThoseTheTableWritesAndOriginsFollowTheSamples) {
     zentrimo::test::fill(a);
     a.replicateNames.push_back("stopped_early");  // a name without a record is not shown
     const zentrimo::SampleOrigins origins = {{"A1", "unkn"}, {"A2", "std"}};
-    const zentrimo::ResultView view = zentrimo::viewResults(a, origins);
+    const zentrimo::FinishedRun run = zentrimo::test::finished(a, origins);
+    const zentrimo::ResultView& view = run.view;
     ASSERT_EQ(view.groups.size(), 3u);
     EXPECT_EQ(view.groups[1].name, "g1_b");
     EXPECT_TRUE(view.groups[1].missing[zentrimo::kGroupCtMean]);

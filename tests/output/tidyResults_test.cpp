@@ -6,6 +6,7 @@
 #include "analysis/numberText.h"
 #include "finishedAnalyzer.h"
 #include "output/runOutcome.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +33,7 @@ TEST(tidyResults, headerNamesTheTwentySevenColumns) {
     a.errorMessages = {"Open input file failed!\n"};
     a.errorCode = -10004;
     // No sample: the header alone, so a reader still finds every column.
-    EXPECT_EQ(zentrimo::tidyResults(a), kHeader);
+    EXPECT_EQ(zentrimo::tidyResults(zentrimo::test::finished(a)), kHeader);
 }
 
 TEST(tidyResults, oneLinePerSampleWithEmptyCellsWhereTheTableSaysError) {
@@ -57,14 +58,14 @@ TEST(tidyResults, oneLinePerSampleWithEmptyCellsWhereTheTableSaysError) {
         // analysed with a negative efficiency standard error: window values empty
         "g2_c_2\t1.5\t-6.5\t20.25\t0.125\tinf\tnan\t0.5\t14.5\t19\t0.3" + tabs(10) +
         "\t18\tg2_c\tg2\t0\tsingle-replicate;single-group\t\n";
-    EXPECT_EQ(zentrimo::tidyResults(a), expected);
+    EXPECT_EQ(zentrimo::tidyResults(zentrimo::test::finished(a)), expected);
 }
 
 TEST(tidyResults, groupAndGeneFollowTheSampleName) {
     Zentrimo a;
     a.sampleNames = {"Cycle", "plain", "gene_only", "a_b_c_d"};
     a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
-    const std::string tidy = zentrimo::tidyResults(a);
+    const std::string tidy = zentrimo::tidyResults(zentrimo::test::finished(a));
     // The group is the name up to its second "_", the gene the group up to its first.
     EXPECT_NE(tidy.find("\nplain\t"), std::string::npos);
     EXPECT_NE(tidy.find("\t18\tplain\tplain\t0\t\t\n"), std::string::npos);
@@ -116,8 +117,8 @@ TEST(tidyResults, anInstrumentExportAddsTheOriginColumnsAfterTheName) {
     Zentrimo a;
     a.sampleNames = {"Cycle", "g_a_1", "g_a_2"};
     a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
-    const std::string plain = zentrimo::tidyResults(a);
-    const std::string text = zentrimo::tidyResults(a, {{"A1", "std"}});
+    const std::string plain = zentrimo::tidyResults(zentrimo::test::finished(a));
+    const std::string text = zentrimo::tidyResults(zentrimo::test::finished(a, {{"A1", "std"}}));
     // The header gains twelve columns after "sample" and ntc_ct_gap after
     // "flags"; the rest of each line is the plate table's line unchanged
     // (the gap empty but for an amplified negative control), and a sample
@@ -155,7 +156,7 @@ TEST(tidyResults, originCellsHoldTheRolesAndLeaveAbsentNumbersEmpty) {
     zentrimo::SampleOrigin bare;
     bare.well = "B4";
     bare.sampleType = "ntc";
-    const std::string text = zentrimo::tidyResults(a, {full, bare});
+    const std::string text = zentrimo::tidyResults(zentrimo::test::finished(a, {full, bare}));
     EXPECT_NE(text.find("\nACTB_s_1\tB3\tstd\trun 1\ts\tline one two\t0.1\tcop\tdonor=P7;organ=liver\tACTB\tref\t"
                         "0.3333333333333333\t21.5\t1.5\t"),
               std::string::npos)

@@ -11,6 +11,7 @@
 #include "support/files.h"
 
 #include "reportPage.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@
 
 namespace {
 
-const zentrimo::RunInfo kInfo{"9.8.7", "plates/p.tsv", "plates/p.results.tsv", false};
+const zentrimo::RunInfo kInfo{"9.8.7", "plates/p.tsv", "plates/p.results.tsv"};
 
 using zentrimo::test::count;
 using zentrimo::test::coordinates;
@@ -89,7 +90,7 @@ TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {
     a.geneNames = {"<script>alert(1)</script>", "g\xFF"};
     a.warningMessages = {"Row#3,Col#2, <b>Data</b> might missing!\n"};
     a.errorMessages.push_back("Sample#5:<i>_c_2, \xFE odd\n");
-    const std::string page = zentrimo::htmlReport(a, zentrimo::RunInfo{"1", "<plate>&.tsv", "", false});
+    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), zentrimo::RunInfo{"1", "<plate>&.tsv", ""});
 
     EXPECT_EQ(page.find("<i>"), std::string::npos);
     EXPECT_EQ(page.find("<b>Data"), std::string::npos);
@@ -109,7 +110,7 @@ TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {
 TEST(htmlReport, onePanelPerSampleWithItsOutcome) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    const std::string page = zentrimo::htmlReport(a, kInfo);
+    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     EXPECT_EQ(count(page, "data-sample=\""), 5u);
     // Outcomes as the tidy table gives them; sample 5 lacks only its window
     // values and counts as analysed.
@@ -159,7 +160,7 @@ TEST(htmlReport, onePanelPerSampleWithItsOutcome) {
 TEST(htmlReport, panelTitlesHoldTheNumbersOfTheResultTable) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    const std::string page = zentrimo::htmlReport(a, kInfo);
+    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     // Efficiency 0.1, its standard error 1/3 (six significant digits as in the
     // table), CT 18; missing values are a dash.
     const std::string dash = "\xE2\x80\x93";
@@ -206,7 +207,7 @@ TEST(htmlReport, nanAndInfiniteValuesNeverLeaveThePlot) {
         {{inf, -inf}, {1e308, -1e308}},
         {{1, 2, 3, 4}, {5, 5, 5, 5}},
     };
-    const std::string page = zentrimo::htmlReport(a, kInfo);
+    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     EXPECT_EQ(count(page, "data-sample=\""), 5u);
     const std::vector<double> values = coordinates(page);
     ASSERT_FALSE(values.empty());
@@ -224,7 +225,7 @@ TEST(htmlReport, exponentialPhaseReadingsAreHighlightedOnARealPlate) {
     Zentrimo a;
     analyseKeepingCurves(a, "boggy.tsv");
     ASSERT_EQ(a.sampleResults.size(), 12u);
-    const std::string page = zentrimo::htmlReport(a, kInfo);
+    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     EXPECT_EQ(count(page, "data-sample=\""), 12u);
     for (int s = 1; s <= 12; ++s) {
         SCOPED_TRACE(s);
@@ -253,7 +254,7 @@ TEST(htmlReport, panelsDrawTheWholeRunOnBothAxesAndALogViewAboveTheBaseline) {
     Zentrimo a;
     analyseKeepingCurves(a, "golden/competimer_30.tsv");
     ASSERT_FALSE(a.sampleResults.empty());
-    const std::string page = zentrimo::htmlReport(a, kInfo);
+    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     std::size_t leftOut = 0;
     for (std::size_t s = 1; s <= a.sampleResults.size(); ++s) {
         SCOPED_TRACE(s);
@@ -326,7 +327,7 @@ TEST(htmlReport, panelsDrawTheWholeRunOnBothAxesAndALogViewAboveTheBaseline) {
 TEST(htmlReport, eachLogViewHasItsOwnRadioSwitch) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    const std::string page = zentrimo::htmlReport(a, kInfo);
+    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     static const std::regex input("<input type=\"radio\" name=\"([^\"]+)\" id=\"([^\"]+)\"( checked)?>");
     std::map<std::string, int> names;
     std::set<std::string> ids;
@@ -362,7 +363,7 @@ TEST(htmlReport, withoutKeptCurvesPanelsShowTheFitOnly) {
     Zentrimo a;
     zentrimo::test::fill(a);
     a.hooks.keepCurves = false;
-    const std::string page = zentrimo::htmlReport(a, kInfo);
+    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     EXPECT_EQ(count(page, "data-sample=\""), 5u);
     EXPECT_EQ(page.find("class=\"pts\""), std::string::npos);
     EXPECT_NE(panel(page, 1).find("<path class=\"fit\""), std::string::npos);
@@ -394,7 +395,7 @@ TEST(htmlReport, largePlatesCollapseOnlyTheSamplePanels) {
         // More errors than a screenful: open, in a box of their own.
         for (std::size_t e = 0; e <= zentrimo::kScrollAboveItems; ++e) a.errorMessages.push_back("error\n");
         a.errorCode = 0;
-        const std::string page = zentrimo::htmlReport(a, kInfo);
+        const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
         EXPECT_EQ(count(page, "data-sample=\""), samples);
         const std::size_t samplesSection = page.find("<h2 id=\"samples\">");
         ASSERT_NE(samplesSection, std::string::npos);
@@ -416,7 +417,7 @@ TEST(htmlReport, emptyRunStillMakesAPage) {
     Zentrimo a;
     a.errorCode = -8;
     a.errorMessages = {"No data found!\n"};
-    const std::string page = zentrimo::htmlReport(a, kInfo);
+    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
     EXPECT_NE(page.find("<td>Run status</td><td>-8</td>"), std::string::npos);
     // The run's word and the exit status the command gives it.

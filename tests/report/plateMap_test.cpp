@@ -12,6 +12,7 @@
 #include "support/scratch.h"
 
 #include "reportPage.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@
 
 namespace {
 
-const zentrimo::RunInfo kInfo{"9.8.7", "export.rdml", "export.results.tsv", false};
+const zentrimo::RunInfo kInfo{"9.8.7", "export.rdml", "export.results.tsv"};
 
 using zentrimo::test::count;
 
@@ -43,7 +44,7 @@ zentrimo::SampleOrigin at(const std::string& well, const std::string& type, int 
 std::string page(const zentrimo::SampleOrigins& origins) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    return zentrimo::htmlReport(a, kInfo, origins);
+    return zentrimo::htmlReport(zentrimo::test::finished(a, origins), kInfo);
 }
 
 // Samples of fill(): 1 analysed (CT 18, E 0.1), 2 no window with CT 18.5, 3
@@ -194,7 +195,7 @@ TEST(plateMap, sectionFollowsTheSummaryOnlyWhenSamplesHaveWells) {
 
     Zentrimo a;
     zentrimo::test::fill(a);
-    const std::string plateTable = zentrimo::htmlReport(a, kInfo);
+    const std::string plateTable = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     // An export whose samples carry no well has nothing to place either.
     const std::string noWells = page({{"", "unkn"}, {"", "ntc"}});
     for (const std::string& without : {plateTable, noWells}) {

@@ -10,6 +10,7 @@
 #include "../output/finishedAnalyzer.h"
 
 #include "reportPage.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -152,12 +153,10 @@ QuantRun experiment() {
 std::string page(const QuantRun* run) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    zentrimo::RunInfo info{"9.8.7", "plates/p.tsv", "plates/p.results.tsv", false};
-    if (run != nullptr) {
-        info.quantification = &run->quantification;
-        info.experiment = run;
-    }
-    return zentrimo::htmlReport(a, info);
+    zentrimo::RunInfo info{"9.8.7", "plates/p.tsv", "plates/p.results.tsv"};
+    std::optional<zentrimo::QuantRun> quant;
+    if (run != nullptr) quant = *run;
+    return zentrimo::htmlReport(zentrimo::test::finished(a, {}, false, quant), info);
 }
 
 // A section of the page: from its heading to the next one's; empty when the

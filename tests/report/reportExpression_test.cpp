@@ -9,6 +9,7 @@
 #include "../output/finishedAnalyzer.h"
 
 #include "reportPage.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -92,9 +93,13 @@ Quantification twoTargets() {
 std::string page(const Quantification* q) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    zentrimo::RunInfo info{"9.8.7", "plates/p.tsv", "plates/p.results.tsv", false};
-    info.quantification = q;
-    return zentrimo::htmlReport(a, info);
+    zentrimo::RunInfo info{"9.8.7", "plates/p.tsv", "plates/p.results.tsv"};
+    std::optional<zentrimo::QuantRun> quant;
+    if (q != nullptr) {
+        quant.emplace();
+        quant->quantification = *q;
+    }
+    return zentrimo::htmlReport(zentrimo::test::finished(a, {}, false, quant), info);
 }
 
 // The relative-expression section: from its heading to the next section's.

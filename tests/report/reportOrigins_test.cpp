@@ -11,6 +11,7 @@
 #include "../output/finishedAnalyzer.h"
 
 #include "reportPage.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -18,7 +19,7 @@
 
 namespace {
 
-const zentrimo::RunInfo kInfo{"9.8.7", "export.rdml", "export.results.tsv", false};
+const zentrimo::RunInfo kInfo{"9.8.7", "export.rdml", "export.results.tsv"};
 
 using zentrimo::test::panel;
 
@@ -29,7 +30,7 @@ using zentrimo::test::panel;
 std::string exportPage() {
     Zentrimo a;
     zentrimo::test::fill(a);
-    return zentrimo::htmlReport(a, kInfo, {{"A1", "unkn"}, {"A2", "ntc"}, {"B1", "unkn"}, {"H12", "nrt"}, {"C3", "ntc"}});
+    return zentrimo::htmlReport(zentrimo::test::finished(a, {{"A1", "unkn"}, {"A2", "ntc"}, {"B1", "unkn"}, {"H12", "nrt"}, {"C3", "ntc"}}), kInfo);
 }
 
 TEST(reportOrigins, panelsShowWellAndTypeAndNegativeControlsAreNotFailed) {
@@ -92,12 +93,12 @@ TEST(reportOrigins, summaryCountsNegativeControlsApartFromFailures) {
 TEST(reportOrigins, aPlateTablePageHasNoOriginsAndCountsEveryFailure) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    const std::string page = zentrimo::htmlReport(a, kInfo);
+    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     EXPECT_EQ(page.find("class=\"origin\""), std::string::npos);
     EXPECT_EQ(page.find("Negative controls"), std::string::npos);
     EXPECT_NE(page.find("<td>Failed</td><td><span class=\"bad\">3</span></td>"), std::string::npos);
     // An export without negative controls still says it has none.
-    const std::string exportWithout = zentrimo::htmlReport(a, kInfo, {{"A1", "unkn"}});
+    const std::string exportWithout = zentrimo::htmlReport(zentrimo::test::finished(a, {{"A1", "unkn"}}), kInfo);
     EXPECT_NE(exportWithout.find("<td>Negative controls without amplification</td><td>0</td>"), std::string::npos);
     EXPECT_NE(exportWithout.find("<td>Failed</td><td><span class=\"bad\">3</span></td>"), std::string::npos);
 }

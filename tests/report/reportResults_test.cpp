@@ -4,6 +4,7 @@
 #include "report/reportResults.h"
 
 #include "../output/finishedAnalyzer.h"
+#include "support/finishedRuns.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +25,8 @@ TEST(reportResults, samplesJoinTheGroupOfTheirName) {
     a.sampleNames.push_back("g3_d_1");
     a.sampleResults.push_back(zentrimo::test::analysedRow());
     a.replicateStats.push_back(a.replicateStats[0]);
-    const ReportResults r = gatherResults(zentrimo::viewResults(a));
+    const zentrimo::FinishedRun run = zentrimo::test::finished(a);
+    const ReportResults r = gatherResults(run.view);
 
     ASSERT_EQ(r.samples.size(), 6u);
     EXPECT_EQ(r.samples[5].group, "g3_d");
@@ -39,7 +41,8 @@ TEST(reportResults, samplesJoinTheGroupOfTheirName) {
 TEST(reportResults, missingValuesAndMessagesFollowTheTable) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    const ReportResults r = gatherResults(zentrimo::viewResults(a));
+    const zentrimo::FinishedRun run = zentrimo::test::finished(a);
+    const ReportResults r = gatherResults(run.view);
     ASSERT_EQ(r.samples.size(), 5u);
     using zentrimo::kCt;
     EXPECT_EQ(r.samples[0].value(kCt), 18.0);

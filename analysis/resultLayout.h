@@ -75,6 +75,74 @@ enum GeneValue : std::size_t {
 constexpr std::size_t kGeneValues = kGeneValueCount;
 constexpr std::size_t kGeneRecordSize = 6;
 
+// ------------------------------------------------------------ result schema
+
+// Each value of a row or record with the two names it goes by: its title in
+// the result table (a stored format: kept as it stands, colons and all) and
+// its name in the tidy table and the JSON document. One table a record, in
+// its order; the enums above give the positions.
+struct ValueNames {
+    std::size_t value;
+    const char* title;
+    const char* name;
+};
+
+constexpr std::array<ValueNames, kSampleValues> kSampleValueNames = {{
+    {kLogisticA, "Logistic_a:", "logistic_a"},
+    {kLogisticB, "Logistic_b:", "logistic_b"},
+    {kLogisticX0, "Logistic_X0:", "logistic_x0"},
+    {kLogisticY0, "Logistic_Y0:", "logistic_y0"},
+    {kLogisticPValue, "Logistic_Pvalue:", "logistic_pvalue"},
+    {kNoiseSpe, "Noise(SPE):", "noise_spe"},
+    {kEndOfExpPhaseSdm, "EndofExpPhase(SDM):", "end_of_exp_phase_sdm"},
+    {kCpSpe, "CP(SPE):", "cp_spe"},
+    {kCpSdm, "CP(SDM):", "cp_sdm"},
+    {kDynamicThreshold, "DynamicThreshold:", "dynamic_threshold"},
+    {kLowerCycle, "LowerCycleNumber:", "lower_cycle"},
+    {kUpperCycle, "UpperCycleNumber:", "upper_cycle"},
+    {kPointsForRegression, "PointsForRegression:", "points_for_regression"},
+    {kRegressionWindows, "Number_OfRegressionWindows:", "regression_windows"},
+    {kWeightedPValue, "WeightedAverage_OfPvalue:", "weighted_pvalue"},
+    {kWeightedPValueStderr, "Stderr_OfWeightedPvalue:", "weighted_pvalue_stderr"},
+    {kEfficiency, "WeightedAverage_OfEfficiency:", "efficiency"},
+    {kEfficiencyStderr, "Stderr_OfWeightedEfficiency:", "efficiency_stderr"},
+    {kCt, "CT:", "ct"},
+}};
+
+// Two replicate titles and two gene titles have no closing colon.
+constexpr std::array<ValueNames, kReplicateValues> kReplicateValueNames = {{
+    {kGroupEfficiencyMean, "AverageEfficiency_OfReplicateSamples", "efficiency_mean"},
+    {kGroupEfficiencyStderr, "StdErr_OfReplicateSamplesEfficiency:", "efficiency_stderr"},
+    {kGroupEfficiencyCv, "CoefficientVariation(CV%)_OfReplicateSamplesEfficiencies:", "efficiency_cv_percent"},
+    {kGroupCtMean, "AverageCT_OfReplicateSamples:", "ct_mean"},
+    {kGroupCtStderr, "StdErr_OfReplicateSamplesCT:", "ct_stderr"},
+    {kGroupCtCv, "CV%_OfReplicateSamplesCTs:", "ct_cv_percent"},
+}};
+
+constexpr std::array<ValueNames, kGeneValues> kGeneValueNames = {{
+    {kGeneEfficiencyMean, "AverageEfficiency_OfGenes:", "efficiency_mean"},
+    {kGeneEfficiencyStderr, "Stdev_OfGenesEfficiency:", "efficiency_stderr"},
+    {kGeneEfficiencyCvMean, "MeanCV%_OfGenesEfficiencies", "efficiency_cv_percent_mean"},
+    {kGeneCtCvMean, "MeanCV%_OfGenesCTs", "ct_cv_percent_mean"},
+}};
+
+// The titles of the table's other lines.
+constexpr const char* kCornerTitleText = "SampleNames:";
+constexpr const char* kSampleCountTitleText = "TotalSampleNumber:";
+constexpr const char* kReplicateHeaderTitleText = "ReplicateSampleNames:";
+constexpr const char* kGeneHeaderTitleText = "GeneNames";
+
+// Every entry stands at its own position.
+template <std::size_t N>
+constexpr bool inOrder(const std::array<ValueNames, N>& names) {
+    for (std::size_t k = 0; k < N; ++k) {
+        if (names[k].value != k) return false;
+    }
+    return true;
+}
+static_assert(inOrder(kSampleValueNames) && inOrder(kReplicateValueNames) && inOrder(kGeneValueNames),
+              "a value's names stand at its position");
+
 // ---------------------------------------------------------------- titles
 
 // Positions in the analyzer's 33 result titles: the corner title, one per

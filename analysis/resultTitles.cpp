@@ -1,4 +1,5 @@
 #include "analysis/Zentrimo.h"
+#include "analysis/resultLayout.h"
 
 void Zentrimo::initialResultTitle() {
     const zentrimo::AnalysisSettings defaults;
@@ -6,42 +7,13 @@ void Zentrimo::initialResultTitle() {
     maxEfficiency = defaults.maxEfficiency;
     minEfficiency = defaults.minEfficiency;
 
-    // Positions 1 to 19 name the values of a sample's result row; four titles
-    // (22, 28, 31, 32) have no closing colon and are written as they stand.
-    static const char* const titles[] = {
-        "SampleNames:",
-        "Logistic_a:",
-        "Logistic_b:",
-        "Logistic_X0:",
-        "Logistic_Y0:",
-        "Logistic_Pvalue:",
-        "Noise(SPE):",
-        "EndofExpPhase(SDM):",
-        "CP(SPE):",
-        "CP(SDM):",
-        "DynamicThreshold:",
-        "LowerCycleNumber:",
-        "UpperCycleNumber:",
-        "PointsForRegression:",
-        "Number_OfRegressionWindows:",
-        "WeightedAverage_OfPvalue:",
-        "Stderr_OfWeightedPvalue:",
-        "WeightedAverage_OfEfficiency:",
-        "Stderr_OfWeightedEfficiency:",
-        "CT:",
-        "TotalSampleNumber:",
-        "ReplicateSampleNames:",
-        "AverageEfficiency_OfReplicateSamples",
-        "StdErr_OfReplicateSamplesEfficiency:",
-        "CoefficientVariation(CV%)_OfReplicateSamplesEfficiencies:",
-        "AverageCT_OfReplicateSamples:",
-        "StdErr_OfReplicateSamplesCT:",
-        "CV%_OfReplicateSamplesCTs:",
-        "GeneNames",
-        "AverageEfficiency_OfGenes:",
-        "Stdev_OfGenesEfficiency:",
-        "MeanCV%_OfGenesEfficiencies",
-        "MeanCV%_OfGenesCTs",
-    };
-    for (const char* title : titles) resultTitles.emplace_back(title);
+    // The 33 titles in table order (resultLayout.h: kCornerTitle and on).
+    using namespace zentrimo;
+    resultTitles.emplace_back(kCornerTitleText);
+    for (const ValueNames& names : kSampleValueNames) resultTitles.emplace_back(names.title);
+    resultTitles.emplace_back(kSampleCountTitleText);
+    resultTitles.emplace_back(kReplicateHeaderTitleText);
+    for (const ValueNames& names : kReplicateValueNames) resultTitles.emplace_back(names.title);
+    resultTitles.emplace_back(kGeneHeaderTitleText);
+    for (const ValueNames& names : kGeneValueNames) resultTitles.emplace_back(names.title);
 }

@@ -1,6 +1,9 @@
 #include "input/rdesReader.h"
 
+#include "base/tabText.h"
+
 #include "input/curveSelection.h"
+#include "base/sampleType.h"
 
 #include <algorithm>
 #include <array>
@@ -13,35 +16,8 @@ constexpr std::array<std::string_view, 7> kMetadataColumns = {"Well", "Sample", 
                                                               "Target Type", "Dye", "Cq"};
 constexpr std::size_t kWell = 0, kSample = 1, kSampleType = 2, kTarget = 3, kTargetType = 4, kDye = 5, kCq = 6;
 
-std::vector<std::string_view> cellsOf(std::string_view line) {
-    std::vector<std::string_view> cells;
-    std::size_t start = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t', start)) {
-        cells.push_back(line.substr(start, tab - start));
-        start = tab + 1;
-    }
-    cells.push_back(line.substr(start));
-    return cells;
-}
-
-// The text cut into lines without their LF or CR LF ends, each with its
-// 1-based line number; blank lines are left out.
-std::vector<std::pair<std::size_t, std::string_view>> linesOf(std::string_view text) {
-    std::vector<std::pair<std::size_t, std::string_view>> lines;
-    std::size_t number = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") != std::string_view::npos) lines.emplace_back(number, line);
-    }
-    return lines;
-}
-
 bool readHeader(std::string_view line, std::vector<double>& cycles, std::string& problem) {
-    const std::vector<std::string_view> cells = cellsOf(line);
+    const std::vector<std::string_view> cells = tabCells(line);
     if (cells.size() > 6 && cells[6] == "Tm") {
         problem = "RDES table holds melting data (Tm), not amplification data";
         return false;
@@ -80,7 +56,7 @@ bool readHeader(std::string_view line, std::vector<double>& cycles, std::string&
 
 bool readLine(std::size_t number, std::string_view line, const std::vector<double>& cycles,
         InstrumentSample& sample, std::string& problem) {
-    const std::vector<std::string_view> cells = cellsOf(line);
+    const std::vector<std::string_view> cells = tabCells(line);
     const std::string where = "line " + std::to_string(number);
     if (cells.size() > kMetadataColumns.size() + cycles.size()) {
         problem = where + " has more cells than the header";
@@ -92,7 +68,8 @@ bool readLine(std::size_t number, std::string_view line, const std::vector<doubl
     }
     sample.well = nameComponent(cells[kWell]);
     sample.sample = std::string(cells[kSample]);
-    sample.sampleType = cells[kSampleType].empty() ? "unkn" : nameComponent(cells[kSampleType]);
+    sample.sampleType = cells[kSampleType].empty() ? std::string(sampleTypeName(SampleType::unknown))
+                                                   : nameComponent(cells[kSampleType]);
     sample.target = std::string(cells[kTarget]);
     sample.targetType = std::string(cells[kTargetType]);
     sample.dye = std::string(cells[kDye]);
@@ -188,7 +165,7 @@ int readRdes(std::string_view text, const InstrumentSelection& selection, Instru
     plate = InstrumentPlate();
     plate.found.format = "RDES";
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    const auto lines = linesOf(text);
+    const auto lines = nonBlankLines(text);
     std::vector<double> cycles;
     std::vector<CurveIds> curves;  // every line's, for a selection that takes none
     std::vector<std::string> wells;  // every line's, for the grid of the plate

@@ -3,6 +3,7 @@
 #include "input/curveSelection.h"
 #include "input/rdmlArchive.h"
 #include "input/rdmlXml.h"
+#include "base/sampleType.h"
 
 #include <pugixml.hpp>
 
@@ -17,11 +18,8 @@ namespace zentrimo {
 
 namespace {
 
-using rdml::child;
-using rdml::children;
-using rdml::idOf;
-using rdml::localName;
-using rdml::trimmed;
+// The document's helpers: child, children, idOf, localName, trimmed.
+using namespace rdml;
 
 std::string childText(const pugi::xml_node& node, std::string_view name) {
     return trimmed(child(node, name).child_value());
@@ -115,7 +113,7 @@ struct Declarations {
 SampleRoles sampleRolesOf(const pugi::xml_node& s) {
     SampleRoles roles;
     const std::string type = childText(s, "type");
-    roles.type = type.empty() ? "unkn" : type;
+    roles.type = type.empty() ? std::string(sampleTypeName(SampleType::unknown)) : type;
     roles.description = childText(s, "description");
     const pugi::xml_node quantity = child(s, "quantity");
     roles.quantity = optionalNumber(childText(quantity, "value"));

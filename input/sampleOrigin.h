@@ -6,6 +6,8 @@
 #ifndef ZENTRIMO_INPUT_SAMPLEORIGIN_H
 #define ZENTRIMO_INPUT_SAMPLEORIGIN_H
 
+#include "base/sampleType.h"
+
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,12 +60,6 @@ struct SampleOrigin {
 
 // One per sample in plate order; empty when the input was a plate table.
 using SampleOrigins = std::vector<SampleOrigin>;
-
-// Negative controls (ntc, nac, ntp, nrt): a curve that does not amplify is
-// what such a sample should show, not a failure.
-inline bool isNegativeControl(std::string_view sampleType) {
-    return sampleType == "ntc" || sampleType == "nac" || sampleType == "ntp" || sampleType == "nrt";
-}
 
 }  // namespace zentrimo
 

@@ -1,8 +1,11 @@
 #include "output/qualityFlags.h"
 
 #include "analysis/resultLayout.h"
+#include "analysis/numberText.h"
 #include "analysis/sampleNaming.h"
+#include "base/enumText.h"
 #include "output/resultView.h"
+#include "base/sampleType.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,47 +14,43 @@
 
 namespace zentrimo {
 
-const char* flagName(QualityFlag flag) {
-    switch (flag) {
-        case QualityFlag::singleWindow: return "single-window";
-        case QualityFlag::singleReplicate: return "single-replicate";
-        case QualityFlag::singleGroup: return "single-group";
-        case QualityFlag::efficiencyAtBound: return "efficiency-at-bound";
-        case QualityFlag::efficiencyAboveOne: return "efficiency-above-1";
-        case QualityFlag::replicateOutlier: return "replicate-outlier";
-        case QualityFlag::negativeControlAmplified: return "negative-control-amplified";
-        case QualityFlag::lateCt: return "late-ct";
-    }
-    return "";
+namespace {
+
+// Every flag with its name and its rule, the numbers in the rule from the
+// rule's own constants.
+const std::array<EnumText<QualityFlag>, 8>& flagTexts() {
+    static const std::array<EnumText<QualityFlag>, 8> texts = {{
+            {QualityFlag::singleWindow, "single-window",
+             "One exponential window was accepted: the sample's efficiency and p-value standard errors "
+             "stand on one value and are not given."},
+            {QualityFlag::singleReplicate, "single-replicate",
+             "A replicate group with one analysed sample (or one CT): the SE and CV% of that part are not "
+             "given. Also on that sample, and on a gene whose mean CV% takes such a group's CV% of 0."},
+            {QualityFlag::singleGroup, "single-group",
+             "A gene with one replicate group with an efficiency (or a CT): its SE and mean CV% of that part "
+             "are not given. Also on the samples of that group."},
+            {QualityFlag::efficiencyAtBound, "efficiency-at-bound",
+             "Efficiency within " + shortestNumber(kBoundMargin) +
+                     " of the smallest or largest accepted window efficiency of the run (MIN_EFF, MAX_EFF)."},
+            {QualityFlag::efficiencyAboveOne, "efficiency-above-1",
+             "Efficiency above 1: more than a doubling per cycle."},
+            {QualityFlag::replicateOutlier, "replicate-outlier",
+             "In a group of " + std::to_string(kOutlierGroupSize) + " or more analysed samples, CT more than " +
+                     shortestNumber(kOutlierCycles) + " cycle and more than " + shortestNumber(kOutlierDeviations) +
+                     " median absolute deviations from the group's median CT."},
+            {QualityFlag::negativeControlAmplified, "negative-control-amplified",
+             "A negative control (ntc, nac, ntp, nrt) that has a CT; the gap is its CT minus the lowest CT "
+             "of an unknown (unkn) of the same target."},
+            {QualityFlag::lateCt, "late-ct", "CT above " + shortestNumber(kLateCt) + "."},
+    }};
+    return texts;
 }
 
-const char* flagRule(QualityFlag flag) {
-    switch (flag) {
-        case QualityFlag::singleWindow:
-            return "One exponential window was accepted: the sample's efficiency and p-value standard errors "
-                   "stand on one value and are not given.";
-        case QualityFlag::singleReplicate:
-            return "A replicate group with one analysed sample (or one CT): the SE and CV% of that part are not "
-                   "given. Also on that sample, and on a gene whose mean CV% takes such a group's CV% of 0.";
-        case QualityFlag::singleGroup:
-            return "A gene with one replicate group with an efficiency (or a CT): its SE and mean CV% of that part "
-                   "are not given. Also on the samples of that group.";
-        case QualityFlag::efficiencyAtBound:
-            return "Efficiency within 0.005 of the smallest or largest accepted window efficiency of the run "
-                   "(MIN_EFF, MAX_EFF).";
-        case QualityFlag::efficiencyAboveOne:
-            return "Efficiency above 1: more than a doubling per cycle.";
-        case QualityFlag::replicateOutlier:
-            return "In a group of 3 or more analysed samples, CT more than 0.5 cycle and more than 3 median "
-                   "absolute deviations from the group's median CT.";
-        case QualityFlag::negativeControlAmplified:
-            return "A negative control (ntc, nac, ntp, nrt) that has a CT; the gap is its CT minus the lowest CT "
-                   "of an unknown (unkn) of the same target.";
-        case QualityFlag::lateCt:
-            return "CT above 35.";
-    }
-    return "";
-}
+}  // namespace
+
+const char* flagName(QualityFlag flag) { return entryOf(flagTexts(), flag).name; }
+
+const char* flagRule(QualityFlag flag) { return entryOf(flagTexts(), flag).text.c_str(); }
 
 std::string flagList(const QualityFlags& flags, const char* separator) {
     std::string list;
@@ -167,7 +166,7 @@ void flagNegativeControls(ResultView& view) {
     // The lowest CT of an unknown, per target.
     std::map<std::string, double> earliest;
     for (const SampleView& s : view.samples) {
-        if (!s.origin || s.origin->sampleType != "unkn" || !hasCt(s)) continue;
+        if (!s.origin || sampleTypeOf(s.origin->sampleType) != SampleType::unknown || !hasCt(s)) continue;
         const auto placed = earliest.emplace(s.origin->target, s.value(kCt));
         if (!placed.second) placed.first->second = std::min(placed.first->second, s.value(kCt));
     }

@@ -3,6 +3,7 @@
 #include "analysis/numberText.h"
 #include "output/resultCells.h"
 #include "output/tidyResults.h"
+#include "base/sampleType.h"
 
 #include <cmath>
 #include <map>
@@ -72,7 +73,7 @@ std::vector<QuantReaction> quantReactions(const ResultView& results, const std::
 std::vector<std::string> exportReferences(const ResultView& results) {
     std::vector<std::string> references;
     for (const SampleView& s : results.samples) {
-        if (s.origin == nullptr || s.origin->targetType != "ref") continue;
+        if (s.origin == nullptr || s.origin->targetType != kReferenceTargetType) continue;
         bool known = false;
         for (const std::string& r : references) known = known || r == s.origin->target;
         if (!known) references.push_back(s.origin->target);

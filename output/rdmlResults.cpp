@@ -7,6 +7,7 @@
 #include "analysis/sampleNaming.h"
 #include "fit/portableMath.h"
 #include "input/rdmlXml.h"
+#include "base/sampleType.h"
 
 #include <pugixml.hpp>
 
@@ -22,11 +23,8 @@ namespace zentrimo {
 
 namespace {
 
-using rdml::child;
-using rdml::children;
-using rdml::idOf;
-using rdml::localName;
-using rdml::trimmed;
+// The document's helpers: child, children, idOf, localName, trimmed.
+using namespace rdml;
 
 // RDML's mark for a value that does not exist.
 constexpr const char* kNotAvailable = "-1.0";
@@ -233,7 +231,7 @@ void moveQuantity(pugi::xml_node& data, pugi::xml_node& sample) {
             const bool number = readDecimal(trimmed(child(quantity, "value").child_value()), copies) &&
                                 std::isfinite(copies);
             setChild(data, kDataOrder, "Ncopy", number ? shortestNumber(copies) : std::string(kNotAvailable));
-        } else if (sample && trimmed(child(sample, "type").child_value()) == "std" && !child(sample, "quantity")) {
+        } else if (sample && sampleTypeOf(trimmed(child(sample, "type").child_value())) == SampleType::standard && !child(sample, "quantity")) {
             pugi::xml_node moved = insertInOrder(sample, kSampleOrder, "quantity");
             for (pugi::xml_node part = quantity.first_child(); part; part = part.next_sibling()) moved.append_copy(part);
         }
@@ -360,7 +358,7 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
         if (!samples.insert(sampleOf(s)).second) continue;
         pugi::xml_node sample = root.append_child("sample");
         sample.append_attribute("id").set_value(sampleOf(s).c_str());
-        sample.append_child("type").text().set("unkn");
+        sample.append_child("type").text().set(std::string(sampleTypeName(SampleType::unknown)).c_str());
     }
     const std::map<std::string, GeneEfficiency> genes = geneEfficiencies(results);
     std::set<std::string> targets;
@@ -368,7 +366,7 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
         if (!targets.insert(s.gene).second) continue;
         pugi::xml_node target = root.append_child("target");
         target.append_attribute("id").set_value(s.gene.c_str());
-        target.append_child("type").text().set("toi");
+        target.append_child("type").text().set(std::string(kTargetOfInterestType).c_str());
         target.append_child("dyeId").append_attribute("id").set_value(kDye);
         const auto gene = genes.find(s.gene);
         if (gene != genes.end()) writeTarget(target, gene->second, method);

@@ -74,30 +74,29 @@ std::string sampleMessage(const PlateResults& analyzer, std::size_t sample) {
     return joined;
 }
 
+namespace {
+
+template <std::size_t N>
+std::array<const char*, N> namesOf(const std::array<ValueNames, N>& table) {
+    std::array<const char*, N> names{};
+    for (std::size_t k = 0; k < N; ++k) names[k] = table[k].name;
+    return names;
+}
+
+}  // namespace
+
 const std::array<const char*, kSampleValues>& sampleValueNames() {
-    static const std::array<const char*, kSampleValues> names = {
-        "logistic_a",          "logistic_b",      "logistic_x0",    "logistic_y0",
-        "logistic_pvalue",     "noise_spe",       "end_of_exp_phase_sdm",
-        "cp_spe",              "cp_sdm",          "dynamic_threshold",
-        "lower_cycle",         "upper_cycle",     "points_for_regression",
-        "regression_windows",  "weighted_pvalue", "weighted_pvalue_stderr",
-        "efficiency",          "efficiency_stderr", "ct",
-    };
+    static const std::array<const char*, kSampleValues> names = namesOf(kSampleValueNames);
     return names;
 }
 
 const std::array<const char*, kReplicateValues>& replicateValueNames() {
-    static const std::array<const char*, kReplicateValues> names = {
-        "efficiency_mean", "efficiency_stderr", "efficiency_cv_percent",
-        "ct_mean",         "ct_stderr",         "ct_cv_percent",
-    };
+    static const std::array<const char*, kReplicateValues> names = namesOf(kReplicateValueNames);
     return names;
 }
 
 const std::array<const char*, kGeneValues>& geneValueNames() {
-    static const std::array<const char*, kGeneValues> names = {
-        "efficiency_mean", "efficiency_stderr", "efficiency_cv_percent_mean", "ct_cv_percent_mean",
-    };
+    static const std::array<const char*, kGeneValues> names = namesOf(kGeneValueNames);
     return names;
 }
 

@@ -1,5 +1,8 @@
 #include "quant/design.h"
 
+#include "base/sampleType.h"
+#include "base/tabText.h"
+
 #include "analysis/numberText.h"
 
 #include <array>
@@ -13,7 +16,6 @@ enum class Column { name, target, sample, type, quantity, condition, exclude };
 
 constexpr std::array<std::string_view, 7> kColumnNames = {"name", "target", "sample", "type", "quantity",
                                                           "condition", "exclude"};
-constexpr std::array<std::string_view, 8> kTypes = {"unkn", "std", "ntc", "nac", "ntp", "nrt", "pos", "opt"};
 
 // A value as messages quote it: control characters would break the one-line
 // message, so each shows as "?"; a long value is cut after 60 bytes, at the
@@ -40,32 +42,11 @@ std::string_view trimmedSpaces(std::string_view text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+// The cells of a line, each without the spaces around it.
 std::vector<std::string_view> cellsOf(std::string_view line) {
-    std::vector<std::string_view> cells;
-    std::size_t start = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t', start)) {
-        cells.push_back(trimmedSpaces(line.substr(start, tab - start)));
-        start = tab + 1;
-    }
-    cells.push_back(trimmedSpaces(line.substr(start)));
+    std::vector<std::string_view> cells = tabCells(line);
+    for (std::string_view& cell : cells) cell = trimmedSpaces(cell);
     return cells;
-}
-
-// The text cut into lines without their LF or CR LF ends, each with its
-// 1-based line number; lines of nothing but spaces and tabs are left out. A
-// last line without a line end is a line.
-std::vector<std::pair<std::size_t, std::string_view>> linesOf(std::string_view text) {
-    std::vector<std::pair<std::size_t, std::string_view>> lines;
-    std::size_t number = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") != std::string_view::npos) lines.emplace_back(number, line);
-    }
-    return lines;
 }
 
 std::string lowerCase(std::string_view text) {
@@ -135,14 +116,14 @@ bool readCell(Column column, std::string_view cell, DesignRow& row, std::string&
             // Stored in lower case: the quantification compares types with
             // the words as written here.
             const std::string type = lowerCase(cell);
-            for (std::string_view word : kTypes) {
-                if (word == type) {
-                    row.type = type;
-                    return true;
-                }
+            if (sampleTypeOf(type) != SampleType::other) {
+                row.type = type;
+                return true;
             }
+            std::array<std::string_view, kSampleTypeNames.size()> names;
+            for (std::size_t k = 0; k < names.size(); ++k) names[k] = kSampleTypeNames[k].name;
             problem = where(row.line) + "type " + quoted(cell) + " is not one of " +
-                      allowedList(kTypes.data(), kTypes.size());
+                      allowedList(names.data(), names.size());
             return false;
         }
         case Column::quantity: {
@@ -190,7 +171,7 @@ void applyRow(const DesignRow& row, QuantReaction& reaction) {
 std::string readDesign(std::string_view text, Design& design) {
     design = Design();
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-    const auto lines = linesOf(text);
+    const auto lines = nonBlankLines(text);
     if (lines.empty()) return "design has no header line";
     std::string problem;
     std::vector<Column> columns;

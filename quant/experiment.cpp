@@ -1,6 +1,9 @@
 #include "quant/experiment.h"
 
+#include "base/enumText.h"
+
 #include "quant/conditionTests.h"
+#include "base/sampleType.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,7 +43,7 @@ std::vector<StandardCurve> standardCurves(const std::vector<QuantReaction>& reac
     std::vector<StandardCurveInput> inputs;
     std::map<std::string, std::size_t> inputOf;
     for (const QuantReaction& r : reactions) {
-        if (r.excluded || r.type != "std" || !r.quantity) continue;
+        if (r.excluded || sampleTypeOf(r.type) != SampleType::standard || !r.quantity) continue;
         const auto [at, added] = inputOf.emplace(r.target, inputs.size());
         if (added) {
             StandardCurveInput input;
@@ -67,7 +70,7 @@ std::vector<StandardCurve> standardCurves(const std::vector<QuantReaction>& reac
 
 void addAbsoluteQuantities(Quantification& quantification, const std::vector<StandardCurve>& curves) {
     for (QuantRow& row : quantification.rows) {
-        if (row.type == "std") continue;
+        if (sampleTypeOf(row.type) == SampleType::standard) continue;
         const auto curve = std::find_if(curves.begin(), curves.end(),
                                         [&row](const StandardCurve& c) { return c.target == row.target; });
         if (curve == curves.end()) continue;
@@ -84,12 +87,40 @@ void addAbsoluteQuantities(Quantification& quantification, const std::vector<Sta
 }
 
 const char* testFlagName(TestFlag flag) {
-    switch (flag) {
-        case TestFlag::singleSample: return "single-sample";
-        case TestFlag::notNormalised: return "not-normalised";
-    }
-    return "";
+    static const std::array<EnumText<TestFlag>, 2> names = {{
+            {TestFlag::singleSample, "single-sample"},
+            {TestFlag::notNormalised, "not-normalised"},
+    }};
+    return entryOf(names, flag).name;
 }
+
+namespace {
+
+TestRow rowOf(const std::string& target, const std::string& condition, const std::string& control) {
+    TestRow row;
+    row.target = target;
+    row.condition = condition;
+    row.control = control;
+    return row;
+}
+
+// What a test that ran gives every row: its method, statistic, degrees of
+// freedom, p-value and the reason a p-value is missing.
+template <typename Test>
+void takeTest(TestRow& row, const Test& test, double df) {
+    row.test = test.method;
+    row.statistic = test.statistic;
+    row.df = df;
+    row.p = test.p;
+    row.reason = test.reason;
+}
+
+void finishRow(TestRow& row, const Quantification& q, ConditionTests& tests) {
+    if (!q.normalised) row.flags.push_back(TestFlag::notNormalised);
+    tests.rows.push_back(std::move(row));
+}
+
+}  // namespace
 
 ConditionTests conditionTests(const Quantification& q, const std::optional<std::string>& control,
                               bool nonparametric) {
@@ -119,10 +150,7 @@ ConditionTests conditionTests(const Quantification& q, const std::optional<std::
             groups.push_back(values[condition]);
             someGroupSmall = someGroupSmall || values[condition].size() < 2;
             if (condition == tests.control) continue;
-            TestRow row;
-            row.target = target;
-            row.condition = condition;
-            row.control = tests.control;
+            TestRow row = rowOf(target, condition, tests.control);
             const std::vector<double>& conditionValues = values[condition];
             const TwoGroupTest test = nonparametric ? mannWhitneyTest(conditionValues, controlValues)
                                                     : welchTTest(conditionValues, controlValues);
@@ -133,22 +161,14 @@ ConditionTests conditionTests(const Quantification& q, const std::optional<std::
                 row.flags.push_back(TestFlag::singleSample);
                 row.reason = "fewer than 2 samples in the condition or the control";
             } else {
-                row.test = test.method;
+                takeTest(row, test, test.df);
                 row.log2FoldLow = test.low;
                 row.log2FoldHigh = test.high;
-                row.statistic = test.statistic;
-                row.df = test.df;
-                row.p = test.p;
-                row.reason = test.reason;
             }
-            if (!q.normalised) row.flags.push_back(TestFlag::notNormalised);
-            tests.rows.push_back(std::move(row));
+            finishRow(row, q, tests);
         }
         if (tests.conditions.size() > 2) {
-            TestRow row;
-            row.target = target;
-            row.condition = "*";
-            row.control = tests.control;
+            TestRow row = rowOf(target, "*", tests.control);
             for (const auto& group : groups) row.n += group.size();
             row.nControl = controlValues.size();
             if (someGroupSmall) {
@@ -156,14 +176,9 @@ ConditionTests conditionTests(const Quantification& q, const std::optional<std::
                 row.reason = "a condition has fewer than 2 samples";
             } else {
                 const OverallTest test = nonparametric ? kruskalWallis(groups) : welchAnova(groups);
-                row.test = test.method;
-                row.statistic = test.statistic;
-                row.df = test.df1;
-                row.p = test.p;
-                row.reason = test.reason;
+                takeTest(row, test, test.df1);
             }
-            if (!q.normalised) row.flags.push_back(TestFlag::notNormalised);
-            tests.rows.push_back(std::move(row));
+            finishRow(row, q, tests);
         }
     }
     std::vector<double> p;

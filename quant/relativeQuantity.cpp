@@ -1,6 +1,9 @@
 #include "quant/relativeQuantity.h"
 
-#include "input/sampleOrigin.h"
+#include "analysis/numberText.h"
+#include "base/enumText.h"
+
+#include "base/sampleType.h"
 
 #include <algorithm>
 #include <cmath>
@@ -484,48 +487,44 @@ void orderFlags(QuantRow& row) {
 
 }  // namespace
 
-const char* quantFlagName(QuantFlag flag) {
-    switch (flag) {
-        case QuantFlag::singleReplicate: return "single-replicate";
-        case QuantFlag::notNormalised: return "not-normalised";
-        case QuantFlag::referenceMissing: return "reference-missing";
-        case QuantFlag::calibratorMissing: return "calibrator-missing";
-        case QuantFlag::replicateSpread: return "replicate-spread";
-        case QuantFlag::efficiencyOutOfRange: return "efficiency-out-of-range";
-        case QuantFlag::efficiencySeFromReplicates: return "efficiency-se-from-replicates";
-        case QuantFlag::noStandardCurve: return "no-standard-curve";
-        case QuantFlag::outsideCurveRange: return "outside-curve-range";
-        case QuantFlag::notCalibrated: return "not-calibrated";
-        case QuantFlag::platesNotLinked: return "plates-not-linked";
-    }
-    return "";
+namespace {
+
+// Every row flag with its name and its rule, the numbers in the rule from
+// the rule's own constants.
+const std::array<EnumText<QuantFlag>, 11>& quantFlagTexts() {
+    static const std::array<EnumText<QuantFlag>, 11> texts = {{
+            {QuantFlag::singleReplicate, "single-replicate",
+             "one replicate counts: its CT has no standard error, which the propagated errors then lack"},
+            {QuantFlag::notNormalised, "not-normalised",
+             "no reference targets: the values are relative quantities, not normalised"},
+            {QuantFlag::referenceMissing, "reference-missing",
+             "a reference target has no value in this sample, so it has no normalised value"},
+            {QuantFlag::calibratorMissing, "calibrator-missing",
+             "the calibrator has no value of this target, so none of the target's values is scaled"},
+            {QuantFlag::replicateSpread, "replicate-spread",
+             "the replicates' CT standard deviation is above " + shortestNumber(kSpreadCycles) + " cycle"},
+            {QuantFlag::efficiencyOutOfRange, "efficiency-out-of-range",
+             "the efficiency used lies outside " + shortestNumber(kLowestEfficiency) + " to " +
+                     shortestNumber(kHighestEfficiency)},
+            {QuantFlag::efficiencySeFromReplicates, "efficiency-se-from-replicates",
+             "the target has one sample group: its efficiency's standard error is that of the group's replicates"},
+            {QuantFlag::noStandardCurve, "no-standard-curve",
+             "the efficiency was to come from the target's standard curve, which it lacks: it is the gene's"},
+            {QuantFlag::outsideCurveRange, "outside-curve-range",
+             "the absolute quantity lies outside the quantities of the target's standards"},
+            {QuantFlag::notCalibrated, "not-calibrated",
+             "a plate of this value has no inter-run calibrator of its target: it was not calibrated"},
+            {QuantFlag::platesNotLinked, "plates-not-linked",
+             "the target's plates share no sample and no calibrator: each was quantified on its own"},
+    }};
+    return texts;
 }
 
-const char* quantFlagRule(QuantFlag flag) {
-    switch (flag) {
-        case QuantFlag::singleReplicate:
-            return "one replicate counts: its CT has no standard error, which the propagated errors then lack";
-        case QuantFlag::notNormalised:
-            return "no reference targets: the values are relative quantities, not normalised";
-        case QuantFlag::referenceMissing:
-            return "a reference target has no value in this sample, so it has no normalised value";
-        case QuantFlag::calibratorMissing:
-            return "the calibrator has no value of this target, so none of the target's values is scaled";
-        case QuantFlag::replicateSpread: return "the replicates' CT standard deviation is above 0.5 cycle";
-        case QuantFlag::efficiencyOutOfRange: return "the efficiency used lies outside 0.8 to 1.1";
-        case QuantFlag::efficiencySeFromReplicates:
-            return "the target has one sample group: its efficiency's standard error is that of the group's replicates";
-        case QuantFlag::noStandardCurve:
-            return "the efficiency was to come from the target's standard curve, which it lacks: it is the gene's";
-        case QuantFlag::outsideCurveRange:
-            return "the absolute quantity lies outside the quantities of the target's standards";
-        case QuantFlag::notCalibrated:
-            return "a plate of this value has no inter-run calibrator of its target: it was not calibrated";
-        case QuantFlag::platesNotLinked:
-            return "the target's plates share no sample and no calibrator: each was quantified on its own";
-    }
-    return "";
-}
+}  // namespace
+
+const char* quantFlagName(QuantFlag flag) { return entryOf(quantFlagTexts(), flag).name; }
+
+const char* quantFlagRule(QuantFlag flag) { return entryOf(quantFlagTexts(), flag).text.c_str(); }
 
 const char* efficiencySourceName(EfficiencySource source) {
     switch (source) {
@@ -607,7 +606,7 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
         row.n = ct.n;
         row.ctMean = ct.mean;
         row.ctSe = ct.se;
-        if (row.type == "std") row.standardQuantity = group.quantity;
+        if (sampleTypeOf(row.type) == SampleType::standard) row.standardQuantity = group.quantity;
         row.reference = std::find(q.references.begin(), q.references.end(), group.target) != q.references.end();
         row.calibrator = settings.calibrator && group.sample == *settings.calibrator;
         if (row.n == 1) addFlag(row, QuantFlag::singleReplicate);

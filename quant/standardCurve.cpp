@@ -1,5 +1,7 @@
 #include "quant/standardCurve.h"
 
+#include "base/enumText.h"
+
 #include <boost/math/distributions/students_t.hpp>
 
 #include <algorithm>
@@ -56,31 +58,28 @@ bool efficienciesDisagree(const StandardCurve& c) {
 
 }  // namespace
 
-const char* curveFlagName(CurveFlag flag) {
-    switch (flag) {
-        case CurveFlag::noCurve: return "no-curve";
-        case CurveFlag::twoPoints: return "two-points";
-        case CurveFlag::slopeNotNegative: return "slope-not-negative";
-        case CurveFlag::efficiencyDisagrees: return "efficiency-disagrees";
-        case CurveFlag::outsideCurveRange: return "outside-curve-range";
-    }
-    return "";
+namespace {
+
+const std::array<EnumText<CurveFlag>, 5>& curveFlagTexts() {
+    static const std::array<EnumText<CurveFlag>, 5> texts = {{
+            {CurveFlag::noCurve, "no-curve",
+             "fewer than two standards count, or all have one quantity: there is no curve"},
+            {CurveFlag::twoPoints, "two-points",
+             "two standards make the curve: it has no standard errors and its quantities no interval"},
+            {CurveFlag::slopeNotNegative, "slope-not-negative",
+             "the CT does not fall as the quantity rises: the curve gives no efficiency and no quantity"},
+            {CurveFlag::efficiencyDisagrees, "efficiency-disagrees",
+             "the curve's efficiency and the analysis's differ by more than twice their combined standard error"},
+            {CurveFlag::outsideCurveRange, "outside-curve-range", "the quantity lies outside the range of the standards"},
+    }};
+    return texts;
 }
 
-const char* curveFlagRule(CurveFlag flag) {
-    switch (flag) {
-        case CurveFlag::noCurve:
-            return "fewer than two standards count, or all have one quantity: there is no curve";
-        case CurveFlag::twoPoints:
-            return "two standards make the curve: it has no standard errors and its quantities no interval";
-        case CurveFlag::slopeNotNegative:
-            return "the CT does not fall as the quantity rises: the curve gives no efficiency and no quantity";
-        case CurveFlag::efficiencyDisagrees:
-            return "the curve's efficiency and the analysis's differ by more than twice their combined standard error";
-        case CurveFlag::outsideCurveRange: return "the quantity lies outside the range of the standards";
-    }
-    return "";
-}
+}  // namespace
+
+const char* curveFlagName(CurveFlag flag) { return entryOf(curveFlagTexts(), flag).name; }
+
+const char* curveFlagRule(CurveFlag flag) { return entryOf(curveFlagTexts(), flag).text.c_str(); }
 
 StandardCurve fitStandardCurve(const StandardCurveInput& input) {
     StandardCurve curve;

@@ -3,6 +3,7 @@
 #include "analysis/numberText.h"
 #include "report/readableNumbers.h"
 #include "report/reportStyle.h"
+#include "base/sampleType.h"
 
 #include <algorithm>
 #include <utility>
@@ -547,7 +548,7 @@ std::string standardCurvePlot(const StandardCurve& curve, const std::vector<cons
     constexpr double kQuantityMargin = 0.05, kCtMargin = 0.06;
     std::vector<double> standardXs, standardYs, unknownXs, unknownYs;
     for (const QuantRow* row : rows) {
-        if (row->type == "std") {
+        if (sampleTypeOf(row->type) == SampleType::standard) {
             standardXs.push_back(log10Quantity(row->standardQuantity));
             standardYs.push_back(row->ctMean);
         } else if (!std::isnan(log10Quantity(row->quantity))) {

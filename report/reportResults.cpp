@@ -20,17 +20,12 @@ double SampleView::logistic(double x) const {
 }
 
 ReportResults gatherResults(const ResultView& view) {
-    const AnalysisSettings& analyzer = view.settings();
     ReportResults results;
+    results.settings = view.settings();
     results.runStatus = view.status();
     results.inputByRow = view.run->iDirection == 1;
     results.outcome = runOutcome(view);
     results.fromInstrument = view.fromInstrument;
-    results.maxPValue = analyzer.maxPValue;
-    results.minEfficiency = analyzer.minEfficiency;
-    results.maxEfficiency = analyzer.maxEfficiency;
-    results.maxExpPhaseSize = analyzer.maxExpPhaseSize;
-    results.firstDataIndex = analyzer.firstDataIndex;
     results.warnings = view.warnings();
     results.errors = view.errors();
 

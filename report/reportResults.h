@@ -47,8 +47,7 @@ struct ReportResults {
     bool fromInstrument = false;  // the plate came from an export: samples show their well and type
     bool inputByRow = false;      // the plate's samples were read by row
     // The settings the analysis ran with.
-    double maxPValue = 0, minEfficiency = 0, maxEfficiency = 0, maxExpPhaseSize = 0;
-    int firstDataIndex = 0;
+    AnalysisSettings settings;  // the run's analysis settings
     std::vector<std::string> warnings;  // each as recorded, line end included
     std::vector<std::string> errors;
     std::vector<SampleView> samples;     // one per row of sampleResults

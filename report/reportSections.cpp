@@ -420,11 +420,11 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
     row("Warnings", std::to_string(outcome.warnings));
     out += "</table><table class=\"kv\">";
     row("Samples read", results.inputByRow ? "by row" : "by column");
-    row("Largest window p-value (MAX_FP)", formatNumber(results.maxPValue));
+    row("Largest window p-value (MAX_FP)", formatNumber(results.settings.maxPValue));
     row("Window efficiency (MIN_EFF .. MAX_EFF)",
-        formatNumber(results.minEfficiency) + " .. " + formatNumber(results.maxEfficiency));
-    row("Largest exponential phase (MAX_EP_Size)", formatNumber(results.maxExpPhaseSize));
-    row("First data index", std::to_string(results.firstDataIndex));
+        formatNumber(results.settings.minEfficiency) + " .. " + formatNumber(results.settings.maxEfficiency));
+    row("Largest exponential phase (MAX_EP_Size)", formatNumber(results.settings.maxExpPhaseSize));
+    row("First data index", std::to_string(results.settings.firstDataIndex));
     if (!info.version.empty()) row("Program", "zentrimo " + htmlText(info.version));
     out += "</table></div>\n<p>Numbers are those of the result table; " + std::string(kMissing) +
            " marks a value it writes as <code>Error!</code>, and a standard error or CV% of a single value, "

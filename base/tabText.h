@@ -1,0 +1,24 @@
+// Tab-separated text as the readers of exports and design files take it:
+// lines without their ends, and the cells of a line.
+#ifndef ZENTRIMO_BASE_TABTEXT_H
+#define ZENTRIMO_BASE_TABTEXT_H
+
+#include <cstddef>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace zentrimo {
+
+// The cells of one line, split at every tab, as they stand (a line without a
+// tab is one cell).
+std::vector<std::string_view> tabCells(std::string_view line);
+
+// The text cut into lines without their LF or CR LF ends, each with its
+// 1-based line number; lines of nothing but spaces and tabs are left out. A
+// last line without a line end is a line.
+std::vector<std::pair<std::size_t, std::string_view>> nonBlankLines(std::string_view text);
+
+}  // namespace zentrimo
+
+#endif

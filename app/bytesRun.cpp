@@ -3,12 +3,11 @@
 #include "analysis/resultLayout.h"
 
 #include "app/runFiles.h"
+#include "base/memoryShortage.h"
 #include "pipeline/runMessages.h"
 
 #include <filesystem>
 #include <map>
-#include <new>
-#include <stdexcept>
 #include <utility>
 
 namespace zentrimo {
@@ -40,15 +39,10 @@ BytesRun runOnBytes(const std::vector<NamedBytes>& inputs, const std::vector<std
     BytesRun run;
     RunAdditions captured = additions;
     captured.standardErrorCaptured = true;
-    try {
-        run.status = runNamedCommandLine(values, captured, memory);
-    } catch (const std::bad_alloc&) {
+    run.status = orWhenMemoryRunsOut([&] { return runNamedCommandLine(values, captured, memory); }, [&] {
         programLine(memory.standardError(), "not enough memory");
-        run.status = kOutOfMemoryExit;
-    } catch (const std::length_error&) {
-        programLine(memory.standardError(), "not enough memory");
-        run.status = kOutOfMemoryExit;
-    }
+        return kOutOfMemoryExit;
+    });
     for (auto& [name, bytes] : memory.written()) {
         if (files.count(name) == 0) run.files.push_back({name, std::move(bytes)});
     }

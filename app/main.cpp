@@ -2,6 +2,7 @@
 // the raw fluorescence readings alone.
 #include "app/commandLine.h"
 #include "app/namedRun.h"
+#include "base/memoryShortage.h"
 #include "plate/wholeFile.h"
 
 #include <csignal>
@@ -39,36 +40,31 @@ int main(int argc, char* argv[]) {
     // The named form names the input itself when memory runs out in a file's
     // run; what is left is reading its options, before any input.
     if (zentrimo::usesNamedOptions(values)) {
-        try {
-            return zentrimo::runNamedCommandLine(values);
-        } catch (const std::bad_alloc&) {
-            return notEnoughMemory("");
-        } catch (const std::length_error&) {
-            return notEnoughMemory("");
-        }
+        return zentrimo::orWhenMemoryRunsOut([&] { return zentrimo::runNamedCommandLine(values); },
+                                             [] { return notEnoughMemory(""); });
     }
     zentrimo::CommandLine line;
-    try {
-        line = zentrimo::parseCommandLine(values);
-    } catch (const std::bad_alloc&) {
-        return notEnoughMemory("");
-    }
+    const bool parsed = zentrimo::orWhenMemoryRunsOut(
+            [&] {
+                line = zentrimo::parseCommandLine(values);
+                return true;
+            },
+            [] { return false; });
+    if (!parsed) return notEnoughMemory("");
     if (line.helpRequested) {
         std::cout << zentrimo::helpText() << std::flush;
         // The help waits for one key press (end of input counts as one).
         std::getchar();
         return 0;
     }
-    try {
-        const std::string refusal = zentrimo::outputRefusal(line.settings);
-        if (!refusal.empty()) {
-            std::cerr << "zentrimo: " << refusal << std::endl;
-            return zentrimo::kUsageErrorExit;
-        }
-        return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));
-    } catch (const std::bad_alloc&) {
-        return notEnoughMemory(line.settings.inputFile);
-    } catch (const std::length_error&) {
-        return notEnoughMemory(line.settings.inputFile);
-    }
+    return zentrimo::orWhenMemoryRunsOut(
+            [&] {
+                const std::string refusal = zentrimo::outputRefusal(line.settings);
+                if (!refusal.empty()) {
+                    std::cerr << "zentrimo: " << refusal << std::endl;
+                    return zentrimo::kUsageErrorExit;
+                }
+                return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));
+            },
+            [&] { return notEnoughMemory(line.settings.inputFile); });
 }

@@ -3,6 +3,7 @@
 #include "analysis/resultLayout.h"
 #include "app/progress.h"
 #include "app/quantLines.h"
+#include "base/memoryShortage.h"
 #include "output/jsonResults.h"
 #include "output/quantTable.h"
 #include "output/rdmlResults.h"
@@ -16,9 +17,7 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
-#include <new>
 #include <optional>
-#include <stdexcept>
 #include <utility>
 #include <vector>
 
@@ -275,16 +274,12 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
 
     int firstExit = 0;
     for (const FileJob& job : plan.files) {
-        int status = 0;
-        try {
-            status = runJob(context, job);
-        } catch (const std::bad_alloc&) {
-            status = refuseInput(RunMessages(errors, inputLabel(job), false), progress.get(), "not enough memory",
-                                 kOutOfMemoryExit);
-        } catch (const std::length_error&) {
-            status = refuseInput(RunMessages(errors, inputLabel(job), false), progress.get(), "not enough memory",
-                                 kOutOfMemoryExit);
-        }
+        // A file whose run ran out of memory: one line, status 70. Its
+        // input, analysis and result's temporary are gone with the unwinding.
+        const int status = orWhenMemoryRunsOut([&] { return runJob(context, job); }, [&] {
+            return refuseInput(RunMessages(errors, inputLabel(job), false), progress.get(), "not enough memory",
+                               kOutOfMemoryExit);
+        });
         if (firstExit == 0) firstExit = status;
     }
     if (options.combine) {

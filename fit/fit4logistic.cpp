@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "fit/logistic.h"
 #include "fit/portableMath.h"
 
 // exp, log, pow, sin, cos and atan that give the same bits in every build.
@@ -27,7 +28,7 @@ double fit4logistic::funcs(double X, const std::vector<double>& A) {
         errorCode = -40;
         return -40.0;
     }
-    return A[1] / (pmath::pow(X / A[2], A[3]) + 1.0) + A[0];
+    return zentrimo::logistic(X, A[0], A[1], A[2], A[3]);
 }
 
 // With r = X/A2, u = r^A3 and s = 1 + u:

@@ -1,6 +1,6 @@
 #include "report/reportResults.h"
 
-#include "fit/portableMath.h"
+#include "fit/logistic.h"
 
 #include <cmath>
 #include <map>
@@ -16,7 +16,7 @@ bool SampleView::hasLogistic() const {
 }
 
 double SampleView::logistic(double x) const {
-    return value(kLogisticY0) + value(kLogisticA) / (1.0 + pmath::pow(x / value(kLogisticX0), value(kLogisticB)));
+    return logistic(x, value(kLogisticY0), value(kLogisticA), value(kLogisticX0), value(kLogisticB));
 }
 
 ReportResults gatherResults(const ResultView& view) {

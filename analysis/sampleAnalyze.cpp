@@ -1,6 +1,6 @@
 #include "analysis/Zentrimo.h"
 #include "analysis/resultLayout.h"
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "app/commandLine.h"
 
 #include "analysis/Zentrimo.h"
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "plate/wholeFile.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "app/helpText.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "analysis/resultLayout.h"
 #include "app/commandLine.h"
 #include "output/runOutcome.h"

@@ -1,6 +1,6 @@
 #include "app/namedOptions.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "app/optionValues.h"
 
 #include <CLI/CLI.hpp>

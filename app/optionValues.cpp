@@ -1,6 +1,6 @@
 #include "app/optionValues.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 
 #include <algorithm>
 #include <charconv>

@@ -5,7 +5,7 @@
 #include "fit/fit3exp.h"
 #include "fit/fit4logistic.h"
 #include "plate/plateTable.h"
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "input/instrumentPlate.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 
 #include <algorithm>
 #include <map>

@@ -7,7 +7,7 @@
 #ifndef ZENTRIMO_INPUT_INSTRUMENTPLATE_H
 #define ZENTRIMO_INPUT_INSTRUMENTPLATE_H
 
-#include "analysis/resultLayout.h"
+#include "base/exitStatus.h"
 #include "input/sampleOrigin.h"
 
 #include <cstddef>

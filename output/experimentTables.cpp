@@ -1,6 +1,6 @@
 #include "output/experimentTables.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "output/quantTable.h"
 #include "output/resultCells.h"
 

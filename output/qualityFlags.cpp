@@ -1,11 +1,13 @@
 #include "output/qualityFlags.h"
 
 #include "analysis/resultLayout.h"
-#include "analysis/numberText.h"
-#include "analysis/sampleNaming.h"
+#include "base/numberText.h"
+#include "base/sampleNaming.h"
 #include "base/enumText.h"
 #include "output/resultView.h"
 #include "base/sampleType.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
@@ -53,12 +55,9 @@ const char* flagName(QualityFlag flag) { return entryOf(flagTexts(), flag).name;
 const char* flagRule(QualityFlag flag) { return entryOf(flagTexts(), flag).text.c_str(); }
 
 std::string flagList(const QualityFlags& flags, const char* separator) {
-    std::string list;
-    for (QualityFlag flag : flags) {
-        if (!list.empty()) list += separator;
-        list += flagName(flag);
-    }
-    return list;
+    std::vector<const char*> names;
+    for (QualityFlag flag : flags) names.push_back(flagName(flag));
+    return fmt::format("{}", fmt::join(names, separator));
 }
 
 bool efficiencyAtBound(double efficiency, double minEfficiency, double maxEfficiency) {

@@ -1,9 +1,11 @@
 #include "output/quantTable.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "output/resultCells.h"
 #include "output/tidyResults.h"
 #include "base/sampleType.h"
+
+#include <fmt/format.h>
 
 #include <cmath>
 #include <map>
@@ -23,13 +25,9 @@ std::string sampleOfGroup(const std::string& group, const std::string& gene) {
     return group;
 }
 
+// Every item, empty ones too: a row's empty first cells keep their columns.
 std::string joined(const std::vector<std::string>& names, const char* separator) {
-    std::string text;
-    for (const std::string& name : names) {
-        if (!text.empty()) text += separator;
-        text += name;
-    }
-    return text;
+    return fmt::format("{}", fmt::join(names, separator));
 }
 
 std::string counted(std::size_t count, const char* one, const char* many) {

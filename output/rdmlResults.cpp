@@ -2,9 +2,9 @@
 
 #include "input/rdmlArchive.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "analysis/resultLayout.h"
-#include "analysis/sampleNaming.h"
+#include "base/sampleNaming.h"
 #include "fit/portableMath.h"
 #include "input/rdmlXml.h"
 #include "base/sampleType.h"

@@ -2,7 +2,7 @@
 
 #include "output/finishedRun.h"
 
-#include "analysis/sampleNaming.h"
+#include "base/sampleNaming.h"
 #include "output/resultCells.h"
 
 #include <cmath>

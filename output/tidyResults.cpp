@@ -1,6 +1,6 @@
 #include "output/tidyResults.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "output/resultCells.h"
 #include "output/runOutcome.h"
 

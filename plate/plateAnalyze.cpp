@@ -1,7 +1,7 @@
 #include "analysis/Zentrimo.h"
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "analysis/resultLayout.h"
-#include "analysis/sampleNaming.h"
+#include "base/sampleNaming.h"
 #include "plate/plateTable.h"
 #include "plate/sampleLoop.h"
 

@@ -3,7 +3,7 @@
 // genes by name.
 #include "analysis/Zentrimo.h"
 #include "analysis/resultLayout.h"
-#include "analysis/sampleNaming.h"
+#include "base/sampleNaming.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "analysis/Zentrimo.h"
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "analysis/resultLayout.h"
 #include "plate/wholeFile.h"
 

@@ -3,7 +3,9 @@
 #include "base/sampleType.h"
 #include "base/tabText.h"
 
-#include "analysis/numberText.h"
+#include <fmt/format.h>
+
+#include "base/numberText.h"
 
 #include <array>
 #include <map>
@@ -58,12 +60,7 @@ std::string lowerCase(std::string_view text) {
 }
 
 std::string allowedList(const std::string_view* words, std::size_t count) {
-    std::string list;
-    for (std::size_t k = 0; k < count; ++k) {
-        if (k > 0) list += ", ";
-        list += words[k];
-    }
-    return list;
+    return fmt::format("{}", fmt::join(words, words + count, ", "));
 }
 
 std::string where(std::size_t line) { return "design line " + std::to_string(line) + ": "; }

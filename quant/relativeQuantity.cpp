@@ -1,6 +1,6 @@
 #include "quant/relativeQuantity.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "base/enumText.h"
 
 #include "base/sampleType.h"

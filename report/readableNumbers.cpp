@@ -1,6 +1,6 @@
 #include "report/readableNumbers.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 
 #include <algorithm>
 #include <cmath>

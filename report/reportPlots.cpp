@@ -1,6 +1,6 @@
 #include "report/reportPlots.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "report/readableNumbers.h"
 #include "report/reportStyle.h"
 #include "base/sampleType.h"

@@ -2,7 +2,7 @@
 
 #include "output/resultCells.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "report/htmlText.h"
 #include "report/readableNumbers.h"
 #include "report/reportPlots.h"

@@ -1,6 +1,6 @@
 #include "report/reportStyle.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "report/plateMap.h"
 #include "report/reportPlots.h"
 

@@ -1,6 +1,6 @@
 #include "report/svgPlot.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "report/htmlText.h"
 
 #include <algorithm>

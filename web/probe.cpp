@@ -22,7 +22,7 @@
 // The exit status is 0 when the output was written, whatever the run's own
 // status; 2 for wrong arguments.
 #include "analysis/Zentrimo.h"
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 
 #include <cstddef>
 #include <filesystem>

@@ -2,7 +2,7 @@
 // that cannot be analysed must end in a recorded failure, and a real curve
 // must give a plausible efficiency and CT.
 #include "analysis/Zentrimo.h"
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "support/files.h"
 #include "support/streams.h"
 

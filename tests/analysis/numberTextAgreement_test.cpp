@@ -3,7 +3,7 @@
 // floating-point from_chars and to_chars. Here, where they exist, every
 // reading and writing must give the same bytes as they do, on random texts
 // and random doubles.
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 
 #include <gtest/gtest.h>
 

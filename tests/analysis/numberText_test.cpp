@@ -1,6 +1,6 @@
 // Numbers to and from text: the reading of plate cells, command-line values
 // and instrument files, and the writing of result and diagnostic numbers.
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "support/process.h"
 
 #include "app/namedOptions.h"

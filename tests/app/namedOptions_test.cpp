@@ -3,7 +3,7 @@
 // and the output file names.
 #include "app/namedOptions.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "analysis/resultLayout.h"
 #include "output/runOutcome.h"
 #include "support/files.h"

@@ -8,9 +8,9 @@
 #include "support/scratch.h"
 #include "support/tables.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "analysis/resultLayout.h"
-#include "analysis/sampleNaming.h"
+#include "base/sampleNaming.h"
 #include "app/namedOptions.h"
 #include "output/resultCells.h"
 #include "output/runOutcome.h"

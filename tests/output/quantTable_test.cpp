@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -102,6 +104,19 @@ TEST(quantTable, rowsHoldShortestNumbersAndEmptyCellsForWhatDoesNotExist) {
     EXPECT_EQ(table.substr(header.size() + 1),
               "Goi\ttrt A\t\t1\t23.02\t\t0.88\t0.02\tgene\t0.1\t0\t\t\t\t\t\t\t\tRef1;Ref2\tctrl\t"
               "single-replicate;reference-missing\t\t\t\n");
+}
+
+// A row whose target and sample are empty (a plate name "_a_1" has no gene)
+// keeps every column: its empty first cells are cells too.
+TEST(quantTable, emptyFirstCellsKeepTheirColumns) {
+    zentrimo::Quantification q;
+    zentrimo::QuantRow row;
+    row.n = 2;
+    q.rows = {row};
+    const std::string table = zentrimo::quantTable(q);
+    const std::string line = table.substr(table.find('\n') + 1);
+    EXPECT_EQ(std::count(line.begin(), line.end(), '\t'), 23);
+    EXPECT_EQ(line.rfind("\t\t\t2\t", 0), 0u) << line;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 // code and what it means.
 #include "output/tidyResults.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "finishedAnalyzer.h"
 #include "output/runOutcome.h"
 #include "support/finishedRuns.h"

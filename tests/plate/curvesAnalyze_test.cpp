@@ -3,7 +3,7 @@
 // thread and on several; where they do not, each curve keeps its own cycles
 // and the first data index counts its own readings.
 #include "analysis/Zentrimo.h"
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>

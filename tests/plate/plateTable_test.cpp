@@ -1,6 +1,6 @@
 // The plate table reader: text normalisation, cutting into rows with the data
 // warnings, removal of unnamed columns, and the sample-name grouping.
-#include "analysis/sampleNaming.h"
+#include "base/sampleNaming.h"
 #include "plate/plateTable.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 
 #include <fast_float/fast_float.h>
 #include <fmt/format.h>

@@ -4,8 +4,8 @@
 // so a plate reads and a result prints the same on every machine, and none
 // relies on the floating-point std::from_chars/std::to_chars, which the
 // browser build's standard library lacks.
-#ifndef ZENTRIMO_ANALYSIS_NUMBERTEXT_H
-#define ZENTRIMO_ANALYSIS_NUMBERTEXT_H
+#ifndef ZENTRIMO_BASE_NUMBERTEXT_H
+#define ZENTRIMO_BASE_NUMBERTEXT_H
 
 #include <string>
 #include <string_view>

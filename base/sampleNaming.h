@@ -2,8 +2,8 @@
 // gene_sample_replicate, and the name alone says which replicate group and
 // which gene a sample belongs to. The analyzer groups by this rule, and every
 // output that shows a sample's group or gene uses it too.
-#ifndef ZENTRIMO_ANALYSIS_SAMPLENAMING_H
-#define ZENTRIMO_ANALYSIS_SAMPLENAMING_H
+#ifndef ZENTRIMO_BASE_SAMPLENAMING_H
+#define ZENTRIMO_BASE_SAMPLENAMING_H
 
 #include <string>
 

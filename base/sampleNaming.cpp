@@ -1,4 +1,4 @@
-#include "analysis/sampleNaming.h"
+#include "base/sampleNaming.h"
 
 namespace zentrimo {
 

@@ -216,6 +216,26 @@ TEST(namedOptions, everyOptionHasAFieldAndNamesOfItsOwn) {
     }
 }
 
+// The manual's wording is there for every option the manual heads, and
+// names nothing the table does not have.
+TEST(namedOptions, manualTextsBelongToTheTablesOptionsAndSections) {
+    std::vector<std::string> keys;
+    for (std::size_t k = 0; k < zentrimo::kManualTextCount; ++k) keys.push_back(zentrimo::kManualTexts[k].key);
+    std::vector<std::string> known;
+    for (const zentrimo::OptionGroup group : zentrimo::kManualGroupOrder) {
+        const std::string title = zentrimo::groupText(group).manualTitle;
+        known.push_back("<" + title + ">");
+        known.push_back("</" + title + ">");
+    }
+    for (const OptionRow& row : zentrimo::optionTable()) {
+        known.push_back(row.longName);
+        // An option listed under the row before it has no paragraph of its own.
+        const bool headed = row.help != nullptr;
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), row.longName), headed ? 1 : 0) << row.longName;
+    }
+    for (const std::string& key : keys) EXPECT_NE(std::find(known.begin(), known.end(), key), known.end()) << key;
+}
+
 // The options of the quantification's section, and they alone, ask for
 // quantities (the page passes the one it needs by that list).
 TEST(namedOptions, theQuantificationSectionsOptionsAskForQuantities) {
@@ -414,6 +434,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{{"-o", "a", "--output-dir", "d", "x.tsv", "y.tsv"},
                     "--output and --output-dir cannot be used together"},
         ProblemCase{{"-o", "a", "--report", "-", "x.tsv", "-", "-"}, "--output takes one input file, 3 given"},
+        // Of one kind, the option first in the parser's order is named,
+        // whichever the help and the manual list first.
+        ProblemCase{{"--dye", "", "--dump-table", "", "plate.tsv"}, "option --dump-table needs a value"},
+        ProblemCase{{"--report", "", "--dye", "", "plate.tsv"}, "option --dye needs a value"},
         // Nothing after "=" is refused before anything else is looked at.
         ProblemCase{{"--max-p=", "-h"}, "option --max-p needs a value"}));
 

@@ -21,7 +21,8 @@ const FormatRow& formatRow(ResultFormat format) {
     return kResultFormats[0];
 }
 
-const Choice kInputFormatChoices[4] = {{"", "from name and content"}, {"tsv", nullptr}, {"rdml", nullptr}, {"rdes", nullptr}};
+const Choice kInputFormatChoices[4] = {
+    {"", "from name and content"}, {"tsv", nullptr}, {"rdml", nullptr}, {"rdes", nullptr}};
 const Choice kSampleNameChoices[2] = {{"id", "the sample's id"}, {"description", "its description"}};
 const Choice kEfficiencyChoices[3] = {
     {"gene", "target's mean"}, {"sample", "sample's replicates"}, {"standard-curve", "standard curve"}};

@@ -216,6 +216,29 @@ TEST(namedOptions, everyOptionHasAFieldAndNamesOfItsOwn) {
     }
 }
 
+// Every word the help and the page offer for an option is one the option
+// takes; the message of a refused word lists them.
+TEST(namedOptions, everyChoiceOfAnOptionIsAccepted) {
+    std::size_t words = 0;
+    for (const OptionRow& row : zentrimo::optionTable()) {
+        for (const zentrimo::Choice& choice : row.choices) {
+            if (*choice.word == '\0') continue;
+            SCOPED_TRACE(std::string(row.longName) + " " + choice.word);
+            const NamedCommandLine line = parseNamedOptions({row.longName, choice.word, "plate.tsv"});
+            EXPECT_EQ(line.request, NamedRequest::run) << line.problem;
+            ++words;
+        }
+        if (row.choices.empty()) continue;
+        const NamedCommandLine refused = parseNamedOptions({row.longName, "no-such-word", "plate.tsv"});
+        ASSERT_EQ(refused.request, NamedRequest::usageError) << row.longName;
+        for (const zentrimo::Choice& choice : row.choices) {
+            if (*choice.word == '\0') continue;
+            EXPECT_NE(refused.problem.find(choice.word), std::string::npos) << refused.problem;
+        }
+    }
+    EXPECT_EQ(words, 12u);
+}
+
 // The manual's wording is there for every option the manual heads, and
 // names nothing the table does not have.
 TEST(namedOptions, manualTextsBelongToTheTablesOptionsAndSections) {

@@ -55,7 +55,7 @@ CLI::Option* addOption(CLI::App& app, const OptionRow& row, const Flag& flag, Pa
     return app.add_flag(parserNames(row), flag.field(parsed));
 }
 
-// -h and -V are CLI11's own; they are set up before the others.
+// -h and -V are CLI11's own help and version flags.
 CLI::Option* addOption(CLI::App& app, const OptionRow& row, const Answer& answer, Parsed&) {
     if (answer.request == NamedRequest::help) return app.set_help_flag(parserNames(row));
     return app.set_version_flag(parserNames(row), versionText());

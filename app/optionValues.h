@@ -21,7 +21,8 @@ namespace zentrimo {
 // The kinds of refused value. When several values on a line are wrong, the
 // plainest kind is named: a missing value before a malformed number before an
 // unknown choice before a number the analysis cannot work with, and within a
-// kind the option that comes first in the table of options.
+// kind the option that comes first in the parser's order
+// (OptionRow::parseOrder).
 enum class Refusal { none, missingValue, notANumber, notAChoice, outOfRange };
 
 // Why a value that reads well is still refused; no reason for a good one.

@@ -1,7 +1,7 @@
 #include "app/namedOptions.h"
 
 #include "base/numberText.h"
-#include "app/optionValues.h"
+#include "app/optionTable.h"
 
 #include <CLI/CLI.hpp>
 
@@ -27,166 +27,6 @@ int defaultJobs() {
     return cores == 0 ? 1 : static_cast<int>(cores);
 }
 
-// Free text: an id, or a file name (whose problems show when it is used).
-template <typename T>
-bool readText(const std::string& text, T& value) {
-    value = text;
-    return true;
-}
-
-// ---------------------------------------------------------------------------
-// The table of options.
-
-// Where the options are stored: the named options, and the two direction
-// switches that the settings keep as the numbers 1 and 0.
-struct Parsed {
-    NamedOptions& options;
-    bool inputByRow = false;
-    bool outputByRow = false;
-};
-
-// An option that takes a value of type T.
-template <typename T>
-struct Value {
-    T& (*field)(Parsed&);
-    bool (*read)(const std::string& text, T& value);
-    Refusal refusal;     // what a text that read() refuses is
-    const char* reason;  // ending "--max-p: 'abc' ", e.g. "is not a number"
-    Limit (*limit)(const T& value) = nullptr;  // what a read value must also satisfy
-};
-
-// An option without a value.
-struct Flag {
-    bool& (*field)(Parsed&);
-};
-
-using Target = std::variant<Flag, Value<double>, Value<int>, Value<bool>, Value<ResultFormat>, Value<InputFormat>,
-                            Value<std::string>, Value<std::optional<std::string>>,
-                            Value<std::optional<EfficiencyChoice>>, Value<std::optional<std::vector<std::string>>>>;
-
-struct OptionRow {
-    const char* names;     // CLI11's list: "-o,--output"
-    const char* typeName;  // "FILE"; empty for a flag
-    const char* description;
-    Target target;
-};
-
-Target decimal(double& (*field)(Parsed&), Limit (*limit)(const double&) = finiteLimit) {
-    return Value<double>{field, readDecimalValue, Refusal::notANumber, "is not a number", limit};
-}
-Target wholeNumber(int& (*field)(Parsed&), Limit (*limit)(const int&)) {
-    return Value<int>{field, readWholeNumberValue, Refusal::notANumber, "is not a whole number", limit};
-}
-Target threadCount(int& (*field)(Parsed&)) {
-    return Value<int>{field, readThreadCount, Refusal::notANumber, "is not a whole number of at least 1"};
-}
-Target resultFormat(ResultFormat& (*field)(Parsed&)) {
-    return Value<ResultFormat>{field, readResultFormat, Refusal::notAChoice, "is not one of table, tidy, json, rdml"};
-}
-Target inputFormat(InputFormat& (*field)(Parsed&)) {
-    return Value<InputFormat>{field, readInputFormat, Refusal::notAChoice, "is not one of tsv, rdml, rdes"};
-}
-Target sampleName(bool& (*field)(Parsed&)) {
-    return Value<bool>{field, readSampleName, Refusal::notAChoice, "is not one of id, description"};
-}
-Target text(std::string& (*field)(Parsed&)) { return Value<std::string>{field, readText, Refusal::none, ""}; }
-Target fileName(std::optional<std::string>& (*field)(Parsed&)) {
-    return Value<std::optional<std::string>>{field, readText, Refusal::none, ""};
-}
-Target flag(bool& (*field)(Parsed&)) { return Flag{field}; }
-Target efficiencyChoice(std::optional<EfficiencyChoice>& (*field)(Parsed&)) {
-    return Value<std::optional<EfficiencyChoice>>{field, readEfficiencyChoice, Refusal::notAChoice,
-                                                   "is not gene, sample, standard-curve, a number or TARGET=NUMBER,...",
-                                                   efficiencyLimit};
-}
-Target genormCandidates(std::optional<std::vector<std::string>>& (*field)(Parsed&)) {
-    return Value<std::optional<std::vector<std::string>>>{field, readCandidateList, Refusal::notAChoice,
-                                                          "is not auto or a list of names separated by commas"};
-}
-Target nameList(std::optional<std::vector<std::string>>& (*field)(Parsed&)) {
-    return Value<std::optional<std::vector<std::string>>>{field, readNameList, Refusal::notAChoice,
-                                                          "is not a list of names separated by commas"};
-}
-
-// Every option but -h, -V and the inputs. The order of the value options is
-// the order their refusals are ranked in (see Refusal).
-const OptionRow kOptions[] = {
-    {"-o,--output", "FILE", "write the result of the single INPUT to FILE (\"-\": standard output)",
-     fileName([](Parsed& p) -> auto& { return p.options.output; })},
-    {"--output-dir", "DIR", "write each result into DIR, which must exist",
-     fileName([](Parsed& p) -> auto& { return p.options.outputDirectory; })},
-    {"--format", "FORMAT", "table, tidy, json or rdml", resultFormat([](Parsed& p) -> auto& { return p.options.format; })},
-    {"--max-p", "NUMBER", "largest accepted p-value of an exponential-window fit",
-     decimal([](Parsed& p) -> auto& { return p.options.settings.maxPValue; }, pValueLimit)},
-    {"--max-eff", "NUMBER", "largest accepted window efficiency",
-     decimal([](Parsed& p) -> auto& { return p.options.settings.maxEfficiency; })},
-    {"--min-eff", "NUMBER", "smallest accepted window efficiency",
-     decimal([](Parsed& p) -> auto& { return p.options.settings.minEfficiency; })},
-    {"--max-phase-size", "NUMBER", "largest exponential phase, in readings",
-     decimal([](Parsed& p) -> auto& { return p.options.settings.maxExpPhaseSize; }, phaseSizeLimit)},
-    {"--first-data-index", "N", "table line taken as the first cycle, counted from 1 below the header",
-     wholeNumber([](Parsed& p) -> auto& { return p.options.settings.firstDataIndex; }, firstIndexLimit)},
-    {"-j,--jobs", "N", "threads for the sample loop", threadCount([](Parsed& p) -> auto& { return p.options.jobs; })},
-    {"--input-format", "FORMAT", "tsv, rdml or rdes, whatever name or content say",
-     inputFormat([](Parsed& p) -> auto& { return p.options.inputFormat; })},
-    {"--dump-table", "FILE", "also write the plate table that was analysed",
-     fileName([](Parsed& p) -> auto& { return p.options.dumpTable; })},
-    {"--experiment", "ID", "analyse only the curves of this experiment",
-     text([](Parsed& p) -> auto& { return p.options.selection.experiment; })},
-    {"--run", "ID", "analyse only the curves of this run",
-     text([](Parsed& p) -> auto& { return p.options.selection.run; })},
-    {"--target", "ID", "analyse only the curves of this target",
-     text([](Parsed& p) -> auto& { return p.options.selection.target; })},
-    {"--dye", "ID", "analyse only the curves of this dye",
-     text([](Parsed& p) -> auto& { return p.options.selection.dye; })},
-    {"--sample-name", "SOURCE", "name an export's samples by their id or their description",
-     sampleName([](Parsed& p) -> auto& { return p.options.selection.namesFromDescription; })},
-    {"--report", "FILE", "also write an HTML page with every curve",
-     fileName([](Parsed& p) -> auto& { return p.options.report; })},
-    {"--input-by-row", "", "samples by row", flag([](Parsed& p) -> auto& { return p.inputByRow; })},
-    {"--output-by-row", "", "result table with one sample per line",
-     flag([](Parsed& p) -> auto& { return p.outputByRow; })},
-    {"--log", "FILE", "keep the per-sample diagnostic and error lines in FILE",
-     fileName([](Parsed& p) -> auto& { return p.options.log; })},
-    {"-q,--quiet", "", "only the line of a file that stopped", flag([](Parsed& p) -> auto& { return p.options.quiet; })},
-    {"-v,--verbose", "", "print the per-sample diagnostic and error lines, named by file and sample",
-     flag([](Parsed& p) -> auto& { return p.options.verbose; })},
-    {"--quant", "FILE", "write the relative quantities of the single INPUT to FILE",
-     fileName([](Parsed& p) -> auto& { return p.options.quant; })},
-    {"--reference", "TARGETS", "normalise by these reference targets, separated by commas",
-     nameList([](Parsed& p) -> auto& { return p.options.references; })},
-    {"--calibrator", "SAMPLE", "scale each target's values to this sample's",
-     fileName([](Parsed& p) -> auto& { return p.options.calibrator; })},
-    {"--efficiency", "CHOICE", "efficiency of the quantities: gene, sample, a number or TARGET=NUMBER,...",
-     efficiencyChoice([](Parsed& p) -> auto& { return p.options.efficiency; })},
-    {"--design", "FILE", "what each reaction is: target, sample, type, quantity, condition, exclude",
-     fileName([](Parsed& p) -> auto& { return p.options.design; })},
-    {"--condition", "PROPERTY", "the export's sample annotation that names the condition",
-     fileName([](Parsed& p) -> auto& { return p.options.condition; })},
-    {"--stdcurve", "FILE", "write the single INPUT's standard curves to FILE",
-     fileName([](Parsed& p) -> auto& { return p.options.stdcurve; })},
-    {"--stats", "FILE", "write the single INPUT's tests between conditions to FILE",
-     fileName([](Parsed& p) -> auto& { return p.options.stats; })},
-    {"--control", "CONDITION", "test every condition against this one (default: the first)",
-     fileName([](Parsed& p) -> auto& { return p.options.control; })},
-    {"--nonparametric", "", "rank tests: Mann-Whitney and Kruskal-Wallis",
-     flag([](Parsed& p) -> auto& { return p.options.nonparametric; })},
-    {"--genorm", "TARGETS", "stability of these reference candidates (auto: the reference targets, else all)",
-     genormCandidates([](Parsed& p) -> auto& { return p.options.genorm; })},
-    {"--genorm-table", "FILE", "write the single INPUT's reference stability to FILE",
-     fileName([](Parsed& p) -> auto& { return p.options.genormTable; })},
-    {"--combine", "", "quantify the INPUTs together, as plates of one experiment",
-     flag([](Parsed& p) -> auto& { return p.options.combine; })},
-    {"--inter-run-calibrator", "SAMPLES", "samples on every plate that align the plates, separated by commas",
-     nameList([](Parsed& p) -> auto& { return p.options.interRunCalibrators; })},
-};
-
-// "--output" for "-o,--output".
-std::string longName(const OptionRow& row) {
-    const std::string names = row.names;
-    return names.substr(names.rfind(',') + 1);
-}
-
 struct Problem {
     Refusal refusal = Refusal::none;
     std::string text;  // as the usage error names it
@@ -196,7 +36,7 @@ struct Problem {
 // cannot take a value that looks like another option.
 template <typename T>
 Problem problemOf(const OptionRow& row, const Value<T>& value, const std::string& text) {
-    const std::string name = longName(row);
+    const std::string name = row.longName;
     if (looksLikeOption(text)) {
         return {Refusal::missingValue, "option " + name + " needs a value (found '" + text + "')"};
     }
@@ -209,9 +49,16 @@ Problem problemOf(const OptionRow& row, const Value<T>& value, const std::string
 }
 
 Problem problemOf(const OptionRow&, const Flag&, const std::string&) { return {}; }
+Problem problemOf(const OptionRow&, const Answer&, const std::string&) { return {}; }
 
 CLI::Option* addOption(CLI::App& app, const OptionRow& row, const Flag& flag, Parsed& parsed) {
-    return app.add_flag(row.names, flag.field(parsed), row.description);
+    return app.add_flag(parserNames(row), flag.field(parsed));
+}
+
+// -h and -V are CLI11's own help and version flags.
+CLI::Option* addOption(CLI::App& app, const OptionRow& row, const Answer& answer, Parsed&) {
+    if (answer.request == NamedRequest::help) return app.set_help_flag(parserNames(row));
+    return app.set_version_flag(parserNames(row), versionText());
 }
 
 // The option stores the last of its values; a repeated option's earlier
@@ -219,52 +66,60 @@ CLI::Option* addOption(CLI::App& app, const OptionRow& row, const Flag& flag, Pa
 template <typename T>
 CLI::Option* addOption(CLI::App& app, const OptionRow& row, const Value<T>& value, Parsed& parsed) {
     CLI::Option* option = app.add_option_function<std::string>(
-        row.names, [value, &parsed](const std::string& text) { value.read(text, value.field(parsed)); },
-        row.description);
-    option->type_name(row.typeName);
+        parserNames(row), [value, &parsed](const std::string& text) { value.read(text, value.field(parsed)); });
+    option->type_name(row.valueName);
     const CLI::Validator check([&row, value](std::string& text) { return problemOf(row, value, text).text; }, "",
                                "");
     option->check(check.application_index(0));
     return option;
 }
 
-// The options of the line and their CLI11 counterparts, row by row.
+// The options of the line and their CLI11 counterparts, in the parser's
+// order.
 struct OptionSet {
     CLI::App app{"", "zentrimo"};
-    std::vector<CLI::Option*> options;  // one per row of kOptions
+    std::vector<const OptionRow*> rows = rowsInParseOrder();
+    std::vector<CLI::Option*> options;  // one per row, -h and -V included
 
     explicit OptionSet(Parsed& parsed) {
-        app.set_help_flag("-h,--help");
+        options.resize(rows.size());
+        add(NamedRequest::help, parsed);
         // A repeated option takes its last value, so a script can append
         // overrides to a fixed option list.
         app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
-        options.resize(std::size(kOptions));
         // CLI11 runs the options' callbacks, and so checks their values, in
         // the order they were added: flags first (a flag's malformed value has
         // always been reported before anything else), then the version, which
         // is answered before any value is checked, then the inputs, so that no
         // input is reported before conflicting options, then the values.
-        for (std::size_t i = 0; i < options.size(); ++i) {
-            if (std::holds_alternative<Flag>(kOptions[i].target)) options[i] = add(i, parsed);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            if (std::holds_alternative<Flag>(rows[i]->target)) options[i] = add(i, parsed);
         }
-        app.set_version_flag("-V,--version", versionText());
+        add(NamedRequest::version, parsed);
         app.add_option("INPUT", parsed.options.inputs)
             ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
             ->required();
-        for (std::size_t i = 0; i < options.size(); ++i) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
             if (!options[i]) options[i] = add(i, parsed);
         }
         option("--output")->excludes(option("--output-dir"));
     }
 
     CLI::Option* add(std::size_t i, Parsed& parsed) {
-        return std::visit([&](const auto& target) { return addOption(app, kOptions[i], target, parsed); },
-                          kOptions[i].target);
+        return std::visit([&](const auto& target) { return addOption(app, *rows[i], target, parsed); },
+                          rows[i]->target);
+    }
+
+    void add(NamedRequest answer, Parsed& parsed) {
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            const Answer* row = std::get_if<Answer>(&rows[i]->target);
+            if (row && row->request == answer) options[i] = add(i, parsed);
+        }
     }
 
     CLI::Option* option(const std::string& name) const {
         for (std::size_t i = 0; i < options.size(); ++i) {
-            if (longName(kOptions[i]) == name) return options[i];
+            if (name == rows[i]->longName) return options[i];
         }
         return nullptr;
     }
@@ -274,9 +129,10 @@ struct OptionSet {
         Problem first;
         for (std::size_t i = 0; i < options.size(); ++i) {
             if (options[i]->count() == 0) continue;
+            if (std::holds_alternative<Answer>(rows[i]->target)) continue;
             const std::string& text = options[i]->results().back();
             const Problem problem = std::visit(
-                [&](const auto& target) { return problemOf(kOptions[i], target, text); }, kOptions[i].target);
+                [&](const auto& target) { return problemOf(*rows[i], target, text); }, rows[i]->target);
             if (problem.refusal == Refusal::none) continue;
             if (first.refusal == Refusal::none || problem.refusal < first.refusal) first = problem;
         }
@@ -308,8 +164,8 @@ std::string emptyValueAfterEquals(const std::vector<std::string>& values) {
         if (value == "--") break;
         if (value.size() < 4 || value.compare(0, 2, "--") != 0 || value.back() != '=') continue;
         const std::string name = value.substr(0, value.size() - 1);
-        for (const OptionRow& row : kOptions) {
-            if (!std::holds_alternative<Flag>(row.target) && longName(row) == name) {
+        for (const OptionRow& row : optionTable()) {
+            if (takesValue(row) && name == row.longName) {
                 return "option " + name + " needs a value";
             }
         }
@@ -453,14 +309,7 @@ std::string quantFileName(const std::string& input, const char* kind) {
 }
 
 std::string outputFileName(const std::string& input, ResultFormat format) {
-    const std::string stem = std::filesystem::path(input).stem().string();
-    switch (format) {
-        case ResultFormat::tidy: return stem + ".tidy.tsv";
-        case ResultFormat::json: return stem + ".json";
-        case ResultFormat::rdml: return stem + ".results.rdml";
-        case ResultFormat::table: break;
-    }
-    return stem + ".results.tsv";
+    return std::filesystem::path(input).stem().string() + formatRow(format).suffix;
 }
 
 }  // namespace zentrimo

@@ -1,11 +1,13 @@
 #include "app/optionValues.h"
 
 #include "base/numberText.h"
+#include "app/optionTable.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 
 namespace zentrimo {
 
@@ -50,26 +52,23 @@ bool readThreadCount(const std::string& text, int& value) {
 }
 
 bool readResultFormat(const std::string& text, ResultFormat& value) {
-    if (text == "table") {
-        value = ResultFormat::table;
-    } else if (text == "tidy") {
-        value = ResultFormat::tidy;
-    } else if (text == "json") {
-        value = ResultFormat::json;
-    } else if (text == "rdml") {
-        value = ResultFormat::rdml;
-    } else {
-        return false;
+    for (const FormatRow& row : kResultFormats) {
+        if (text == row.name) {
+            value = row.format;
+            return true;
+        }
     }
-    return true;
+    return false;
 }
 
 bool readInputFormat(const std::string& text, InputFormat& value) { return parseInputFormat(text, value); }
 
 // --sample-name: true for "description", false for "id".
 bool readSampleName(const std::string& text, bool& fromDescription) {
-    if (text != "id" && text != "description") return false;
-    fromDescription = text == "description";
+    const std::string id = kSampleNameChoices[0].word;
+    const std::string description = kSampleNameChoices[1].word;
+    if (text != id && text != description) return false;
+    fromDescription = text == description;
     return true;
 }
 
@@ -108,12 +107,15 @@ Limit firstIndexLimit(const int& value) {
 
 bool readEfficiencyChoice(const std::string& text, std::optional<EfficiencyChoice>& value) {
     EfficiencyChoice choice;
-    if (text == "gene" || text == "sample" || text == "standard-curve") {
-        choice.mode = text == "gene"     ? EfficiencySource::gene
-                      : text == "sample" ? EfficiencySource::sample
-                                         : EfficiencySource::standardCurve;
-        value = choice;
-        return true;
+    // In the order of kEfficiencyChoices.
+    const EfficiencySource sources[] = {EfficiencySource::gene, EfficiencySource::sample,
+                                        EfficiencySource::standardCurve};
+    for (std::size_t k = 0; k < std::size(sources); ++k) {
+        if (text == kEfficiencyChoices[k].word) {
+            choice.mode = sources[k];
+            value = choice;
+            return true;
+        }
     }
     double number = 0;
     if (text.find('=') == std::string::npos) {

@@ -21,7 +21,8 @@ namespace zentrimo {
 // The kinds of refused value. When several values on a line are wrong, the
 // plainest kind is named: a missing value before a malformed number before an
 // unknown choice before a number the analysis cannot work with, and within a
-// kind the option that comes first in the table of options.
+// kind the option that comes first in the parser's order
+// (OptionRow::parseOrder).
 enum class Refusal { none, missingValue, notANumber, notAChoice, outOfRange };
 
 // Why a value that reads well is still refused; no reason for a good one.
@@ -40,13 +41,14 @@ bool readDecimalValue(const std::string& text, double& value);
 bool readWholeNumberValue(const std::string& text, int& value);
 // Digits only, at least 1, within the int range: --jobs.
 bool readThreadCount(const std::string& text, int& value);
-// "table", "tidy" or "json".
+// A format's name (kResultFormats).
 bool readResultFormat(const std::string& text, ResultFormat& value);
 // "tsv", "rdml" or "rdes".
 bool readInputFormat(const std::string& text, InputFormat& value);
-// --sample-name: true for "description", false for "id".
+// --sample-name: true for "description", false for "id" (kSampleNameChoices).
 bool readSampleName(const std::string& text, bool& fromDescription);
-// --efficiency: "gene", "sample", "standard-curve", a decimal number (every target), or
+// --efficiency: "gene", "sample", "standard-curve" (kEfficiencyChoices), a
+// decimal number (every target), or
 // "TARGET=NUMBER" pairs separated by commas (those targets; the others by
 // gene). A target name is everything before its pair's last "=".
 bool readEfficiencyChoice(const std::string& text, std::optional<EfficiencyChoice>& value);

@@ -27,7 +27,9 @@ const parts = {
   // with the browser's own DecompressionStream.
   "/*WASM*/": gzipSync(readFileSync(moduleFile.replace(/\.js$/, ".wasm")), { level: 9 }).toString("base64"),
   "/*WORKER*/": read("runFile.js") + read("worker.js"),
-  "/*PAGE*/": read("page.js"),
+  // The program's option data (made from its table of options) first: the
+  // page's script reads it.
+  "/*PAGE*/": read("options.js") + read("page.js"),
 };
 let page = read("zentrimo.html").replace("@VERSION@", version);
 for (const [mark, text] of Object.entries(parts)) {

@@ -4,6 +4,7 @@
 // file written; one run at a time, its products kept until the next begins.
 #include "app/bytesRun.h"
 #include "app/namedOptions.h"
+#include "app/optionTable.h"
 
 #include <emscripten.h>
 
@@ -42,15 +43,12 @@ EMSCRIPTEN_KEEPALIVE void zentrimo_add_input(const char* name, const char* bytes
 
 EMSCRIPTEN_KEEPALIVE void zentrimo_add_option(const char* value) { options.emplace_back(value); }
 
-// Also the result in this format ("table", "tidy", "json", "rdml"); false for
-// another word.
+// Also the result in this format (a name of kResultFormats: "table", "tidy",
+// "json", "rdml"); false for another word.
 EMSCRIPTEN_KEEPALIVE bool zentrimo_also_as(const char* format) {
-    using zentrimo::ResultFormat;
-    const std::string word = format;
-    for (const auto& [name, value] : {std::pair{"table", ResultFormat::table}, std::pair{"tidy", ResultFormat::tidy},
-                                      std::pair{"json", ResultFormat::json}, std::pair{"rdml", ResultFormat::rdml}}) {
-        if (word == name) {
-            alsoAs.push_back(value);
+    for (const zentrimo::FormatRow& row : zentrimo::kResultFormats) {
+        if (std::string(format) == row.name) {
+            alsoAs.push_back(row.format);
             return true;
         }
     }

@@ -2,9 +2,11 @@
 // option sets, the values it refuses with their messages, help and version,
 // and the output file names.
 #include "app/namedOptions.h"
+#include "app/optionTable.h"
 
 #include "base/numberText.h"
 #include "analysis/resultLayout.h"
+#include "app/bytesRun.h"
 #include "output/runOutcome.h"
 #include "support/files.h"
 
@@ -15,6 +17,8 @@
 #include <regex>
 #include <string>
 #include <thread>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
 namespace {
@@ -85,25 +89,186 @@ TEST(namedOptions, defaultsAreThePositionalOnes) {
     EXPECT_EQ(o.jobs, cores > 0 ? cores : 1);
 }
 
+// ---------------------------------------------------------------------------
+// Every option of the table, each on a line of its own.
+
+using zentrimo::OptionRow;
+using zentrimo::Parsed;
+
+// A good value of each kind, unlike the default: a number the analysis takes
+// whatever the option (the line raises --max-eff out of --min-eff's way), a
+// choice that is not the default, a name.
+template <typename T>
+const char* sampleValue(const zentrimo::Value<T>&) {
+    return "sample-id";
+}
+const char* sampleValue(const zentrimo::Value<double>&) { return "5"; }
+const char* sampleValue(const zentrimo::Value<int>&) { return "3"; }
+const char* sampleValue(const zentrimo::Value<bool>&) { return "description"; }
+const char* sampleValue(const zentrimo::Value<ResultFormat>&) { return "json"; }
+const char* sampleValue(const zentrimo::Value<zentrimo::InputFormat>&) { return "rdml"; }
+const char* sampleValue(const zentrimo::Value<std::optional<zentrimo::EfficiencyChoice>>&) { return "A=0.9,B=0.8"; }
+const char* sampleValue(const zentrimo::Flag&) { return nullptr; }
+const char* sampleValue(const zentrimo::Answer&) { return nullptr; }
+
+template <typename T>
+bool same(const T& a, const T& b) {
+    return a == b;
+}
+bool same(const std::optional<zentrimo::EfficiencyChoice>& a, const std::optional<zentrimo::EfficiencyChoice>& b) {
+    return a.has_value() == b.has_value() &&
+           (!a || (a->mode == b->mode && a->all == b->all && a->perTarget == b->perTarget));
+}
+
+// What an option needs beside it to be accepted alone.
+Values companionsOf(const std::string& option) {
+    if (option == "--inter-run-calibrator") return {"--combine"};
+    return {};
+}
+
+// The option, by the name given, with its sample value, on one line.
+NamedCommandLine lineWith(const OptionRow& row, const std::string& name) {
+    Values values{"--max-eff", "1e30"};
+    values.push_back(name);
+    const char* value = std::visit([](const auto& target) { return sampleValue(target); }, row.target);
+    if (value) values.push_back(value);
+    for (const std::string& companion : companionsOf(row.longName)) values.push_back(companion);
+    values.push_back("plate.tsv");
+    return parseNamedOptions(values);
+}
+
+// Whether the row's field holds what the option set: its sample value as its
+// reader reads it, or true for a flag (the two directions as the settings'
+// 1).
+template <typename T>
+bool holdsItsValue(const zentrimo::Value<T>& value, const NamedCommandLine& line) {
+    NamedCommandLine copy = line;
+    Parsed parsed{copy.options};
+    T expected{};
+    EXPECT_TRUE(value.read(sampleValue(value), expected));
+    zentrimo::NamedOptions defaults;
+    Parsed fresh{defaults};
+    EXPECT_FALSE(same(value.field(fresh), expected)) << "the sample value is the default";
+    return same(value.field(parsed), expected);
+}
+bool holdsItsValue(const zentrimo::Flag& flag, const NamedCommandLine& line) {
+    NamedCommandLine copy = line;
+    Parsed parsed{copy.options};
+    bool& field = flag.field(parsed);
+    if (&field == &parsed.inputByRow) return line.options.settings.iDirection == 1;
+    if (&field == &parsed.outputByRow) return line.options.settings.oDirection == 1;
+    return field;
+}
+bool holdsItsValue(const zentrimo::Answer&, const NamedCommandLine&) { return true; }
+
 TEST(namedOptions, everyOptionSetsItsField) {
-    const NamedCommandLine line = parseNamedOptions(
-        {"--input-by-row", "--output-by-row", "--max-p", "0.01", "--max-eff", "1.2", "--min-eff=-0.5",
-         "--max-phase-size", "6", "--first-data-index", "3", "--format", "json", "-j", "3", "-o", "-", "-"});
-    ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
-    const zentrimo::NamedOptions& o = line.options;
-    EXPECT_EQ(o.settings.iDirection, 1);
-    EXPECT_EQ(o.settings.oDirection, 1);
-    EXPECT_EQ(o.settings.maxPValue, 0.01);
-    EXPECT_EQ(o.settings.maxEfficiency, 1.2);
-    EXPECT_EQ(o.settings.minEfficiency, -0.5);
-    EXPECT_EQ(o.settings.maxExpPhaseSize, 6.0);
-    EXPECT_EQ(o.settings.firstDataIndex, 3);
-    EXPECT_EQ(o.format, ResultFormat::json);
-    EXPECT_EQ(o.jobs, 3);
-    ASSERT_TRUE(o.output.has_value());
-    EXPECT_EQ(*o.output, "-");
-    EXPECT_EQ(o.inputs, Values{"-"});
-    EXPECT_FALSE(o.quiet);
+    std::size_t rows = 0;
+    for (const OptionRow& row : zentrimo::optionTable()) {
+        SCOPED_TRACE(row.longName);
+        const bool answer = std::holds_alternative<zentrimo::Answer>(row.target);
+        for (const std::string& name : {std::string(row.longName), std::string(row.shortName)}) {
+            if (name.empty()) continue;
+            const NamedCommandLine line = lineWith(row, name);
+            if (answer) {
+                EXPECT_EQ(line.request, std::get<zentrimo::Answer>(row.target).request) << name;
+                continue;
+            }
+            ASSERT_EQ(line.request, NamedRequest::run) << name << ": " << line.problem;
+            EXPECT_TRUE(std::visit([&](const auto& target) { return holdsItsValue(target, line); }, row.target))
+                << name;
+            EXPECT_EQ(line.options.inputs, Values{"plate.tsv"});
+        }
+        ++rows;
+    }
+    EXPECT_GE(rows, 38u);
+}
+
+// No two options set one field, and each is named once.
+TEST(namedOptions, everyOptionHasAFieldAndNamesOfItsOwn) {
+    zentrimo::NamedOptions options;
+    Parsed parsed{options};
+    std::vector<const void*> fields;
+    std::vector<std::string> names;
+    std::vector<int> parseOrders;
+    for (const OptionRow& row : zentrimo::optionTable()) {
+        SCOPED_TRACE(row.longName);
+        const void* field = std::visit(
+            [&](const auto& target) -> const void* {
+                if constexpr (std::is_same_v<std::decay_t<decltype(target)>, zentrimo::Answer>) {
+                    return nullptr;
+                } else {
+                    return &target.field(parsed);
+                }
+            },
+            row.target);
+        if (field) {
+            EXPECT_EQ(std::count(fields.begin(), fields.end(), field), 0);
+            fields.push_back(field);
+        }
+        for (const char* name : {row.longName, row.shortName}) {
+            if (*name == '\0') continue;
+            EXPECT_EQ(std::count(names.begin(), names.end(), name), 0) << name;
+            names.push_back(name);
+        }
+        EXPECT_EQ(std::count(parseOrders.begin(), parseOrders.end(), row.parseOrder), 0);
+        parseOrders.push_back(row.parseOrder);
+        EXPECT_EQ(zentrimo::findOption(row.longName), &row);
+    }
+}
+
+// Every word the help and the page offer for an option is one the option
+// takes; the message of a refused word lists them.
+TEST(namedOptions, everyChoiceOfAnOptionIsAccepted) {
+    std::size_t words = 0;
+    for (const OptionRow& row : zentrimo::optionTable()) {
+        for (const zentrimo::Choice& choice : row.choices) {
+            if (*choice.word == '\0') continue;
+            SCOPED_TRACE(std::string(row.longName) + " " + choice.word);
+            const NamedCommandLine line = parseNamedOptions({row.longName, choice.word, "plate.tsv"});
+            EXPECT_EQ(line.request, NamedRequest::run) << line.problem;
+            ++words;
+        }
+        if (row.choices.empty()) continue;
+        const NamedCommandLine refused = parseNamedOptions({row.longName, "no-such-word", "plate.tsv"});
+        ASSERT_EQ(refused.request, NamedRequest::usageError) << row.longName;
+        for (const zentrimo::Choice& choice : row.choices) {
+            if (*choice.word == '\0') continue;
+            EXPECT_NE(refused.problem.find(choice.word), std::string::npos) << refused.problem;
+        }
+    }
+    EXPECT_EQ(words, 12u);
+}
+
+// The manual's wording is there for every option the manual heads, and
+// names nothing the table does not have.
+TEST(namedOptions, manualTextsBelongToTheTablesOptionsAndSections) {
+    std::vector<std::string> keys;
+    for (std::size_t k = 0; k < zentrimo::kManualTextCount; ++k) keys.push_back(zentrimo::kManualTexts[k].key);
+    std::vector<std::string> known;
+    for (const zentrimo::OptionGroup group : zentrimo::kManualGroupOrder) {
+        const std::string title = zentrimo::groupText(group).manualTitle;
+        known.push_back("<" + title + ">");
+        known.push_back("</" + title + ">");
+    }
+    for (const OptionRow& row : zentrimo::optionTable()) {
+        known.push_back(row.longName);
+        // An option listed under the row before it has no paragraph of its own.
+        const bool headed = row.help != nullptr;
+        EXPECT_EQ(std::count(keys.begin(), keys.end(), row.longName), headed ? 1 : 0) << row.longName;
+    }
+    for (const std::string& key : keys) EXPECT_NE(std::find(known.begin(), known.end(), key), known.end()) << key;
+}
+
+// The options of the quantification's section, and they alone, ask for
+// quantities (the page passes the one it needs by that list).
+TEST(namedOptions, theQuantificationSectionsOptionsAskForQuantities) {
+    for (const OptionRow& row : zentrimo::optionTable()) {
+        if (std::holds_alternative<zentrimo::Answer>(row.target)) continue;
+        SCOPED_TRACE(row.longName);
+        const NamedCommandLine line = lineWith(row, row.longName);
+        ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+        EXPECT_EQ(line.options.quantifies(), row.group == zentrimo::OptionGroup::quantification);
+    }
 }
 
 // --sample-name chooses where an export's sample names come from; the id
@@ -292,6 +457,10 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{{"-o", "a", "--output-dir", "d", "x.tsv", "y.tsv"},
                     "--output and --output-dir cannot be used together"},
         ProblemCase{{"-o", "a", "--report", "-", "x.tsv", "-", "-"}, "--output takes one input file, 3 given"},
+        // Of one kind, the option first in the parser's order is named,
+        // whichever the help and the manual list first.
+        ProblemCase{{"--dye", "", "--dump-table", "", "plate.tsv"}, "option --dump-table needs a value"},
+        ProblemCase{{"--report", "", "--dye", "", "plate.tsv"}, "option --dye needs a value"},
         // Nothing after "=" is refused before anything else is looked at.
         ProblemCase{{"--max-p=", "-h"}, "option --max-p needs a value"}));
 
@@ -408,6 +577,39 @@ TEST(namedOptions, everyOptionAnOutcomeSentenceNamesExists) {
     EXPECT_NE(readme.find(std::string(" | ") + zentrimo::kControlExplanation + " |"), std::string::npos);
 }
 
+// The JSON result's settings and the report's summary show the options the
+// table gives a key and a label, under those, in the table's order.
+TEST(namedOptions, jsonResultAndReportShowTheSettingsUnderTheTablesNames) {
+    const zentrimo::BytesRun run =
+        zentrimo::runOnBytes({{"reps3.tsv", zentrimo::test::readFile(zentrimo::test::dataPath("reps3.tsv"))}},
+                             {"-q", "--format", "json", "--report", "r.html"});
+    std::string json;
+    std::string report;
+    for (const zentrimo::NamedBytes& file : run.files) {
+        if (file.name == "reps3.json") json = file.bytes;
+        if (file.name == "r.html") report = file.bytes;
+    }
+    ASSERT_FALSE(json.empty());
+    ASSERT_FALSE(report.empty());
+    const std::size_t start = json.find("\"settings\": {");
+    ASSERT_NE(start, std::string::npos);
+    const std::string settings = json.substr(start, json.find('}', start) - start);
+    std::vector<std::string> keys;
+    const std::regex key("\n *\"([a-z_]+)\":");
+    for (std::sregex_iterator k(settings.begin(), settings.end(), key), end; k != end; ++k) {
+        keys.push_back((*k)[1]);
+    }
+    std::vector<std::string> tableKeys;
+    for (const OptionRow& row : zentrimo::optionTable()) {
+        if (row.jsonKey) tableKeys.push_back(row.jsonKey);
+        if (row.reportLabel) {
+            EXPECT_NE(report.find(std::string("<td>") + row.reportLabel + "</td>"), std::string::npos)
+                << row.reportLabel;
+        }
+    }
+    EXPECT_EQ(keys, tableKeys);
+}
+
 TEST(namedOptions, versionTextNamesTheBuildVersion) {
     EXPECT_EQ(zentrimo::versionText(), "zentrimo " ZENTRIMO_EXPECTED_VERSION "\n");
     EXPECT_STREQ(zentrimo::programVersion(), ZENTRIMO_EXPECTED_VERSION);
@@ -416,11 +618,9 @@ TEST(namedOptions, versionTextNamesTheBuildVersion) {
 TEST(namedOptions, helpTextNamesEveryOptionAndFitsAnEightyColumnTerminal) {
     const std::string& help = zentrimo::namedHelpText();
     EXPECT_EQ(help.rfind("Usage: zentrimo [OPTIONS] INPUT...\n", 0), 0u);
-    for (const char* option : {"-o, --output FILE", "--output-dir DIR", "--format FORMAT", "--input-by-row",
-                               "--output-by-row", "--max-p NUMBER", "--max-eff NUMBER", "--min-eff NUMBER",
-                               "--max-phase-size NUMBER", "--first-data-index N", "-j, --jobs N", "-q, --quiet",
-                               "-h, --help", "-V, --version", "--sample-name SOURCE", "-v, --verbose",
-                               "--log FILE"}) {
+    for (const OptionRow& row : zentrimo::optionTable()) {
+        std::string option = *row.shortName ? std::string(row.shortName) + ", " + row.longName : row.longName;
+        if (zentrimo::takesValue(row)) option += " " + std::string(row.valueName);
         EXPECT_NE(help.find(option), std::string::npos) << option;
     }
     // The exit statuses, the usage error included; a last sample's 3 and 7

@@ -15,12 +15,21 @@
   let worker = null;
   let urls = [];
 
-  // What each written file is, by the end of its name.
+  // The form's defaults and choices, as the program's table of options gives
+  // them (options.js).
+  for (const [name, value] of Object.entries(zentrimoOptions.defaults)) {
+    if (form.elements[name]) form.elements[name].defaultValue = value;
+  }
+  for (const [name, choices] of Object.entries(zentrimoOptions.choices)) {
+    const select = form.elements[name];
+    if (select) select.replaceChildren(...choices.map(([value, label]) => new Option(label, value)));
+  }
+
+  // What each written file is, by the end of its name: the result formats,
+  // then the other files a run writes.
+  const formats = zentrimoOptions.formats.map((f) => f.name);
   const kinds = [
-    [".results.tsv", "table", "result table"],
-    [".tidy.tsv", "tidy", "tidy table"],
-    [".json", "json", "JSON"],
-    [".results.rdml", "rdml", "RDML with results"],
+    ...zentrimoOptions.formats.map((f) => [f.suffix, f.name, f.description]),
     [".report.html", "report", "report"],
     [".quant.tsv", "quant", "quantities"],
     [".stdcurve.tsv", "stdcurve", "standard curves"],
@@ -94,8 +103,7 @@
       if (field("genorm").checked) values.push("--genorm", "auto");
       // Quantification is on once any of its options is given; this one
       // names the default.
-      const quantOptions = ["--reference", "--calibrator", "--efficiency", "--condition", "--control", "--nonparametric", "--genorm"];
-      if (!values.some((v) => quantOptions.includes(v))) values.push("--efficiency", "gene");
+      if (!values.some((v) => zentrimoOptions.quantification.includes(v))) values.push("--efficiency", "gene");
     }
     return values;
   }
@@ -232,7 +240,7 @@
           resolve({ name: file.name, status: 70, stderr: "zentrimo: " + file.name + ": the analysis stopped: " + (event.message || "unknown fault") + "\n", files: [] });
         };
         const report = stem(file.name) + ".report.html";
-        worker.postMessage({ name: file.name, bytes, options: [...values, "--report", report], formats: ["table", "tidy", "json", "rdml"] }, [bytes]);
+        worker.postMessage({ name: file.name, bytes, options: [...values, "--report", report], formats }, [bytes]);
       });
       // Exit status 1 and 2: the run completed, some samples or the run
       // itself reported a failure; the files still hold every result.

@@ -1,6 +1,6 @@
 #include "app/optionTable.h"
 
-#include "analysis/numberText.h"
+#include "base/numberText.h"
 #include "app/commandLine.h"
 
 #include <algorithm>

@@ -16,7 +16,7 @@ bool SampleView::hasLogistic() const {
 }
 
 double SampleView::logistic(double x) const {
-    return logistic(x, value(kLogisticY0), value(kLogisticA), value(kLogisticX0), value(kLogisticB));
+    return zentrimo::logistic(x, value(kLogisticY0), value(kLogisticA), value(kLogisticX0), value(kLogisticB));
 }
 
 ReportResults gatherResults(const ResultView& view) {

@@ -1,7 +1,6 @@
 #include "quant/relativeQuantity.h"
 
-#include "base/numberText.h"
-#include "base/enumText.h"
+#include "quant/quantDetail.h"
 
 #include "base/sampleType.h"
 
@@ -16,23 +15,7 @@
 
 namespace zentrimo {
 
-namespace {
-
-constexpr double kSpreadCycles = 0.5;         // replicate-spread: CT SD above this
-constexpr double kLowestEfficiency = 0.8;     // efficiency-out-of-range below this
-constexpr double kHighestEfficiency = 1.1;    // ... or above this
-constexpr double kInterval = 1.96;            // standard errors to each side of the 95 % interval
-
-// Mean, standard error of the mean and SD of values, from their sum and sum
-// of squares as the run's replicate statistics compute them, so that a
-// target's efficiency here equals the one the result table gives its gene
-// when the groups are the same. A negative variance from rounding is 0.
-struct Spread {
-    std::size_t n = 0;
-    double mean = std::nan("");
-    double se = std::nan("");  // NaN for a single value
-    double sd = std::nan("");
-};
+namespace quantDetail {
 
 Spread spreadOf(const std::vector<double>& values) {
     Spread s;
@@ -54,39 +37,30 @@ Spread spreadOf(const std::vector<double>& values) {
     return s;
 }
 
-// A standard error as a term of a propagation: one of a single value is
-// unknown and counts as 0 (the row is flagged).
 double term(double se) { return std::isnan(se) ? 0.0 : se; }
 
-// The replicates of one target in one sample.
-struct Group {
-    std::string target;
-    std::string sample;
-    std::string block;  // the plate, or the plates pooled with it; "" for one plate
-    std::string condition;
-    std::string type;
-    std::vector<double> cts;
-    std::vector<double> efficiencies;
-    // The quantity every replicate gives (a standard's dilution); NaN when
-    // one gives none or they differ, as a mean CT over two dilutions stands
-    // for neither.
-    double quantity = std::nan("");
-};
+void addFlag(QuantRow& row, QuantFlag flag) {
+    if (std::find(row.flags.begin(), row.flags.end(), flag) == row.flags.end()) row.flags.push_back(flag);
+}
 
-// Names in order of first appearance.
-class NameOrder {
-public:
-    void add(const std::string& name) {
-        if (index_.emplace(name, names_.size()).second) names_.push_back(name);
-    }
-    bool has(const std::string& name) const { return index_.count(name) > 0; }
-    std::size_t position(const std::string& name) const { return index_.at(name); }
-    const std::vector<std::string>& names() const { return names_; }
+}  // namespace quantDetail
 
-private:
-    std::vector<std::string> names_;
-    std::map<std::string, std::size_t> index_;
-};
+using quantDetail::addFlag;
+using quantDetail::calibrateBetweenPlates;
+using quantDetail::Group;
+using quantDetail::kHighestEfficiency;
+using quantDetail::kLowestEfficiency;
+using quantDetail::kSpreadCycles;
+using quantDetail::mergePlates;
+using quantDetail::NameOrder;
+using quantDetail::PlateBlocks;
+using quantDetail::Spread;
+using quantDetail::spreadOf;
+using quantDetail::term;
+
+namespace {
+
+constexpr double kInterval = 1.96;            // standard errors to each side of the 95 % interval
 
 // A name in a message: a control character (a line end in an export's id)
 // shows as "?", so the message stays one line.
@@ -135,10 +109,6 @@ std::string settingsProblem(const QuantSettings& settings, const NameOrder& targ
                nameList(samples.names());
     }
     return "";
-}
-
-void addFlag(QuantRow& row, QuantFlag flag) {
-    if (std::find(row.flags.begin(), row.flags.end(), flag) == row.flags.end()) row.flags.push_back(flag);
 }
 
 // The efficiency of each row: the number given for its target, or its
@@ -224,167 +194,6 @@ void relativeQuantities(std::vector<QuantRow>& rows, const std::vector<Group>& g
             row.log2RqSe = std::sqrt(log2a * log2a * (seCt * seCt + seC * seC) + fromEfficiency * fromEfficiency);
         }
     }
-}
-
-// Which block of plates a reaction is quantified with: with inter-run
-// calibrators its own plate; without, per target, the plates linked by a
-// shared sample pool into one block, named by its first plate. One plate
-// (or none named) is one block "".
-class PlateBlocks {
-public:
-    PlateBlocks(const std::vector<QuantReaction>& reactions, bool poolLinked) {
-        NameOrder plates;
-        for (const QuantReaction& r : reactions) plates.add(r.plate);
-        several_ = plates.names().size() > 1;
-        if (!several_ || !poolLinked) return;
-        // Union of plates by shared samples, per target.
-        std::map<std::pair<std::string, std::string>, std::string> firstPlate;  // (target, sample) -> plate
-        for (const QuantReaction& r : reactions) {
-            const auto [at, added] = firstPlate.emplace(std::make_pair(r.target, r.sample), r.plate);
-            join(r.target, added ? r.plate : at->second, r.plate, plates);
-        }
-    }
-    bool several() const { return several_; }
-    std::string of(const std::string& target, const std::string& plate) const {
-        if (!several_) return "";
-        const auto found = parent_.find({target, plate});
-        return found == parent_.end() ? plate : root(target, plate);
-    }
-    // Whether the target's plates fall into more than one block.
-    bool separate(const std::string& target) const {
-        std::string first;
-        for (const auto& [key, parent] : parent_) {
-            (void)parent;
-            if (key.first != target) continue;
-            const std::string block = root(target, key.second);
-            if (first.empty()) first = block;
-            if (block != first) return true;
-        }
-        return false;
-    }
-
-private:
-    std::string root(const std::string& target, std::string plate) const {
-        for (auto at = parent_.find({target, plate}); at != parent_.end() && at->second != plate;
-             at = parent_.find({target, plate})) {
-            plate = at->second;
-        }
-        return plate;
-    }
-    void join(const std::string& target, const std::string& a, const std::string& b, const NameOrder& plates) {
-        parent_.emplace(std::make_pair(target, a), a);
-        parent_.emplace(std::make_pair(target, b), b);
-        const std::string ra = root(target, a);
-        const std::string rb = root(target, b);
-        if (ra == rb) return;
-        // The block is named by its plate that comes first.
-        if (plates.position(ra) < plates.position(rb)) {
-            parent_[{target, rb}] = ra;
-        } else {
-            parent_[{target, ra}] = rb;
-        }
-    }
-    bool several_ = false;
-    std::map<std::pair<std::string, std::string>, std::string> parent_;  // (target, plate) -> a plate of its block
-};
-
-// Subtracts from every log2 RQ of a plate and target the plate's calibration
-// factor: the mean over the inter-run calibrators on that plate of their
-// log2 RQ less their mean over the plates.
-void calibrateBetweenPlates(std::vector<QuantRow>& rows, const std::vector<Group>& groups,
-                            const std::vector<std::string>& calibrators) {
-    const auto isCalibrator = [&](const std::string& sample) {
-        return std::find(calibrators.begin(), calibrators.end(), sample) != calibrators.end();
-    };
-    // Each calibrator's mean log2 RQ over the plates, per target.
-    std::map<std::pair<std::string, std::string>, std::pair<double, std::size_t>> acrossPlates;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        if (!isCalibrator(rows[k].sample)) continue;
-        auto& [sum, count] = acrossPlates[{rows[k].target, rows[k].sample}];
-        sum += rows[k].log2Rq;
-        ++count;
-    }
-    // The factor of each plate and target, with its SE.
-    struct Factor {
-        double sum = 0, squaredErrors = 0;
-        std::size_t count = 0;
-    };
-    std::map<std::pair<std::string, std::string>, Factor> factors;  // (target, plate)
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        if (!isCalibrator(rows[k].sample)) continue;
-        const auto& [sum, count] = acrossPlates[{rows[k].target, rows[k].sample}];
-        Factor& f = factors[{rows[k].target, groups[k].block}];
-        f.sum += rows[k].log2Rq - sum / static_cast<double>(count);
-        f.squaredErrors += rows[k].log2RqSe * rows[k].log2RqSe;
-        ++f.count;
-    }
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const auto found = factors.find({rows[k].target, groups[k].block});
-        if (found == factors.end()) {
-            addFlag(rows[k], QuantFlag::notCalibrated);
-            continue;
-        }
-        const double n = static_cast<double>(found->second.count);
-        const double factor = found->second.sum / n;
-        const double factorSe = std::sqrt(found->second.squaredErrors) / n;
-        rows[k].log2Rq -= factor;
-        rows[k].log2RqSe = std::sqrt(rows[k].log2RqSe * rows[k].log2RqSe + factorSe * factorSe);
-    }
-}
-
-// One row per target and sample: the values of the plates averaged, their
-// replicates pooled.
-void mergePlates(std::vector<QuantRow>& rows, std::vector<Group>& groups) {
-    std::vector<QuantRow> merged;
-    std::vector<Group> mergedGroups;
-    std::vector<std::vector<std::size_t>> parts;
-    std::map<std::pair<std::string, std::string>, std::size_t> rowOf;
-    for (std::size_t k = 0; k < rows.size(); ++k) {
-        const auto [at, added] = rowOf.emplace(std::make_pair(rows[k].target, rows[k].sample), parts.size());
-        if (added) parts.emplace_back();
-        parts[at->second].push_back(k);
-    }
-    for (const std::vector<std::size_t>& part : parts) {
-        QuantRow row = rows[part.front()];
-        Group group = groups[part.front()];
-        if (part.size() > 1) {
-            double rq = 0, rqErrors = 0, efficiency = 0, efficiencyErrors = 0;
-            for (std::size_t k : part) {
-                rq += rows[k].log2Rq;
-                rqErrors += rows[k].log2RqSe * rows[k].log2RqSe;
-                efficiency += rows[k].efficiency;
-                efficiencyErrors += term(rows[k].efficiencySe) * term(rows[k].efficiencySe);
-                for (QuantFlag flag : rows[k].flags) addFlag(row, flag);
-                if (!(rows[k].standardQuantity == row.standardQuantity)) row.standardQuantity = std::nan("");
-                if (k == part.front()) continue;
-                group.cts.insert(group.cts.end(), groups[k].cts.begin(), groups[k].cts.end());
-                group.efficiencies.insert(group.efficiencies.end(), groups[k].efficiencies.begin(),
-                                          groups[k].efficiencies.end());
-            }
-            const double k = static_cast<double>(part.size());
-            row.log2Rq = rq / k;
-            row.log2RqSe = std::sqrt(rqErrors) / k;
-            if (row.efficiencySource != EfficiencySource::gene && row.efficiencySource != EfficiencySource::given &&
-                row.efficiencySource != EfficiencySource::standardCurve) {
-                row.efficiency = efficiency / k;
-                row.efficiencySe = std::sqrt(efficiencyErrors) / k;
-            }
-            const Spread ct = spreadOf(group.cts);
-            row.n = ct.n;
-            row.ctMean = ct.mean;
-            row.ctSe = ct.se;
-            // Replicates of several plates are not one replicate; their
-            // spread is judged on each plate (the flags of the parts), not
-            // across the plates' shifts.
-            row.flags.erase(std::remove(row.flags.begin(), row.flags.end(), QuantFlag::singleReplicate),
-                            row.flags.end());
-        }
-        group.block.clear();
-        merged.push_back(std::move(row));
-        mergedGroups.push_back(std::move(group));
-    }
-    rows = std::move(merged);
-    groups = std::move(mergedGroups);
 }
 
 // log2 NRQ of every row: its log2 RQ less the sample's normalisation factor,
@@ -486,55 +295,6 @@ void orderFlags(QuantRow& row) {
 }
 
 }  // namespace
-
-namespace {
-
-// Every row flag with its name and its rule, the numbers in the rule from
-// the rule's own constants.
-const std::array<EnumText<QuantFlag>, 11>& quantFlagTexts() {
-    static const std::array<EnumText<QuantFlag>, 11> texts = {{
-            {QuantFlag::singleReplicate, "single-replicate",
-             "one replicate counts: its CT has no standard error, which the propagated errors then lack"},
-            {QuantFlag::notNormalised, "not-normalised",
-             "no reference targets: the values are relative quantities, not normalised"},
-            {QuantFlag::referenceMissing, "reference-missing",
-             "a reference target has no value in this sample, so it has no normalised value"},
-            {QuantFlag::calibratorMissing, "calibrator-missing",
-             "the calibrator has no value of this target, so none of the target's values is scaled"},
-            {QuantFlag::replicateSpread, "replicate-spread",
-             "the replicates' CT standard deviation is above " + shortestNumber(kSpreadCycles) + " cycle"},
-            {QuantFlag::efficiencyOutOfRange, "efficiency-out-of-range",
-             "the efficiency used lies outside " + shortestNumber(kLowestEfficiency) + " to " +
-                     shortestNumber(kHighestEfficiency)},
-            {QuantFlag::efficiencySeFromReplicates, "efficiency-se-from-replicates",
-             "the target has one sample group: its efficiency's standard error is that of the group's replicates"},
-            {QuantFlag::noStandardCurve, "no-standard-curve",
-             "the efficiency was to come from the target's standard curve, which it lacks: it is the gene's"},
-            {QuantFlag::outsideCurveRange, "outside-curve-range",
-             "the absolute quantity lies outside the quantities of the target's standards"},
-            {QuantFlag::notCalibrated, "not-calibrated",
-             "a plate of this value has no inter-run calibrator of its target: it was not calibrated"},
-            {QuantFlag::platesNotLinked, "plates-not-linked",
-             "the target's plates share no sample and no calibrator: each was quantified on its own"},
-    }};
-    return texts;
-}
-
-}  // namespace
-
-const char* quantFlagName(QuantFlag flag) { return entryOf(quantFlagTexts(), flag).name; }
-
-const char* quantFlagRule(QuantFlag flag) { return entryOf(quantFlagTexts(), flag).text.c_str(); }
-
-const char* efficiencySourceName(EfficiencySource source) {
-    switch (source) {
-        case EfficiencySource::gene: return "gene";
-        case EfficiencySource::sample: return "sample";
-        case EfficiencySource::given: return "given";
-        case EfficiencySource::standardCurve: return "standard-curve";
-    }
-    return "";
-}
 
 Quantification quantify(const std::vector<QuantReaction>& reactions, const QuantSettings& settings) {
     Quantification q;

@@ -12,4 +12,9 @@ std::string replicateGroupName(const std::string& sampleName) {
 
 std::string geneName(const std::string& groupName) { return groupName.substr(0, groupName.find('_')); }
 
+std::string samplePart(const std::string& groupName) {
+    const std::size_t gene = groupName.find('_');
+    return gene != std::string::npos && groupName.size() > gene + 1 ? groupName.substr(gene + 1) : groupName;
+}
+
 }  // namespace zentrimo

@@ -14,6 +14,10 @@ namespace zentrimo {
 std::string replicateGroupName(const std::string& sampleName);
 // The gene: the group name up to its first "_" (the whole name without one).
 std::string geneName(const std::string& groupName);
+// The sample: the part of the group name after its gene and "_" ("ctrl" of
+// "GAPDH_ctrl"), shared by every gene measured in it; a group without such
+// a part is a sample of its own (the whole group name).
+std::string samplePart(const std::string& groupName);
 
 }  // namespace zentrimo
 

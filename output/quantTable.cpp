@@ -1,6 +1,7 @@
 #include "output/quantTable.h"
 
 #include "base/numberText.h"
+#include "base/sampleNaming.h"
 #include "output/resultCells.h"
 #include "output/tidyResults.h"
 #include "base/sampleType.h"
@@ -15,15 +16,6 @@
 namespace zentrimo {
 
 namespace {
-
-// The sample part of a group name "gene_sample": what follows the gene and
-// its "_"; the whole group name when it has no such part.
-std::string sampleOfGroup(const std::string& group, const std::string& gene) {
-    if (group.size() > gene.size() + 1 && group.compare(0, gene.size(), gene) == 0 && group[gene.size()] == '_') {
-        return group.substr(gene.size() + 1);
-    }
-    return group;
-}
 
 // Every item, empty ones too: a row's empty first cells keep their columns.
 std::string joined(const std::vector<std::string>& names, const char* separator) {
@@ -45,7 +37,7 @@ std::vector<QuantReaction> quantReactions(const ResultView& results, const std::
         QuantReaction r;
         r.name = s.name;
         r.target = s.gene;
-        r.sample = sampleOfGroup(s.group, s.gene);
+        r.sample = samplePart(s.group);
         if (const SampleOrigin* o = s.origin) {
             r.well = o->well;
             if (!o->target.empty()) r.target = o->target;

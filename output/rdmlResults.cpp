@@ -346,13 +346,8 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
     constexpr const char* kDye = "unknown";
     root.append_child("dye").append_attribute("id").set_value(kDye);
 
-    // A sample is the part of a group's name after its gene ("ctrl" of
-    // "GAPDH_ctrl"), shared by every gene measured in it; a group without
-    // one is a sample of its own.
-    const auto sampleOf = [](const SampleView& s) {
-        const bool hasPart = s.group.size() > s.gene.size() + 1;
-        return hasPart ? s.group.substr(s.gene.size() + 1) : s.group;
-    };
+    // One sample per sample part of the groups' names (base/sampleNaming.h).
+    const auto sampleOf = [](const SampleView& s) { return samplePart(s.group); };
     std::set<std::string> samples;
     for (const SampleView& s : results.samples) {
         if (!samples.insert(sampleOf(s)).second) continue;

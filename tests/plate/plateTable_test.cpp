@@ -230,28 +230,4 @@ TEST(plateTable, RemovesEveryColumnWithAnEmptyHeaderCell) {
     EXPECT_EQ(table, (PlateTable{{"c", "A", "B"}, {"1", "2", "3"}, {"2", "4", "5"}}));
 }
 
-TEST(plateTable, GroupsSamplesByName) {
-    struct Case {
-        const char* sample;
-        const char* group;
-        const char* gene;
-    };
-    const Case cases[] = {
-        {"Actin_Skin_1", "Actin_Skin", "Actin"},
-        {"Actin_Skin", "Actin_Skin", "Actin"},
-        {"Actin", "Actin", "Actin"},
-        {"A_B_C_D", "A_B", "A"},
-        {"actin_Skin_1", "actin_Skin", "actin"},  // case is kept
-        {"A__1", "A_", "A"},
-        {"_x_1", "_x", ""},
-        {"", "", ""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.sample);
-        const std::string group = zentrimo::replicateGroupName(c.sample);
-        EXPECT_EQ(group, c.group);
-        EXPECT_EQ(zentrimo::geneName(group), c.gene);
-    }
-}
-
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include "analysis/Zentrimo.h"
 #include "base/numberText.h"
-#include "plate/wholeFile.h"
+#include "platform/wholeFile.h"
 
 #include <algorithm>
 #include <fstream>

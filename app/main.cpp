@@ -3,7 +3,7 @@
 #include "app/commandLine.h"
 #include "app/namedRun.h"
 #include "base/memoryShortage.h"
-#include "plate/wholeFile.h"
+#include "platform/wholeFile.h"
 
 #include <csignal>
 #include <cstdio>

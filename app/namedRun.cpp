@@ -10,7 +10,7 @@
 #include "output/runOutcome.h"
 #include "output/tidyResults.h"
 #include "pipeline/analyzePlate.h"
-#include "plate/wholeFile.h"
+#include "platform/wholeFile.h"
 #include "report/htmlReport.h"
 
 #include <algorithm>

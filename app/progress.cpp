@@ -3,18 +3,6 @@
 #include <cmath>
 #include <cstdio>
 
-#ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-
-// Asks the host without eval (which the page's security policy forbids):
-// Node.js knows its standard error; a page has none.
-EM_JS(int, hostStandardErrorIsTerminal, (), {
-    return typeof process === 'object' && process.stderr && process.stderr.isTTY ? 1 : 0;
-});
-#else
-#include <unistd.h>
-#endif
-
 namespace zentrimo {
 
 namespace {
@@ -47,16 +35,6 @@ std::string progressLine(const std::string& label, std::size_t done, std::size_t
     const double left = done < total ? static_cast<double>(total - done) * seconds / static_cast<double>(done) : 0.0;
     line += ", " + clockTime(left) + " left";
     return line;
-}
-
-// In the browser build, the runtime's own standard streams are terminals
-// whatever the host connects them to, so only the host can tell.
-bool standardErrorIsTerminal() {
-#ifdef __EMSCRIPTEN__
-    return hostStandardErrorIsTerminal() == 1;
-#else
-    return ::isatty(2) == 1;
-#endif
 }
 
 // Passes text to the terminal, removing the progress line first.

@@ -20,10 +20,6 @@ namespace zentrimo {
 // left assumes the rate so far and is rounded up to whole seconds.
 std::string progressLine(const std::string& label, std::size_t done, std::size_t total, double seconds);
 
-// Whether standard error is a terminal a person watches: where the line may
-// be drawn.
-bool standardErrorIsTerminal();
-
 class ProgressDisplay {
 public:
     // Seconds since a fixed start; the display reads it, so tests can drive it.

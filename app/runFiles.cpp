@@ -2,7 +2,8 @@
 
 #include "analysis/resultLayout.h"
 #include "app/progress.h"
-#include "plate/wholeFile.h"
+#include "platform/terminal.h"
+#include "platform/wholeFile.h"
 
 #include <fstream>
 #include <iostream>

@@ -1,6 +1,6 @@
 #include "app/runPlan.h"
 
-#include "plate/wholeFile.h"
+#include "platform/wholeFile.h"
 
 #include <filesystem>
 #include <map>

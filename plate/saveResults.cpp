@@ -1,7 +1,7 @@
 #include "analysis/Zentrimo.h"
 #include "base/numberText.h"
 #include "analysis/resultLayout.h"
-#include "plate/wholeFile.h"
+#include "platform/wholeFile.h"
 
 #include <string>
 

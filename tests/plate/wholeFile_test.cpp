@@ -7,7 +7,7 @@
 #include "support/files.h"
 #include "support/scratch.h"
 
-#include "plate/wholeFile.h"
+#include "platform/wholeFile.h"
 
 #include <gtest/gtest.h>
 

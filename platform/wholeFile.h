@@ -19,8 +19,8 @@
 // A temporary exists only between prepare and write (or discard); while it
 // exists its name is registered, and removeTemporariesOnSignals() removes it
 // when SIGINT, SIGTERM or SIGHUP end the process.
-#ifndef ZENTRIMO_PLATE_WHOLEFILE_H
-#define ZENTRIMO_PLATE_WHOLEFILE_H
+#ifndef ZENTRIMO_PLATFORM_WHOLEFILE_H
+#define ZENTRIMO_PLATFORM_WHOLEFILE_H
 
 #include <filesystem>
 #include <string>

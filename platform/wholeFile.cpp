@@ -1,4 +1,4 @@
-#include "plate/wholeFile.h"
+#include "platform/wholeFile.h"
 
 #include <atomic>
 #include <cerrno>

@@ -58,6 +58,15 @@ if(NOT portableMathSources)
   message(FATAL_ERROR "${portableMathPins} names no source of musl's src/math")
 endif()
 
+# NOTICES quotes musl's licence as the pinned COPYRIGHT has it.
+file(READ ${ZENTRIMO_MUSL_DIR}/COPYRIGHT muslLicence)
+file(READ ${PROJECT_SOURCE_DIR}/NOTICES notices)
+string(FIND "${notices}" "${muslLicence}" quoted)
+if(quoted EQUAL -1)
+  message(FATAL_ERROR "NOTICES does not quote musl's licence (${ZENTRIMO_MUSL_DIR}/COPYRIGHT) as it is")
+endif()
+set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NOTICES)
+
 set(portableMathShim ${PROJECT_SOURCE_DIR}/fit/portableMath/shim)
 add_library(zentrimo_portable_math OBJECT ${portableMathSources})
 # Quote includes only (-iquote): "libm.h" and "fp_arch.h" from musl's files

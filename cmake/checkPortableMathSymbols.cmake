@@ -23,12 +23,13 @@ foreach(object IN LISTS OBJECTS)
     if(NOT line MATCHES "^([^ ]+) ([A-Za-z])")
       continue()
     endif()
-    # AddressSanitizer's marker of a global (clang) carries the global's name.
-    string(REGEX REPLACE "^__odr_asan(_gen_|\\.)" "" name ${CMAKE_MATCH_1})
+    set(name ${CMAKE_MATCH_1})
     # U: undefined, taken from elsewhere (the C library's floor and scalbn).
     if(CMAKE_MATCH_2 STREQUAL "U")
       continue()
     endif()
+    # AddressSanitizer's marker of a global (clang) carries the global's name.
+    string(REGEX REPLACE "^__odr_asan(_gen_|\\.)" "" name ${name})
     if(name MATCHES "^zentrimo_pmath_")
       list(APPEND defined ${name})
     else()

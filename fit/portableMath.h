@@ -8,10 +8,10 @@
 // carries such a bit on into its parameters, standard errors and p-values, so
 // the same plate gave slightly different tidy and JSON numbers in the browser
 // and on the command line. The fits therefore call one implementation of
-// their own: musl's (fit/portableMath/, MIT licence, see COPYRIGHT there),
-// compiled with the project's floating-point flags and always in its plain
-// (no fused multiply-add) variant, which is exactly what musl computes in
-// the browser.
+// their own: musl's, compiled from musl's own files (pinned by SHA-256,
+// fit/portableMath/README.md; MIT licence, see NOTICES) with the project's
+// floating-point flags and always in its plain (no fused multiply-add)
+// variant, which is exactly what musl computes in the browser.
 //
 // Finite arguments give musl's results; special values (zeros, infinities,
 // NaN, pow of a negative base) follow C's rules as musl does.

@@ -2,8 +2,8 @@
 # Builds the offline page web/dist/zentrimo.html: the program compiled to
 # WebAssembly with Debian's em++ (in build-wasm/), with pugixml, zlib and
 # libzip built for it from their Debian sources (scripts/web-libraries.sh),
-# then put into one HTML file with the page's style and scripts
-# (web/assemble.mjs). The same as the CMake target zentrimo_page of a build
+# then put into one HTML file with the page's style and scripts, and the
+# project's LICENSE and NOTICES for its About dialog (web/assemble.mjs). The same as the CMake target zentrimo_page of a build
 # folder configured with emcmake.
 #
 #   scripts/build-web.sh [BUILD_DIR]     (default build-wasm)

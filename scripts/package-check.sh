@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Checks that zentrimo installs like a Linux tool, from a finished build:
-#   - `cpack` in the build folder makes a .deb holding bin/zentrimo and the
-#     man page; unpacked into a scratch folder, the binary answers --version
-#     and `man -l` formats the page;
-#   - `cmake --install BUILD --prefix DIR` puts the same two files under DIR.
+#   - `cpack` in the build folder makes a .deb holding bin/zentrimo, the
+#     man page, and the licence and notices in share/doc/zentrimo;
+#     unpacked into a scratch folder, the binary answers --version, `man -l`
+#     formats the page, and LICENSE and NOTICES are the project's own;
+#   - `cmake --install BUILD --prefix DIR` puts the same files under DIR.
 # Nothing is installed on the machine itself.
 #
 #   scripts/package-check.sh [BUILD_DIR]     (default: build)
@@ -15,7 +16,8 @@ trap 'rm -rf "$work"' EXIT
 
 fail() { echo "package-check: $*" >&2; exit 1; }
 
-# The installed binary names its version; the installed page names the tool.
+# The installed binary names its version; the installed page names the tool;
+# the licence and the notices are there.
 check_installed() {
   local root=$1 what=$2
   [ -x "$root/bin/zentrimo" ] || fail "$what: no executable bin/zentrimo"
@@ -28,7 +30,14 @@ check_installed() {
     fail "$what: man -l cannot format the page"
   [ -n "$page" ] || fail "$what: the man page formats to nothing"
   grep -q "zentrimo" <<<"$page" || fail "$what: the man page does not name zentrimo"
-  echo "$what: $version; man page of $(wc -l <<<"$page") lines"
+  # The licence and the notices, as the source folder has them.
+  local file
+  for file in LICENSE NOTICES; do
+    [ -f "$root/share/doc/zentrimo/$file" ] || fail "$what: no share/doc/zentrimo/$file"
+    cmp -s "$root/share/doc/zentrimo/$file" "$file" ||
+      fail "$what: share/doc/zentrimo/$file differs from the project's $file"
+  done
+  echo "$what: $version; man page of $(wc -l <<<"$page") lines; LICENSE and NOTICES"
 }
 
 # The .deb, unpacked with dpkg -x.

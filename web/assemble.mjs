@@ -1,6 +1,7 @@
 // Makes the one offline page: the page's HTML with its style, its script, the
 // worker's script, the program's module loader and its WebAssembly (gzip,
-// in base64) put in place, so that the page needs no other file and fetches
+// in base64) put in place, and the project's LICENSE and NOTICES as the
+// About dialog's text, so that the page needs no other file and fetches
 // nothing.
 //
 //   node web/assemble.mjs MODULE_JS VERSION OUTPUT_HTML    (MODULE.wasm beside MODULE_JS)
@@ -31,7 +32,19 @@ const parts = {
   // page's script reads it.
   "/*PAGE*/": read("options.js") + read("page.js"),
 };
-let page = read("zentrimo.html").replace("@VERSION@", version);
+// The licence and the notices of other projects' code, shown by the page's
+// About dialog, as text inside <pre>.
+const escapeHtml = (text) => text.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+const topDir = join(pageDir, "..", "..");
+let page = read("zentrimo.html").replaceAll("@VERSION@", version);
+for (const [mark, name] of [["@LICENSE@", "LICENSE"], ["@NOTICES@", "NOTICES"]]) {
+  if (!page.includes(mark)) {
+    console.error(`assemble: the page has no ${mark}`);
+    process.exit(1);
+  }
+  const text = escapeHtml(readFileSync(join(topDir, name), "utf8"));
+  page = page.replace(mark, () => text);
+}
 for (const [mark, text] of Object.entries(parts)) {
   if (mark !== "/*STYLE*/" && /<\/script|<!--/i.test(text)) {
     console.error(`assemble: ${mark} holds "</script" or "<!--", which would end its block early`);

@@ -63,6 +63,15 @@
     setState("idle", chosen.length ? chosen.length + (chosen.length === 1 ? " file" : " files") + " chosen." : "Choose a file to begin.");
   }
 
+  // About: the licence and the notices of other projects' code, in a dialog
+  // (Escape closes it too).
+  const about = $("about");
+  $("about-link").addEventListener("click", (e) => {
+    e.preventDefault();
+    about.showModal();
+  });
+  $("about-close").addEventListener("click", () => about.close());
+
   filesInput.addEventListener("change", () => choose(filesInput.files));
   const drop = $("drop");
   drop.addEventListener("dragover", (e) => { e.preventDefault(); drop.classList.add("over"); });

@@ -1,6 +1,7 @@
 // Browser test of the offline page (web/dist/zentrimo.html): the page run in
 // the machine's Chromium must give the native program's results, show its
-// refusals with the program's own words, and reach nothing outside itself.
+// refusals with the program's own words, show the project's licence and
+// notices behind its About link, and reach nothing outside itself.
 //
 //   node web/test/browser.test.mjs PAGE NATIVE_ZENTRIMO PLATE_DIR
 //
@@ -21,7 +22,7 @@ import { spawnSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 
 const CHROMIUM = process.env.ZENTRIMO_CHROMIUM || '/usr/bin/chromium';
 const ANALYSIS_TIMEOUT_MS = 120_000;
@@ -277,6 +278,35 @@ async function checkRefused(page, pageUrl, folders, native, input) {
   check(`${label}: no other error line`, shown.every((line) => line === nativeLines[0]), JSON.stringify(shown));
 }
 
+// The About link opens a dialog showing the project's LICENSE and NOTICES as
+// they are (embedded when the page was assembled), and the dialog closes
+// again with its button and with Escape.
+async function checkAbout(page, pageUrl) {
+  const top = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..', '..');
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  const isOpen = () => page.$eval('dialog#about', (d) => d.open);
+  check('about: the dialog is closed when the page opens', !(await isOpen()));
+  await page.click('a#about-link');
+  const shown = await page.waitForSelector('dialog#about pre#about-license', { visible: true, timeout: 5_000 })
+    .then(() => true, () => false);
+  check('about: the About link opens the dialog with the licence in view', shown && await isOpen());
+  for (const [id, name] of [['about-license', 'LICENSE'], ['about-notices', 'NOTICES']]) {
+    const text = await page.$eval(`pre#${id}`, (pre) => pre.textContent);
+    const want = fs.readFileSync(path.join(top, name), 'utf8');
+    check(`about: the dialog's ${name} is the project's, character for character`, text === want,
+          firstDifference(Buffer.from(text), Buffer.from(want)));
+  }
+  const license = await page.$eval('pre#about-license', (pre) => pre.textContent);
+  check('about: the licence is MIT, copyright The Zentrimo developers',
+        license.startsWith('MIT License') && license.includes('Copyright (c) 2026 The Zentrimo developers'),
+        JSON.stringify(license.slice(0, 80)));
+  await page.click('button#about-close');
+  check('about: its Close button closes the dialog', !(await isOpen()));
+  await page.click('a#about-link');
+  await page.keyboard.press('Escape');
+  check('about: Escape closes the dialog', !(await isOpen()));
+}
+
 function checkRequests(recorder, pageUrl) {
   const own = (url) => url.split('#')[0] === pageUrl || url.startsWith('data:') || url.startsWith('blob:');
   const others = recorder.requests.filter((r) => !own(r.url));
@@ -346,6 +376,7 @@ async function main() {
     const page = await browser.newPage();
     recorder.watchPage(page);
 
+    await group('about', () => checkAbout(page, pageUrl));
     await group('boggy.tsv', () => checkBoggy(page, pageUrl, browserSession, folders, native, plateDir));
     for (const input of REFUSED_INPUTS) {
       await group(input.name, () => checkRefused(page, pageUrl, folders, native, input));

@@ -3,6 +3,7 @@
 #include "app/commandLine.h"
 #include "app/namedRun.h"
 #include "base/memoryShortage.h"
+#include "pipeline/runMessages.h"
 #include "platform/wholeFile.h"
 
 #include <csignal>
@@ -19,7 +20,7 @@ namespace {
 // The unwinding that brings the failure here has destroyed every result on
 // its way, which removes its temporary: nothing is written.
 int notEnoughMemory(const std::string& input) {
-    std::cerr << "zentrimo: " << (input.empty() ? "" : input + ": ") << "not enough memory" << std::endl;
+    zentrimo::programLine(std::cerr, (input.empty() ? "" : input + ": ") + "not enough memory");
     return zentrimo::kOutOfMemoryExit;
 }
 
@@ -61,7 +62,7 @@ int main(int argc, char* argv[]) {
             [&] {
                 const std::string refusal = zentrimo::outputRefusal(line.settings);
                 if (!refusal.empty()) {
-                    std::cerr << "zentrimo: " << refusal << std::endl;
+                    zentrimo::programLine(std::cerr, refusal);
                     return zentrimo::kUsageErrorExit;
                 }
                 return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));

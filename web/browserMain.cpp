@@ -5,9 +5,12 @@
 #include "app/bytesRun.h"
 #include "app/namedOptions.h"
 #include "app/optionTable.h"
+#include "base/sampleNaming.h"
 
 #include <emscripten.h>
+#include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <utility>
@@ -19,6 +22,37 @@ std::vector<zentrimo::NamedBytes> inputs;
 std::vector<std::string> options;
 std::vector<zentrimo::ResultFormat> alsoAs;
 zentrimo::BytesRun products;
+std::string choices;
+
+// What the quantification's choices offer after a run, from its JSON result:
+// each sample's target (its gene where the export names none) and sample
+// (its id, else the sample part of its group's name by the naming rule the
+// quantification itself follows), each once, in file order.
+std::string quantChoices(const zentrimo::BytesRun& run) {
+    nlohmann::json targets = nlohmann::json::array();
+    nlohmann::json samples = nlohmann::json::array();
+    const auto addOnce = [](nlohmann::json& list, const std::string& value) {
+        if (!value.empty() && std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+    };
+    const auto text = [](const nlohmann::json& entry, const char* key) {
+        const auto found = entry.find(key);
+        return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
+    };
+    for (const zentrimo::NamedBytes& file : run.files) {
+        if (file.name.size() < 5 || file.name.compare(file.name.size() - 5, 5, ".json") != 0) continue;
+        const nlohmann::json document = nlohmann::json::parse(file.bytes, nullptr, false);
+        if (!document.is_object() || !document.contains("samples") || !document["samples"].is_array()) continue;
+        for (const nlohmann::json& s : document["samples"]) {
+            if (!s.is_object()) continue;
+            const std::string target = text(s, "target");
+            addOnce(targets, target.empty() ? text(s, "gene") : target);
+            const std::string id = text(s, "sample_id");
+            addOnce(samples, id.empty() ? zentrimo::samplePart(text(s, "replicate_group")) : id);
+        }
+    }
+    return nlohmann::json{{"targets", targets}, {"samples", samples}}.dump(-1, ' ', false,
+                                                                           nlohmann::json::error_handler_t::replace);
+}
 
 }  // namespace
 
@@ -35,6 +69,7 @@ EMSCRIPTEN_KEEPALIVE void zentrimo_begin() {
     options.clear();
     alsoAs.clear();
     products = {};
+    choices.clear();
 }
 
 EMSCRIPTEN_KEEPALIVE void zentrimo_add_input(const char* name, const char* bytes, std::size_t size) {
@@ -63,10 +98,14 @@ EMSCRIPTEN_KEEPALIVE int zentrimo_run() {
         reportSample(input.c_str(), done, total);
     };
     products = zentrimo::runOnBytes(inputs, options, additions);
+    choices = quantChoices(products);
     inputs.clear();
     return products.status;
 }
 
+// The quantification's choices after the last run: {"targets": [...],
+// "samples": [...]} as JSON text.
+EMSCRIPTEN_KEEPALIVE const char* zentrimo_choices() { return choices.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* zentrimo_standard_error() { return products.standardError.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* zentrimo_standard_output() { return products.standardOutput.c_str(); }
 EMSCRIPTEN_KEEPALIVE std::size_t zentrimo_file_count() { return products.files.size(); }

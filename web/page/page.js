@@ -118,21 +118,11 @@
   }
 
   // The targets and samples of an analysed file, as the quantification's
-  // choices (from its JSON result).
-  function offerChoices(json) {
-    let data;
-    try { data = JSON.parse(json); } catch (e) { return; }
-    const targets = new Set();
-    const samples = new Set();
-    for (const s of data.samples || []) {
-      const target = s.target || s.gene;
-      if (target) targets.add(target);
-      let sample = s.sample_id;
-      if (!sample && s.replicate_group && s.gene && s.replicate_group.startsWith(s.gene + "_")) {
-        sample = s.replicate_group.slice(s.gene.length + 1);
-      }
-      if (sample) samples.add(sample);
-    }
+  // choices: the module names them by the program's own naming rule.
+  function offerChoices(choices) {
+    if (!choices) return;
+    const targets = new Set(choices.targets || []);
+    const samples = new Set(choices.samples || []);
     const fill = (select, values, keep) => {
       const chosenNow = new Set(Array.from(select.selectedOptions).map((o) => o.value));
       select.replaceChildren(...keep.map((o) => o.cloneNode(true)));
@@ -190,8 +180,9 @@
     for (const file of reply.files.sort((a, b) => order(a.name) - order(b.name))) {
       links.append(download(file.name, file.bytes, kindOf(file.name)[2]));
       if (file.name.endsWith(".report.html")) report = new TextDecoder().decode(file.bytes);
-      if (file.name.endsWith(".json")) offerChoices(new TextDecoder().decode(file.bytes));
     }
+    // An analysed file (one with its JSON result) offers its targets and samples.
+    if (reply.files.some((file) => file.name.endsWith(".json"))) offerChoices(reply.choices);
     section.append(links);
     if (report !== null) {
       const frame = document.createElement("iframe");

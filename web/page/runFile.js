@@ -1,8 +1,8 @@
 // One file through the program's module `m` (made by createZentrimo):
 // request {name, bytes (ArrayBuffer), options (the command line's values),
 // formats (results wanted besides the table)}; returns {message: {type:
-// "done", name, status, stderr, files: [{name, bytes}]}, transfer: the
-// files' buffers}. The page's worker and the Node.js test both use it.
+// "done", name, status, stderr, files: [{name, bytes}], choices: {targets,
+// samples} the quantification offers}, transfer: the files' buffers}. The page's worker and the Node.js test both use it.
 function runFile(m, request) {
   m._zentrimo_begin();
   const bytes = new Uint8Array(request.bytes);
@@ -33,7 +33,8 @@ function runFile(m, request) {
     transfer.push(copy.buffer);
   }
   const stderr = m.UTF8ToString(m._zentrimo_standard_error());
+  const choices = JSON.parse(m.UTF8ToString(m._zentrimo_choices()));
   m._zentrimo_begin();
-  return { message: { type: "done", name: request.name, status, stderr, files }, transfer };
+  return { message: { type: "done", name: request.name, status, stderr, files, choices }, transfer };
 }
 

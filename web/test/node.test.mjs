@@ -65,6 +65,29 @@ function nativeRun(input, format) {
   }
 }
 
+// The targets and samples the native quantification table names, as
+// [["targets", name], ["samples", name], ...].
+function quantNames(input) {
+  const folder = mkdtempSync(join(tmpdir(), "zentrimo-quant-"));
+  try {
+    const name = basename(input);
+    writeFileSync(join(folder, name), readFileSync(input));
+    spawnSync(native, ["-q", "--jobs", "1", "--efficiency", "gene", "--quant", "q.tsv", "--", name], { cwd: folder, stdio: "ignore" });
+    let table = "";
+    try { table = readFileSync(join(folder, "q.tsv"), "utf8"); } catch (e) { return []; }
+    const names = [];
+    for (const line of table.split("\n").slice(1)) {
+      if (line === "") continue;
+      const [target, sample] = line.split("\t");
+      if (target) names.push(["targets", target]);
+      if (sample) names.push(["samples", sample]);
+    }
+    return names;
+  } finally {
+    rmSync(folder, { recursive: true, force: true });
+  }
+}
+
 // Where two texts first differ: the line, in the browser's and the native
 // program's words.
 function firstDifference(a, b) {
@@ -136,6 +159,13 @@ for (const input of inputs) {
       console.log(`FAIL ${name}: ${file} written only in the browser`);
       failed = true;
     }
+  }
+  // The page's quantification choices name every target and sample the
+  // quantification itself names (the module follows the program's naming rule).
+  if (message.status === 0 || browserFiles.has(name.replace(/\.[^.]*$/, "") + ".json")) {
+    const missing = quantNames(input).filter(([kind, value]) => !(message.choices[kind] || []).includes(value));
+    console.log(`${missing.length ? "FAIL" : "ok  "} ${name} choices${missing.length ? ": not offered " + JSON.stringify(missing.slice(0, 5)) : ""}`);
+    if (missing.length) failed = true;
   }
 }
 process.exit(failed ? 1 : 0);

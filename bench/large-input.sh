@@ -8,12 +8,9 @@
 #
 # Usage: bench/large-input.sh [build dir]   (default: build)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-bin="${1:-$top/build}/zentrimo"
+. "$(dirname "$0")/common.sh"
 plate="$top/../shared/data/htPCR.tsv"
 [ -f "$plate" ] || plate="$top/tests/data/dil4reps94.tsv"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
 
 make_plate() {  # copies, output file
   python3 - "$plate" "$1" "$2" <<'PY'

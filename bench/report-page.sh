@@ -8,15 +8,10 @@
 #
 # Usage: bench/report-page.sh [build dir] [runs] [samples]   (defaults: build, 3, 5000)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-bin="${1:-$top/build}/zentrimo"
+. "$(dirname "$0")/common.sh"
 runs="${2:-3}"
 samples="${3:-5000}"
 plate="$top/../shared/data/htPCR.tsv"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 cut -f "1-$((samples + 1))" "$plate" > "$work/plate.tsv"
 /usr/bin/time -f '%e' -o "$work/write" "$bin" --quiet --report "$work/report.html" -o "$work/out.tsv" \

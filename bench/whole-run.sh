@@ -4,16 +4,10 @@
 #
 # Usage: bench/whole-run.sh [build dir] [runs]   (defaults: build, 5)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/.." && pwd)
-build="${1:-$top/build}"
+. "$(dirname "$0")/common.sh"
 runs="${2:-5}"
-bin="$build/zentrimo"
 data="$top/../shared/data"
 cores=$(nproc)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-
-median() { sort -n | awk '{ a[NR] = $1 } END { print (NR % 2) ? a[(NR + 1) / 2] : (a[NR / 2] + a[NR / 2 + 1]) / 2 }'; }
 
 printf '%-12s %5s %10s %10s %10s\n' plate jobs "wall s" "user s" "peak MB"
 for plate in dil4reps94 reps384 htPCR; do

@@ -108,20 +108,8 @@ void appendExpressionBasis(std::string& out, const Quantification& q) {
         }
         out += "</table></details>\n";
     }
-    std::map<QuantFlag, std::size_t> counts;
-    std::size_t flagged = 0;
-    for (const QuantRow& row : q.rows) {
-        for (QuantFlag flag : row.flags) ++counts[flag];
-        flagged += row.flags.empty() ? 0 : 1;
-    }
-    out += detailsOpen(true) + "<summary>Flags of the relative quantities (" + std::to_string(flagged) +
-           (flagged == 1 ? " row" : " rows") + " flagged)</summary>"
-           "<table class=\"legend\"><tr><th>Flag</th><th>Rows</th><th>Rule</th></tr>";
-    for (QuantFlag flag : kQuantFlags) {
-        out += "<tr><td>" + std::string(quantFlagName(flag)) + "</td><td>" + std::to_string(counts[flag]) +
-               "</td><td style=\"text-align:left\">" + htmlText(quantFlagRule(flag)) + "</td></tr>";
-    }
-    out += "</table></details>\n";
+    detail::appendFlagTable(out, q.rows, kQuantFlags, detail::FlagWords<QuantFlag>{quantFlagName, quantFlagRule},
+                            "Flags of the relative quantities", " row", " rows", "Rows");
 }
 
 void appendExpressionTable(std::string& out, const std::vector<const QuantRow*>& rows) {
@@ -272,20 +260,8 @@ void appendStandardCurves(std::string& out, const QuantRun& run) {
            "standard's mean CT a dot at its quantity, the fitted line over the standards' range, each unknown an "
            "open circle at the quantity read from the curve. The curve's efficiency is 10^(-1/slope) - 1, the "
            "analysis's is the target's own from its amplification curves.</p>\n";
-    std::map<CurveFlag, std::size_t> counts;
-    std::size_t flagged = 0;
-    for (const StandardCurve& curve : run.curves) {
-        for (CurveFlag flag : curve.flags) ++counts[flag];
-        flagged += curve.flags.empty() ? 0 : 1;
-    }
-    out += detailsOpen(true) + "<summary>Flags of the curves (" + std::to_string(flagged) +
-           (flagged == 1 ? " curve" : " curves") + " flagged)</summary>"
-           "<table class=\"legend\"><tr><th>Flag</th><th>Curves</th><th>Rule</th></tr>";
-    for (CurveFlag flag : kCurveFlags) {
-        out += "<tr><td>" + std::string(curveFlagName(flag)) + "</td><td>" + std::to_string(counts[flag]) +
-               "</td><td style=\"text-align:left\">" + htmlText(curveFlagRule(flag)) + "</td></tr>";
-    }
-    out += "</table></details>\n";
+    detail::appendFlagTable(out, run.curves, kCurveFlags, detail::FlagWords<CurveFlag>{curveFlagName, curveFlagRule},
+                            "Flags of the curves", " curve", " curves", "Curves");
 
     for (std::size_t k = 0; k < run.curves.size(); ++k) {
         const StandardCurve& curve = run.curves[k];

@@ -183,20 +183,8 @@ void appendRecordRows(std::string& out, const std::vector<Record>& records) {
 
 // Per flag: how many samples carry it and its rule.
 void appendFlagLegend(std::string& out, const ReportResults& results) {
-    std::map<QualityFlag, std::size_t> counts;
-    std::size_t flagged = 0;
-    for (const SampleView& v : results.samples) {
-        for (QualityFlag flag : v.flags) ++counts[flag];
-        flagged += v.flags.empty() ? 0 : 1;
-    }
-    out += detailsOpen(true) + "<summary>Quality flags (" + std::to_string(flagged) +
-           (flagged == 1 ? " sample" : " samples") + " flagged)</summary>"
-           "<table class=\"legend\"><tr><th>Flag</th><th>Samples</th><th>Rule</th></tr>";
-    for (QualityFlag flag : kQualityFlags) {
-        out += "<tr><td>" + std::string(flagName(flag)) + "</td><td>" + std::to_string(counts[flag]) +
-               "</td><td style=\"text-align:left\">" + htmlText(flagRule(flag)) + "</td></tr>";
-    }
-    out += "</table></details>\n";
+    detail::appendFlagTable(out, results.samples, kQualityFlags, detail::FlagWords<QualityFlag>{flagName, flagRule},
+                            "Quality flags", " sample", " samples", "Samples");
 }
 
 }  // namespace

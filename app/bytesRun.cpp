@@ -37,9 +37,7 @@ BytesRun runOnBytes(const std::vector<NamedBytes>& inputs, const std::vector<std
     }
     MemoryFiles memory(files);
     BytesRun run;
-    RunAdditions captured = additions;
-    captured.standardErrorCaptured = true;
-    run.status = orWhenMemoryRunsOut([&] { return runNamedCommandLine(values, captured, memory); }, [&] {
+    run.status = orWhenMemoryRunsOut([&] { return runNamedCommandLine(values, additions, memory); }, [&] {
         programLine(memory.standardError(), "not enough memory");
         return kOutOfMemoryExit;
     });

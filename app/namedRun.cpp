@@ -249,7 +249,7 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
     // The progress line only where a person watches, and not where the lines
     // of --verbose scroll past.
     std::unique_ptr<ProgressDisplay> progress;
-    if (files.standardErrorWatched() && !options.verbose && !additions.standardErrorCaptured) {
+    if (files.standardErrorWatched() && !options.verbose) {
         progress = std::make_unique<ProgressDisplay>(files.standardError(), steadySeconds);
     }
     std::ostream& errors = progress ? progress->lines() : files.standardError();

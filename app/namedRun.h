@@ -28,9 +28,6 @@ struct RunAdditions {
     // Called after each sample with the input as given, samples done and
     // samples in the input; where a terminal shows its progress line, not.
     std::function<void(const std::string& input, std::size_t done, std::size_t total)> onSampleDone;
-    // Standard error is captured, not watched, even where its descriptor is
-    // a terminal (it always is in the browser): no progress line.
-    bool standardErrorCaptured = false;
 };
 
 // The whole named form for these values (without the program name): help,

@@ -1,13 +1,41 @@
 // A plate analysed on several threads must give the same result text, the
-// same diagnostic lines and the same error lines, byte for byte, as on one.
+// same diagnostic lines and the same error lines, byte for byte, as on one;
+// and what a worker thread throws must reach the run's own thread.
 #include "analysis/Zentrimo.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
+#include <new>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
+
+// Memory that runs out on the worker threads alone. This executable's
+// operator new is malloc's, as the library's own is, until a test arms it:
+// from then on an allocation on any thread but the one that armed it throws
+// std::bad_alloc, as when memory runs out in the middle of a sample.
+namespace {
+
+std::atomic<bool> workersOutOfMemory{false};
+std::thread::id armingThread;
+std::atomic<int> refusedAllocations{0};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (workersOutOfMemory.load() && std::this_thread::get_id() != armingThread) {
+        refusedAllocations.fetch_add(1);
+        throw std::bad_alloc();
+    }
+    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+    throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -80,6 +108,37 @@ TEST(parallelSamplesStop, equalCycleStopsAtTheSameSample) {
     // Four samples were recorded before the fifth stopped the run.
     EXPECT_EQ(parallel.progressCalls, 4u);
     EXPECT_EQ(parallel.errors, "Error found! Equal Cycle number found!\n");
+}
+
+// A worker thread whose sample throws (memory runs out) must not end the
+// process: the exception is thrown again on the run's thread, from the call
+// that runs the plate, and every thread is ended. Afterwards a run on several
+// threads gives the same output as on one.
+TEST(parallelSamplesFailure, workerExceptionReachesTheRunsThread) {
+    const std::string plate = zentrimo::test::readFile(zentrimo::test::dataPath("reps3.tsv"));
+    Zentrimo analyzer;
+    analyzer.hooks.jobs = 3;
+    std::ostringstream diagnostics, errors;
+    analyzer.setStreams(diagnostics, errors);
+    armingThread = std::this_thread::get_id();
+    refusedAllocations.store(0);
+    workersOutOfMemory.store(true);
+    bool thrown = false;
+    try {
+        analyzer.plateAnalyze(plate, 0);
+    } catch (const std::bad_alloc&) {
+        thrown = true;
+    }
+    workersOutOfMemory.store(false);
+    EXPECT_TRUE(thrown);
+    EXPECT_GT(refusedAllocations.load(), 0) << "no worker thread ran out of memory";
+
+    const RunOutput single = analyse(plate, 0, 1);
+    const RunOutput parallel = analyse(plate, 0, 3);
+    EXPECT_EQ(parallel.status, single.status);
+    EXPECT_EQ(parallel.result, single.result);
+    EXPECT_EQ(parallel.diagnostics, single.diagnostics);
+    EXPECT_EQ(parallel.errors, single.errors);
 }
 
 // Each worker analyzer works with the run's settings. One setting at a time

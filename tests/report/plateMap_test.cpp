@@ -10,6 +10,7 @@
 #include "../output/finishedAnalyzer.h"
 #include "support/files.h"
 #include "support/scratch.h"
+#include "support/sharedData.h"
 
 #include "reportPage.h"
 
@@ -296,6 +297,7 @@ Written report(const zentrimo::test::fs::path& input) {
 }
 
 TEST(plateMapEndToEnd, exportsWithAGridDrawEveryWellOfIt) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     const struct {
         const char* file;
         std::size_t maps;
@@ -326,6 +328,7 @@ TEST(plateMapEndToEnd, exportsWithAGridDrawEveryWellOfIt) {
 }
 
 TEST(plateMapEndToEnd, aFreeFormatRunListsItsReactionsAndAPlateTableHasNoMap) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     const Written free = report(zentrimo::test::sharedPath("rdml/stepone_std.rdml"));
     const std::string s = section(free.page);
     ASSERT_FALSE(s.empty());

@@ -3,39 +3,14 @@
 // and what a worker thread throws must reach the run's own thread.
 #include "analysis/Zentrimo.h"
 #include "support/files.h"
+#include "workerMemory.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
 #include <new>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
-
-// Memory that runs out on the worker threads alone. This executable's
-// operator new is malloc's, as the library's own is, until a test arms it:
-// from then on an allocation on any thread but the one that armed it throws
-// std::bad_alloc, as when memory runs out in the middle of a sample.
-namespace {
-
-std::atomic<bool> workersOutOfMemory{false};
-std::thread::id armingThread;
-std::atomic<int> refusedAllocations{0};
-
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (workersOutOfMemory.load() && std::this_thread::get_id() != armingThread) {
-        refusedAllocations.fetch_add(1);
-        throw std::bad_alloc();
-    }
-    if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
-    throw std::bad_alloc();
-}
-void operator delete(void* memory) noexcept { std::free(memory); }
-void operator delete(void* memory, std::size_t) noexcept { std::free(memory); }
 
 namespace {
 
@@ -120,18 +95,19 @@ TEST(parallelSamplesFailure, workerExceptionReachesTheRunsThread) {
     analyzer.hooks.jobs = 3;
     std::ostringstream diagnostics, errors;
     analyzer.setStreams(diagnostics, errors);
-    armingThread = std::this_thread::get_id();
-    refusedAllocations.store(0);
-    workersOutOfMemory.store(true);
     bool thrown = false;
-    try {
-        analyzer.plateAnalyze(plate, 0);
-    } catch (const std::bad_alloc&) {
-        thrown = true;
+    int refused = 0;
+    {
+        const zentrimo::test::WorkersOutOfMemory outOfMemory;
+        try {
+            analyzer.plateAnalyze(plate, 0);
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        refused = outOfMemory.refused();
     }
-    workersOutOfMemory.store(false);
     EXPECT_TRUE(thrown);
-    EXPECT_GT(refusedAllocations.load(), 0) << "no worker thread ran out of memory";
+    EXPECT_GT(refused, 0) << "no worker thread ran out of memory";
 
     const RunOutput single = analyse(plate, 0, 1);
     const RunOutput parallel = analyse(plate, 0, 3);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -299,12 +300,13 @@ TEST(wholeFile, failedRenameOfTheTemporaryRemovesItAndLeavesTheTargetAsItIs) {
     ASSERT_EQ(resultTemporaries(dir.work()).size(), 1u);
     fs::remove(dir / "result.tsv");
     writeFile(dir / "result.tsv" / "inside.txt", "earlier\n");
-    const auto before = dir.snapshot();
 
     EXPECT_FALSE(file.write(kText));
 
     EXPECT_TRUE(resultTemporaries(dir.work()).empty());
-    EXPECT_EQ(dir.snapshot(), before);
+    const std::map<std::string, std::string> expected = {{"result.tsv", "<dir>"},
+                                                         {"result.tsv/inside.txt", "earlier\n"}};
+    EXPECT_EQ(dir.snapshot(), expected);
 }
 
 // The signal arrives while two temporaries exist (a result and a plate table

@@ -69,6 +69,7 @@ set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEP
 
 set(portableMathShim ${PROJECT_SOURCE_DIR}/fit/portableMath/shim)
 add_library(zentrimo_portable_math OBJECT ${portableMathSources})
+target_link_libraries(zentrimo_portable_math PRIVATE zentrimo_flags)
 # Quote includes only (-iquote): "libm.h" and "fp_arch.h" from musl's files
 # find musl's internal header and the shim's, and no header of musl's can
 # stand in for one of the C library's. The shim's folder first.

@@ -155,6 +155,14 @@ inline std::vector<double> wobblyExponential(const std::vector<double>& x, doubl
     return y;
 }
 
+// Limits that accept every window whose fit gives a p below 1 and a finite E,
+// so that the visited windows can be counted through windowCount.
+inline void acceptEverything(Zentrimo& z) {
+    z.maxPValue = 1.0;
+    z.minEfficiency = -1e300;
+    z.maxEfficiency = 1e300;
+}
+
 inline std::vector<double> cycles(double first, int count) {
     std::vector<double> x;
     for (int i = 0; i < count; ++i) x.push_back(first + i);

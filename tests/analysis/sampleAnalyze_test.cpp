@@ -22,6 +22,7 @@
 
 namespace {
 
+using zentrimo::test::acceptEverything;
 using zentrimo::test::cycles;
 using zentrimo::test::lexicographicSubsets;
 using zentrimo::test::Limits;
@@ -63,12 +64,6 @@ void prepare(Zentrimo& z, const std::vector<double>& a, double sigA0, const std:
 
 void prepareOnCurve(Zentrimo& z, double cpSpe, const std::vector<double>& x) {
     prepare(z, kCurve, noiseForSpe(kCurve, cpSpe), x, readingsOn(kCurve, x));
-}
-
-void acceptEverything(Zentrimo& z) {
-    z.maxPValue = 1.0;
-    z.minEfficiency = -1e300;
-    z.maxEfficiency = 1e300;
 }
 
 struct Outcome {

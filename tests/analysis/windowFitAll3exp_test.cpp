@@ -15,6 +15,7 @@
 
 namespace {
 
+using zentrimo::test::acceptEverything;
 using zentrimo::test::cycles;
 using zentrimo::test::lexicographicSubsets;
 using zentrimo::test::Limits;
@@ -25,14 +26,6 @@ using zentrimo::test::WindowTally;
 using zentrimo::test::wobblyExponential;
 
 const char* const kNoStartLine = "Error found when initial parameters for Exponent, 3 parameters fitting!";
-
-// Limits that accept every window whose fit gives a p below 1 and a finite E,
-// so that the visited windows can be counted through windowCount.
-void acceptEverything(Zentrimo& z) {
-    z.maxPValue = 1.0;
-    z.minEfficiency = -1e300;
-    z.maxEfficiency = 1e300;
-}
 
 // Ten readings of a rise with efficiency about 0.9 and a 1% wobble; the phase
 // under test is always drawn from them.

@@ -4,6 +4,7 @@
 // nothing left behind or changed in the calling process.
 #include "support/files.h"
 #include "support/scratch.h"
+#include "support/sharedData.h"
 
 #include "app/bytesRun.h"
 
@@ -39,6 +40,7 @@ RunAdditions everyFormat() {
 // Each format of one analysis equals the program's run for that format alone,
 // in a folder holding the input, with the same lines on standard error.
 TEST(BytesRun, EveryFormatOfOneAnalysisEqualsTheProgramsOwnRuns) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     struct Case {
         std::string input;
         std::string data;
@@ -80,6 +82,7 @@ TEST(BytesRun, EveryFormatOfOneAnalysisEqualsTheProgramsOwnRuns) {
 // A refused input gives the program's one line and writes nothing; a name
 // that would lead out of the run's folder is taken by its last part.
 TEST(BytesRun, RefusedInputsAndNamesThatLeadElsewhere) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     const BytesRun empty = zentrimo::runOnBytes({{"bad.tsv", ""}}, {"-q"}, everyFormat());
     Scratch scratch;
     zentrimo::test::writeFile(scratch / "bad.tsv", "");
@@ -100,6 +103,7 @@ TEST(BytesRun, RefusedInputsAndNamesThatLeadElsewhere) {
 // A side file that would take the name of a result in another format is
 // refused before anything is read, as two outputs naming one file are.
 TEST(BytesRun, ASideFileOnAnotherFormatsResultIsRefused) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     const std::string plate = zentrimo::test::readFile(zentrimo::test::sharedPath("data/boggy.tsv"));
     const BytesRun run = zentrimo::runOnBytes({{"boggy.tsv", plate}}, {"-q", "--report", "boggy.json"}, everyFormat());
     EXPECT_EQ(run.status, 64);
@@ -111,6 +115,7 @@ TEST(BytesRun, ASideFileOnAnotherFormatsResultIsRefused) {
 // Progress reaches the caller sample by sample, and the caller's folder and
 // streams are its own again afterwards.
 TEST(BytesRun, ReportsProgressAndRestoresTheProcess) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     const std::string plate = zentrimo::test::readFile(zentrimo::test::sharedPath("data/boggy.tsv"));
     const fs::path before = fs::current_path();
     std::streambuf* const cerrBefore = std::cerr.rdbuf();

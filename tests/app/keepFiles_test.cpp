@@ -194,7 +194,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.name); });
 
 TEST(cliNamedStopped, unreadableInputWritesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file";
+    if (zentrimo::test::runningAsRoot()) GTEST_SKIP() << "root reads any file";
     Scratch scratch;
     stoppedRunFolder(scratch);
     ::chmod((scratch / "a.tsv").c_str(), 0);

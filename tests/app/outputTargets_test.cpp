@@ -32,30 +32,18 @@ namespace {
 namespace fs = std::filesystem;
 using zentrimo::test::ProcessRun;
 using zentrimo::test::FifoReader;
+using zentrimo::test::modeOf;
 using zentrimo::test::readFile;
+using zentrimo::test::resultTemporaries;
+using zentrimo::test::runningAsRoot;
 using zentrimo::test::Scratch;
+using zentrimo::test::statusOf;
 using zentrimo::test::writeFile;
 using Values = std::vector<std::string>;
 using Lines = std::vector<std::string>;
 
-bool runningAsRoot() { return ::geteuid() == 0; }
 std::string reps3Result() { return readFile(zentrimo::test::dataPath("golden/reps3.bycolumn.tsv")); }
 const std::string kEarlierResult = "SampleNames:\tearlier\n\nAnalysis completed without warnings or errors.";
-
-struct stat statusOf(const fs::path& path) {
-    struct stat status {};
-    ::lstat(path.c_str(), &status);
-    return status;
-}
-unsigned modeOf(const fs::path& path) { return statusOf(path).st_mode & 07777; }
-
-Lines temporaries(const fs::path& dir) {
-    Lines names;
-    for (const std::string& name : zentrimo::test::listing(dir)) {
-        if (name.rfind(".zentrimo-result.", 0) == 0) names.push_back(name);
-    }
-    return names;
-}
 
 // ----------------------------------------------- the program in the background
 
@@ -190,7 +178,7 @@ void devNullIsADevice(const fs::path& work, const std::string&) {
 void fifoGotTheResult(const fs::path& work, const std::string& read) {
     EXPECT_EQ(read, reps3Result());
     EXPECT_TRUE(S_ISFIFO(statusOf(work / "pipe").st_mode));
-    EXPECT_TRUE(temporaries(work).empty());
+    EXPECT_TRUE(resultTemporaries(work).empty());
 }
 void linkStillLeadsToTheFifo(const fs::path& work, const std::string& read) {
     fifoGotTheResult(work, read);
@@ -300,11 +288,11 @@ TEST(cliSignal, temporaryIsRemovedAndTheRunEndsByTheSignal) {
             Background run(scratch.work(), command, out.fd(), err.fd());
 
             const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-            while (temporaries(scratch.work()).empty() && std::chrono::steady_clock::now() < deadline) {
+            while (resultTemporaries(scratch.work()).empty() && std::chrono::steady_clock::now() < deadline) {
                 const timespec pause{0, 2'000'000};
                 ::nanosleep(&pause, nullptr);
             }
-            ASSERT_EQ(temporaries(scratch.work()).size(), 1u) << "no temporary while the input is awaited";
+            ASSERT_EQ(resultTemporaries(scratch.work()).size(), 1u) << "no temporary while the input is awaited";
             run.send(signal);
 
             EXPECT_EQ(run.wait(), -signal);

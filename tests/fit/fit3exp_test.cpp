@@ -1,7 +1,7 @@
 // The exponential-phase model y = A[0] + A[1] * A[2]^x: its starting
 // parameters and their screen, value, gradient, inverse and fits.
 #include "fit/fit3exp.h"
-#include "support/streams.h"
+#include "support/modelErrors.h"
 #include "fitTestModels.h"
 
 #include <gtest/gtest.h>
@@ -39,14 +39,7 @@ TEST(fit3exp, initialParametersStartAtTheMinimumWithADoubling) {
     EXPECT_EQ(m.A, (std::vector<double>{10.0, 1.0, 2.0}));
     EXPECT_EQ(m.errorCode, 40);
     // Work storage sized for three fitted parameters.
-    EXPECT_EQ(m.fitMask, std::vector<bool>(3, true));
-    EXPECT_EQ(m.SigA, std::vector<double>(3, 0.0));
-    EXPECT_EQ(m.trialA.size(), 3u);
-    EXPECT_EQ(m.beta.size(), 3u);
-    EXPECT_EQ(m.stepA.size(), 3u);
-    EXPECT_EQ(m.covar, nonlinearML::Matrix(3, std::vector<double>(3, 0.0)));
-    EXPECT_EQ(m.alpha, nonlinearML::Matrix(3, std::vector<double>(3, 0.0)));
-    EXPECT_EQ(m.rhsMatrix, nonlinearML::Matrix(3, std::vector<double>(1, 0.0)));
+    zentrimo::test::expectWorkStorageFor(m, 3);
 }
 
 TEST(fit3exp, initialParametersScreenThePointsAboveTheMinimum) {

@@ -2,7 +2,7 @@
 // parameters, value and gradient, the inverse, the derivative maxima that
 // place the exponential phase, and fits.
 #include "fit/fit4logistic.h"
-#include "support/streams.h"
+#include "support/modelErrors.h"
 #include "fitTestModels.h"
 
 #include <gtest/gtest.h>
@@ -59,14 +59,7 @@ TEST(fit4logistic, initialParametersFromTheDataSummary) {
     EXPECT_EQ(m.paramCount, 4);
     EXPECT_EQ(m.fd1, 3.0);
     EXPECT_EQ(m.fd2, 1.0);
-    EXPECT_EQ(m.fitMask, std::vector<bool>(4, true));
-    EXPECT_EQ(m.SigA, std::vector<double>(4, 0.0));
-    EXPECT_EQ(m.trialA.size(), 4u);
-    EXPECT_EQ(m.beta.size(), 4u);
-    EXPECT_EQ(m.stepA.size(), 4u);
-    EXPECT_EQ(m.covar, nonlinearML::Matrix(4, std::vector<double>(4, 0.0)));
-    EXPECT_EQ(m.alpha, nonlinearML::Matrix(4, std::vector<double>(4, 0.0)));
-    EXPECT_EQ(m.rhsMatrix, nonlinearML::Matrix(4, std::vector<double>(1, 0.0)));
+    zentrimo::test::expectWorkStorageFor(m, 4);
 }
 
 TEST(fit4logistic, funcsEvaluatesTheModel) {

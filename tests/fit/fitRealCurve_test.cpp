@@ -4,7 +4,7 @@
 #include "fit/fit3exp.h"
 #include "fit/fit4logistic.h"
 #include "support/files.h"
-#include "support/streams.h"
+#include "support/modelErrors.h"
 
 #include <gtest/gtest.h>
 

@@ -79,6 +79,19 @@ void load(Model& model, const std::vector<double>& X, const std::vector<double>&
     model.initialParameters();
 }
 
+// The fitter's work storage as initialParameters leaves it for n fitted
+// parameters: every parameter fitted, the errors and the matrices zero.
+inline void expectWorkStorageFor(const nonlinearML& m, std::size_t n) {
+    EXPECT_EQ(m.fitMask, std::vector<bool>(n, true));
+    EXPECT_EQ(m.SigA, std::vector<double>(n, 0.0));
+    EXPECT_EQ(m.trialA.size(), n);
+    EXPECT_EQ(m.beta.size(), n);
+    EXPECT_EQ(m.stepA.size(), n);
+    EXPECT_EQ(m.covar, nonlinearML::Matrix(n, std::vector<double>(n, 0.0)));
+    EXPECT_EQ(m.alpha, nonlinearML::Matrix(n, std::vector<double>(n, 0.0)));
+    EXPECT_EQ(m.rhsMatrix, nonlinearML::Matrix(n, std::vector<double>(1, 0.0)));
+}
+
 // Compares model.dfuncs(x, a) with central differences of model.funcs, step
 // 1e-6 of each parameter's size: relative 1e-6 for the truncation error plus
 // the rounding of the model values, tight enough to catch a wrong sign,

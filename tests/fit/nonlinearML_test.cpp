@@ -1,7 +1,7 @@
 // The Levenberg-Marquardt fitter, driven through polynomial models whose
 // least-squares answers are known in closed form.
 #include "fit/nonlinearML.h"
-#include "support/streams.h"
+#include "support/modelErrors.h"
 #include "fitTestModels.h"
 
 #include <gtest/gtest.h>

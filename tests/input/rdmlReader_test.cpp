@@ -147,7 +147,8 @@ TEST(rdmlReader, eachSampleKnowsItsRunsGridAndItsPlaceInIt) {
     }
 }
 
-// Real exports: two 96-well plates, and a free-format run that names its wells.
+// Real exports (tests/data/rdml): two 96-well plates, a 384-well one, and a
+// free-format run that names its wells.
 TEST(rdmlReader, realExportsGiveTheirGrids) {
     const struct {
         const char* file;
@@ -157,7 +158,7 @@ TEST(rdmlReader, realExportsGiveTheirGrids) {
                  {"rdml/data_vermeulen_std_150000_150000.rdml", 16, 24}, {"rdml/stepone_std.rdml", 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        const Read r = read(zentrimo::test::readFile(zentrimo::test::sharedPath(c.file)));
+        const Read r = read(zentrimo::test::readFile(zentrimo::test::dataPath(c.file)));
         ASSERT_EQ(r.status, 0) << r.problem;
         ASSERT_FALSE(r.plate.samples.empty());
         for (const zentrimo::InstrumentSample& s : r.plate.samples) {

@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/process.h"
 #include "support/scratch.h"
+#include "support/sharedData.h"
 #include "support/tables.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,7 @@ std::vector<std::string> tidyColumn(const std::string& table, const std::string&
 class rdmlResults : public testing::TestWithParam<InputCase> {};
 
 TEST_P(rdmlResults, archiveIsValidRdmlThatReadsBackToTheSameResults) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     const InputCase& c = GetParam();
     Scratch space;
     const std::string input = zentrimo::test::dataPath(c.path).string();
@@ -169,6 +171,7 @@ TEST(rdmlResultsInExport, curvesTheSelectionLeftOutKeepTheirValues) {
 // A document whose elements carry a namespace prefix gets its new elements
 // in the same namespace: the schema still accepts it, and it reads back.
 TEST(rdmlResultsInExport, newElementsTakeTheDocumentsPrefix) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     Scratch space;
     std::string xml = documentOf(zentrimo::test::dataPath("rdml/experiment_OC_3.rdml"));
     xml = std::regex_replace(xml, std::regex("<(/?)([A-Za-z][A-Za-z0-9]*)([ >/])"), "<$1rdml:$2$3");

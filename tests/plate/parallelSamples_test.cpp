@@ -1,10 +1,13 @@
 // A plate analysed on several threads must give the same result text, the
-// same diagnostic lines and the same error lines, byte for byte, as on one.
+// same diagnostic lines and the same error lines, byte for byte, as on one;
+// and what a worker thread throws must reach the run's own thread.
 #include "analysis/Zentrimo.h"
 #include "support/files.h"
+#include "workerMemory.h"
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -80,6 +83,38 @@ TEST(parallelSamplesStop, equalCycleStopsAtTheSameSample) {
     // Four samples were recorded before the fifth stopped the run.
     EXPECT_EQ(parallel.progressCalls, 4u);
     EXPECT_EQ(parallel.errors, "Error found! Equal Cycle number found!\n");
+}
+
+// A worker thread whose sample throws (memory runs out) must not end the
+// process: the exception is thrown again on the run's thread, from the call
+// that runs the plate, and every thread is ended. Afterwards a run on several
+// threads gives the same output as on one.
+TEST(parallelSamplesFailure, workerExceptionReachesTheRunsThread) {
+    const std::string plate = zentrimo::test::readFile(zentrimo::test::dataPath("reps3.tsv"));
+    Zentrimo analyzer;
+    analyzer.hooks.jobs = 3;
+    std::ostringstream diagnostics, errors;
+    analyzer.setStreams(diagnostics, errors);
+    bool thrown = false;
+    int refused = 0;
+    {
+        const zentrimo::test::WorkersOutOfMemory outOfMemory;
+        try {
+            analyzer.plateAnalyze(plate, 0);
+        } catch (const std::bad_alloc&) {
+            thrown = true;
+        }
+        refused = outOfMemory.refused();
+    }
+    EXPECT_TRUE(thrown);
+    EXPECT_GT(refused, 0) << "no worker thread ran out of memory";
+
+    const RunOutput single = analyse(plate, 0, 1);
+    const RunOutput parallel = analyse(plate, 0, 3);
+    EXPECT_EQ(parallel.status, single.status);
+    EXPECT_EQ(parallel.result, single.result);
+    EXPECT_EQ(parallel.diagnostics, single.diagnostics);
+    EXPECT_EQ(parallel.errors, single.errors);
 }
 
 // Each worker analyzer works with the run's settings. One setting at a time

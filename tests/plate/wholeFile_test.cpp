@@ -2,7 +2,8 @@
 // replaced through a temporary and keeps its mode (and owner, as root); a file
 // that may not be written is refused and left as it was; a FIFO, a character
 // device or a descriptor name is written in place and stays what it is; and a
-// signal while the temporary exists removes it.
+// signal while the temporary exists removes it, as does a write or a rename of
+// the temporary that fails.
 #include "support/fifoReader.h"
 #include "support/files.h"
 #include "support/scratch.h"
@@ -12,10 +13,12 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,21 +29,16 @@ namespace fs = std::filesystem;
 using zentrimo::WholeFile;
 using zentrimo::writeWholeFile;
 using zentrimo::test::FifoReader;
+using zentrimo::test::modeOf;
 using zentrimo::test::readFile;
+using zentrimo::test::resultTemporaries;
+using zentrimo::test::runningAsRoot;
 using zentrimo::test::Scratch;
+using zentrimo::test::statusOf;
 using zentrimo::test::writeFile;
 using Lines = std::vector<std::string>;
 
 const std::string kText = "SampleNames:\tG_A_1\nCT:\t9.5\n";
-
-bool runningAsRoot() { return ::geteuid() == 0; }
-
-struct stat statusOf(const fs::path& path) {
-    struct stat status {};
-    ::lstat(path.c_str(), &status);
-    return status;
-}
-unsigned modeOf(const fs::path& path) { return statusOf(path).st_mode & 07777; }
 
 // ------------------------------------------------------ regular files
 
@@ -213,24 +211,15 @@ TEST(wholeFile, namedDescriptors) {
 
 // ------------------------------------------------ the temporary
 
-// Names in `dir` of the temporaries the writer makes.
-Lines temporaries(const fs::path& dir) {
-    Lines names;
-    for (const std::string& name : zentrimo::test::listing(dir)) {
-        if (name.rfind(".zentrimo-result.", 0) == 0) names.push_back(name);
-    }
-    return names;
-}
-
 TEST(wholeFile, temporaryLivesFromPrepareToWriteOrDiscard) {
     Scratch dir;
     writeFile(dir / "result.tsv", "earlier\n");
     {
         WholeFile file(dir / "result.tsv");
-        EXPECT_EQ(temporaries(dir.work()).size(), 1u);
+        EXPECT_EQ(resultTemporaries(dir.work()).size(), 1u);
         EXPECT_EQ(readFile(dir / "result.tsv"), "earlier\n");  // untouched until written
         file.discard();
-        EXPECT_TRUE(temporaries(dir.work()).empty());
+        EXPECT_TRUE(resultTemporaries(dir.work()).empty());
         EXPECT_FALSE(file.write(kText));
     }
     EXPECT_EQ(readFile(dir / "result.tsv"), "earlier\n");
@@ -243,6 +232,81 @@ TEST(wholeFile, temporaryLivesFromPrepareToWriteOrDiscard) {
     EXPECT_FALSE(file.write("again\n"));
     EXPECT_EQ(readFile(dir / "result.tsv"), kText);
     EXPECT_EQ(dir.listing(), Lines{"result.tsv"});
+}
+
+// Lowers the file size limit of this process for a scope (RLIMIT_FSIZE binds
+// root too): a write beyond it fails with EFBIG instead of ending the process
+// by SIGXFSZ. Pipes and devices are not bound by it.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        if (::getrlimit(RLIMIT_FSIZE, &previous_) != 0) return;
+        rlimit lowered = previous_;
+        lowered.rlim_cur = bytes;
+        set_ = ::setrlimit(RLIMIT_FSIZE, &lowered) == 0;
+    }
+    ~FileSizeLimit() {
+        if (set_) ::setrlimit(RLIMIT_FSIZE, &previous_);
+        std::signal(SIGXFSZ, previousHandler_);
+    }
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+    bool set() const { return set_; }
+
+private:
+    rlimit previous_{};
+    void (*previousHandler_)(int) = SIG_DFL;
+    bool set_ = false;
+};
+
+// A write that fails once the temporary exists (the file size limit stops it
+// after its first bytes): write() reports it, the temporary goes, and an
+// earlier result is kept as it was, the same file; a new target never
+// appears.
+TEST(wholeFile, failedWriteOfTheTemporaryRemovesItAndKeepsTheEarlierFile) {
+    for (const bool earlier : {true, false}) {
+        SCOPED_TRACE(earlier ? "earlier result" : "new target");
+        Scratch dir;
+        if (earlier) writeFile(dir / "result.tsv", "earlier\n");
+        const ino_t before = earlier ? statusOf(dir / "result.tsv").st_ino : 0;
+        bool written = true;
+        {
+            WholeFile file(dir / "result.tsv");
+            ASSERT_EQ(resultTemporaries(dir.work()).size(), 1u);
+            const FileSizeLimit limit(8);  // below the text's 27 bytes
+            ASSERT_TRUE(limit.set());
+            written = file.write(kText);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_TRUE(resultTemporaries(dir.work()).empty());
+        if (earlier) {
+            EXPECT_EQ(dir.listing(), Lines{"result.tsv"});
+            EXPECT_EQ(readFile(dir / "result.tsv"), "earlier\n");
+            EXPECT_EQ(statusOf(dir / "result.tsv").st_ino, before);
+        } else {
+            EXPECT_TRUE(dir.listing().empty());
+        }
+    }
+}
+
+// A rename that fails once the temporary is written: a folder with a file in
+// it took the target's name after the writer looked at it. write() reports
+// it, the temporary goes, and the folder stays as it is, its file included.
+TEST(wholeFile, failedRenameOfTheTemporaryRemovesItAndLeavesTheTargetAsItIs) {
+    Scratch dir;
+    writeFile(dir / "result.tsv", "earlier\n");
+    WholeFile file(dir / "result.tsv");
+    ASSERT_EQ(resultTemporaries(dir.work()).size(), 1u);
+    fs::remove(dir / "result.tsv");
+    writeFile(dir / "result.tsv" / "inside.txt", "earlier\n");
+
+    EXPECT_FALSE(file.write(kText));
+
+    EXPECT_TRUE(resultTemporaries(dir.work()).empty());
+    const std::map<std::string, std::string> expected = {{"result.tsv", "<dir>"},
+                                                         {"result.tsv/inside.txt", "earlier\n"}};
+    EXPECT_EQ(dir.snapshot(), expected);
 }
 
 // The signal arrives while two temporaries exist (a result and a plate table

@@ -11,6 +11,7 @@
 #include "support/process.h"
 #include "support/resultTable.h"
 #include "support/scratch.h"
+#include "support/sharedData.h"
 #include "support/tables.h"
 
 #include <gtest/gtest.h>
@@ -546,6 +547,7 @@ TEST(htmlReportPrint, printingOpensEveryCollapsedSection) {
 // plate: 300 samples of the high-throughput plate, in the browser's own DOM.
 TEST(htmlReportOverview, nothingAboveThePanelsIsCollapsedOnALargePlate) {
     if (!chromiumInstalled()) GTEST_SKIP() << "chromium is not installed; the report is not opened in a browser";
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     zentrimo::test::Scratch scratch;
     const std::string plate = zentrimo::test::readFile(zentrimo::test::sharedPath("data/htPCR.tsv"));
     ASSERT_FALSE(plate.empty());

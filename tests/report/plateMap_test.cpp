@@ -10,6 +10,7 @@
 #include "../output/finishedAnalyzer.h"
 #include "support/files.h"
 #include "support/scratch.h"
+#include "support/sharedData.h"
 
 #include "reportPage.h"
 #include "support/finishedRuns.h"
@@ -297,6 +298,7 @@ Written report(const zentrimo::test::fs::path& input) {
 }
 
 TEST(plateMapEndToEnd, exportsWithAGridDrawEveryWellOfIt) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     const struct {
         const char* file;
         std::size_t maps;
@@ -327,6 +329,7 @@ TEST(plateMapEndToEnd, exportsWithAGridDrawEveryWellOfIt) {
 }
 
 TEST(plateMapEndToEnd, aFreeFormatRunListsItsReactionsAndAPlateTableHasNoMap) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
     const Written free = report(zentrimo::test::sharedPath("rdml/stepone_std.rdml"));
     const std::string s = section(free.page);
     ASSERT_FALSE(s.empty());

@@ -1,8 +1,11 @@
 #include "files.h"
 
+#include <unistd.h>
+
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <system_error>
 
 namespace zentrimo::test {
 
@@ -11,6 +14,13 @@ fs::path zentrimoBinary() { return ZENTRIMO_BINARY; }
 fs::path dataPath(const std::string& relative) { return fs::path(ZENTRIMO_TEST_DATA_DIR) / relative; }
 
 fs::path sharedPath(const std::string& relative) { return fs::path(ZENTRIMO_SHARED_DIR) / relative; }
+
+std::string sharedDataMissing() {
+    std::error_code error;
+    if (fs::is_directory(ZENTRIMO_SHARED_DIR, error)) return "";
+    return "the shared data folder " + std::string(ZENTRIMO_SHARED_DIR) +
+           " is absent; it holds the full real plates this test reads";
+}
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -26,5 +36,15 @@ void writeFile(const fs::path& path, const std::string& bytes) {
 }
 
 void copyData(const std::string& relative, const fs::path& target) { writeFile(target, readFile(dataPath(relative))); }
+
+struct stat statusOf(const fs::path& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status;
+}
+
+unsigned modeOf(const fs::path& path) { return statusOf(path).st_mode & 07777; }
+
+bool runningAsRoot() { return ::geteuid() == 0; }
 
 }  // namespace zentrimo::test

@@ -68,4 +68,12 @@ std::map<std::string, std::string> snapshot(const fs::path& folder) {
     return files;
 }
 
+std::vector<std::string> resultTemporaries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const std::string& name : listing(folder)) {
+        if (name.rfind(".zentrimo-result.", 0) == 0) names.push_back(name);
+    }
+    return names;
+}
+
 }  // namespace zentrimo::test

@@ -51,6 +51,9 @@ private:
 // The same two views of any folder.
 std::vector<std::string> listing(const fs::path& folder);
 std::map<std::string, std::string> snapshot(const fs::path& folder);
+// Sorted names in `folder` of the temporaries the result writer makes
+// (.zentrimo-result.*), which must never outlive a run.
+std::vector<std::string> resultTemporaries(const fs::path& folder);
 
 }  // namespace zentrimo::test
 

@@ -20,11 +20,8 @@
 
 namespace zentrimo::report {
 
-using detail::detailsOpen;
-using detail::kMissing;
-using detail::kPlusMinus;
-using detail::scrollingList;
-using detail::withFullValues;
+// What the sections share (sectionText.h).
+using namespace detail;
 
 namespace {
 
@@ -108,8 +105,8 @@ void appendExpressionBasis(std::string& out, const Quantification& q) {
         }
         out += "</table></details>\n";
     }
-    detail::appendFlagTable(out, q.rows, kQuantFlags, detail::FlagWords<QuantFlag>{quantFlagName, quantFlagRule},
-                            "Flags of the relative quantities", " row", " rows", "Rows");
+    appendFlagTable(out, q.rows, kQuantFlags, FlagWords<QuantFlag>{quantFlagName, quantFlagRule},
+                    "Flags of the relative quantities", " row", " rows", "Rows");
 }
 
 void appendExpressionTable(std::string& out, const std::vector<const QuantRow*>& rows) {
@@ -260,8 +257,8 @@ void appendStandardCurves(std::string& out, const QuantRun& run) {
            "standard's mean CT a dot at its quantity, the fitted line over the standards' range, each unknown an "
            "open circle at the quantity read from the curve. The curve's efficiency is 10^(-1/slope) - 1, the "
            "analysis's is the target's own from its amplification curves.</p>\n";
-    detail::appendFlagTable(out, run.curves, kCurveFlags, detail::FlagWords<CurveFlag>{curveFlagName, curveFlagRule},
-                            "Flags of the curves", " curve", " curves", "Curves");
+    appendFlagTable(out, run.curves, kCurveFlags, FlagWords<CurveFlag>{curveFlagName, curveFlagRule},
+                    "Flags of the curves", " curve", " curves", "Curves");
 
     for (std::size_t k = 0; k < run.curves.size(); ++k) {
         const StandardCurve& curve = run.curves[k];

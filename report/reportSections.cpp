@@ -31,11 +31,8 @@ std::string withFullValues(const std::string& readable, const std::string& full)
 
 }  // namespace detail
 
-using detail::detailsOpen;
-using detail::kMissing;
-using detail::kPlusMinus;
-using detail::scrollingList;
-using detail::withFullValues;
+// What the sections share (sectionText.h).
+using namespace detail;
 
 namespace {
 
@@ -183,8 +180,8 @@ void appendRecordRows(std::string& out, const std::vector<Record>& records) {
 
 // Per flag: how many samples carry it and its rule.
 void appendFlagLegend(std::string& out, const ReportResults& results) {
-    detail::appendFlagTable(out, results.samples, kQualityFlags, detail::FlagWords<QualityFlag>{flagName, flagRule},
-                            "Quality flags", " sample", " samples", "Samples");
+    appendFlagTable(out, results.samples, kQualityFlags, FlagWords<QualityFlag>{flagName, flagRule},
+                    "Quality flags", " sample", " samples", "Samples");
 }
 
 }  // namespace

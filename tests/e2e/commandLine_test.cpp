@@ -230,66 +230,6 @@ TEST_F(e2eEqualCycle, byColumnWritesGeneTitlesOnly) {
 
 // ---------------------------------------------------------------------------
 
-const char* const kHelpLines[] = {
-    "--------------------------------------------------------------------------------",
-    "Zentrimo is a tool for analyze Real-time PCR data. It calculate the \"Efficiency\" and \"CT\" values for "
-    "PCR samples from raw data without the need of standard curve.",
-    "",
-    "Reference for the algorithm: ",
-    nullptr,  // a tab and a one-line description of the method, free wording
-    "",
-    "How to use Zentrimo.exe?",
-    "\tParameters for Zentrimo:",
-    "\t\t<iFN>:\t\t\tInput file's name, default file is \"inputFile.txt\";",
-    "\t\t<iD>:\t\t\tInput file's direction, \"1\" by row, otherwise by column, default is by column (not 1);",
-    "\t\t<oFN>:\t\t\tOutput file's name, default file is \"outputFile.txt\";",
-    "\t\t<oD>:\t\t\tOutput file's direction, \"1\" by row, otherwise by column, default is by column (not 1);",
-    "\t\t<MAX_EXP3_FP>:\t\t\tThe Max P-value of the efficiency, default value = 0.05;",
-    "\t\t<MAX_EFF>:\t\tThe Max Efficiency, default value = 1.5;",
-    "\t\t<MIN_EFF>:\t\tThe Min Efficiency, default value = 0.5;",
-    "\t\t<MAX_EP_Size>:\t\tThe Max Exponential phase size, default value = 11;",
-    "",
-    "\tCommand line for Zentrimo:",
-    "\t\tFull version: Zentrimo <iFN> <iD> <oFN> <oD> <MAX_FP> <MAX_EFF> <MIN_EFF> <MAX_EP_Size>",
-    "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt 1 0.05 1.5 0.5 10",
-    "\t\t\tNote:\tInput file by column, output file by row, 0.05 for Max P-value, 1.5 for Max Efficiency, 0.5 "
-    "for Min Efficiency, and 10 cycles for Exponential phase.",
-    "\t\t7 parameters: Zentrimo <iFN> <iD> <oFN> <oD> <MAX_FP> <MAX_EFF> <MIN_EFF>",
-    "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt 1 0.05 1.5 0.5",
-    "\t\t\tNote:\tInput file by column, output file by row, 0.05 for Max P-value, 1.5 for Max Efficiency, and 0.5 "
-    "for Min Efficiency.",
-    "\t\t6 parameters: Zentrimo <iFN> <iD> <oFN> <oD> <MAX_FP> <MAX_EFF>",
-    "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt 1 0.05 1.5",
-    "\t\t\tNote:\tInput file by column, output file by row, 0.05 for Max P-value, 1.5 for Max Efficiency, and "
-    "default value for Min Efficiency.",
-    "\t\t5 parameters: Zentrimo <iFN> <iD> <oFN> <oD> <MAX_FP>",
-    "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt 1 0.05",
-    "\t\t\tNote:\tInput file by column, output file by row, 0.05 for Max P-value, default value for Max "
-    "Efficiency, and Min Efficiency.",
-    "\t\t4 parameters: Zentrimo <iFN> <iD> <oFN> <oD>",
-    "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt 1",
-    "\t\t\tNote:\tInput file by column, output file by row, default value for Max P-value, Max Efficiency, and "
-    "Min Efficiency.",
-    "\t\t3 parameters: Zentrimo <iFN> <iD> <oFN>",
-    "\t\t\tExample:\tZentrimo inputFile.txt 0 outputFile.txt",
-    "\t\t\tNote:\tInput file by column, output file by default setting, default value for Max P-value, Max "
-    "Efficiency, and Min Efficiency.",
-    "\t\t2 parameters: Zentrimo <iFN> <oFN>",
-    "\t\t\tExample:\tZentrimo inputFile.txt outputFile.txt",
-    "\t\t\tNote:\tInput file by default setting, output file by default setting, default value for Max P-value, "
-    "Max Efficiency, and Min Efficiency.",
-    "\t\t1 parameter: Zentrimo <iFN>",
-    "\t\t\tExample:\tZentrimo inputFile.txt",
-    "\t\t\tNote:\tInput file by default setting, use default output file by default setting, default value for "
-    "Max P-value, Max Efficiency, and Min Efficiency.",
-    "\t\tNon parameter: Zentrimo",
-    "\t\t\tExample:\tZentrimo",
-    "\t\t\tNote:\tUse default input file by default setting, use default output file by default setting, default "
-    "value for Max P-value, Max Efficiency, and Min Efficiency.",
-    "",
-    "--------------------------------------------------------------------------------",
-};
-
 TEST(e2eHelp, printsTheHelpTextAndTouchesNoFile) {
     Scratch space;
     // A default input file is present: the help must not analyse it.
@@ -314,10 +254,19 @@ TEST(e2eHelp, printsTheHelpTextAndTouchesNoFile) {
         }
         return all;
     }();
+    // The help as it stands in tests/data/positionalHelp.txt, but for its
+    // line 5, whose wording is free.
+    const std::string expected = readFile(dataPath("positionalHelp.txt"));
+    std::vector<std::string> expectedLines;
+    for (std::string::size_type start = 0, end; (end = expected.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+        expectedLines.push_back(expected.substr(start, end - start));
+    }
+    ASSERT_EQ(expectedLines.size(), 47u);
     ASSERT_EQ(outLines.size(), 47u);
     for (std::size_t k = 0; k < 47; ++k) {
-        if (kHelpLines[k] != nullptr) {
-            EXPECT_EQ(outLines[k], kHelpLines[k]) << "help line " << k + 1;
+        if (k != 4) {
+            EXPECT_EQ(outLines[k], expectedLines[k]) << "help line " << k + 1;
         }
     }
     // Line 5: a tab, then one line of description.

@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
 std::string inputLabel(const FileJob& job) { return job.input == "-" ? "standard input" : job.input; }
 std::string outputLabel(const FileJob& job) { return job.toStandardOutput ? "standard output" : job.output; }
 
@@ -191,7 +190,7 @@ int runJob(const JobContext& context, const FileJob& job) {
     if (!input.problem.empty()) return refuseInput(messages, progress, input.problem, input.problemExit);
     sayInputNotes(input, messages);
     if (options.dumpTable && !context.files.writeWhole(*options.dumpTable, input.text)) {
-        return refuseInput(messages, progress, "plate table '" + *options.dumpTable + "' cannot be written",
+        return refuseInput(messages, progress, "plate table " + inQuotes(*options.dumpTable) + " cannot be written",
                            exitStatus(kOutputFailed));
     }
     FinishedRun run = analyzePlate(std::move(input), request, messages);

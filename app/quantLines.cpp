@@ -34,7 +34,7 @@ int writeQuantTable(const std::string& file, bool hasContent, const std::string&
                     const std::function<std::string()>& text, int status, RunFiles& files, std::ostream& errors) {
     if (file.empty() || !hasContent) return status;
     if (files.writeWhole(file, text())) return status;
-    programLine(errors, what + " '" + file + "' cannot be written");
+    programLine(errors, what + " " + inQuotes(file) + " cannot be written");
     return kOutputFailed;
 }
 

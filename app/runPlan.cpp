@@ -1,5 +1,6 @@
 #include "app/runPlan.h"
 
+#include "pipeline/runMessages.h"
 #include "platform/wholeFile.h"
 
 #include <filesystem>
@@ -24,7 +25,6 @@ fs::path fileKey(const std::string& name) {
     return error ? absolute.lexically_normal() : resolved;
 }
 
-std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
 
 // The directory a result file is written into must exist beforehand.
 std::string directoryProblem(const fs::path& directory) {

@@ -20,17 +20,13 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 namespace zentrimo {
 
-struct FinishedRun {
-    FinishedRun() = default;
-    FinishedRun(FinishedRun&& other) noexcept;
-    FinishedRun& operator=(FinishedRun&& other) noexcept;
-    FinishedRun(const FinishedRun&) = delete;
-    FinishedRun& operator=(const FinishedRun&) = delete;
-    ~FinishedRun() = default;
-
+// What a finished run holds, as plain members; FinishedRun adds the one
+// thing a default move cannot do, pointing the view back at its new owner.
+struct FinishedRunData {
     // The five analysis settings the run used, and how the plate was read
     // (iDirection 1: samples by row) and how its table is written
     // (oDirection 1: one sample per line).
@@ -59,6 +55,19 @@ struct FinishedRun {
     // input's name) and its exit status; nothing was analysed.
     std::string problem;
     int problemExit = 0;
+};
+
+struct FinishedRun : FinishedRunData {
+    FinishedRun() = default;
+    FinishedRun(FinishedRun&& other) noexcept : FinishedRunData(std::move(other)) { view.run = this; }
+    FinishedRun& operator=(FinishedRun&& other) noexcept {
+        FinishedRunData::operator=(std::move(other));
+        view.run = this;
+        return *this;
+    }
+    FinishedRun(const FinishedRun&) = delete;
+    FinishedRun& operator=(const FinishedRun&) = delete;
+    ~FinishedRun() = default;
 
     // Whether the run stopped before its first sample: it has no result to
     // give.

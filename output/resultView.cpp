@@ -76,34 +76,6 @@ const AnalysisSettings& ResultView::settings() const { return run->settings; }
 int ResultView::status() const { return run->status; }
 const PlateResults& ResultView::results() const { return run->results; }
 
-FinishedRun::FinishedRun(FinishedRun&& other) noexcept { *this = std::move(other); }
-
-FinishedRun& FinishedRun::operator=(FinishedRun&& other) noexcept {
-    settings = other.settings;
-    iDirection = other.iDirection;
-    oDirection = other.oDirection;
-    status = other.status;
-    lastSample = other.lastSample;
-    results = std::move(other.results);
-    origins = std::move(other.origins);
-    rdmlDocument = std::move(other.rdmlDocument);
-    // The samples' pointers lead into the results' and origins' elements,
-    // which a move of their vectors leaves where they are; only the view's
-    // own way back to its run changes.
-    view = std::move(other.view);
-    view.run = this;
-    quant = std::move(other.quant);
-    problem = std::move(other.problem);
-    problemExit = other.problemExit;
-    return *this;
-}
-
-const char* recordOutputFailure(FinishedRun& run) {
-    run.status = kOutputFailed;
-    run.results.errorMessages.push_back("Open output file failed!\n");
-    return "Error found! Open output file failed!";
-}
-
 void viewRun(FinishedRun& run) {
     static const SampleOrigin kNoOrigin;
     const PlateResults& analyzer = run.results;

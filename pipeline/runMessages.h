@@ -13,6 +13,9 @@
 
 namespace zentrimo {
 
+// A file's or a name's text as lines quote it: 'text'.
+inline std::string inQuotes(const std::string& text) { return "'" + text + "'"; }
+
 // "zentrimo: " and the text, as one line on `out`.
 void programLine(std::ostream& out, const std::string& text);
 

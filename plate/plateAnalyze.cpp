@@ -15,22 +15,6 @@
 
 using namespace zentrimo;
 
-namespace {
-
-// Instruments on Windows end lines with CR LF; the pair reads as one line end,
-// as a text-mode read would give it. A CR elsewhere is kept.
-std::string dropCarriageReturnsBeforeLineFeeds(const std::string& raw) {
-    std::string text;
-    text.reserve(raw.size());
-    for (std::size_t i = 0; i < raw.size(); ++i) {
-        if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-        text += raw[i];
-    }
-    return text;
-}
-
-}  // namespace
-
 Zentrimo::SampleSource::SampleSource(const Table& table, bool byRow) : table_(&table), byRow_(byRow) {
     // Data cells of a sample: lines below the header (by column) or cells
     // right of the name (by row); every row of the table is as long as the header.
@@ -102,12 +86,7 @@ int Zentrimo::plateAnalyze(std::istream& inputFile, int iDirection) {
     if (!inputFile) return stopRun(kInputOpenFailed, "Open input file failed!\n", "Error found! Open input file failed!");
 
     std::string raw((std::istreambuf_iterator<char>(inputFile)), std::istreambuf_iterator<char>());
-    if (raw.empty()) {
-        return stopRun(kInputEmpty, "No data found in input file!\n", "Error found! No data found in input file!");
-    }
-    const std::size_t nul = raw.find('\0');
-    if (nul != std::string::npos) raw.resize(nul);
-    return plateAnalyze(dropCarriageReturnsBeforeLineFeeds(raw), iDirection);
+    return plateAnalyzeBytes(std::move(raw), iDirection);
 }
 
 int Zentrimo::plateAnalyzeBytes(std::string raw, int iDirection) {
@@ -116,7 +95,9 @@ int Zentrimo::plateAnalyzeBytes(std::string raw, int iDirection) {
     }
     const std::size_t nul = raw.find('\0');
     if (nul != std::string::npos) raw.resize(nul);
-    // CR LF to LF in place: the kept bytes move down over the dropped ones.
+    // Instruments on Windows end lines with CR LF; the pair reads as one line
+    // end, as a text-mode read would give it, and a CR elsewhere is kept. In
+    // place: the kept bytes move down over the dropped ones.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < raw.size(); ++i) {
         if (raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;

@@ -18,7 +18,7 @@
 set(ZENTRIMO_MUSL_DIR /usr/share/emscripten/system/lib/libc/musl CACHE PATH
   "musl's source tree: the fits' math is compiled from its src/math (scripts/install-deps.sh installs Debian's emscripten, which holds it)")
 
-set(portableMathPins ${PROJECT_SOURCE_DIR}/fit/portableMath/musl.sha256)
+set(portableMathPins ${PROJECT_SOURCE_DIR}/src/fit/fit/portableMath/musl.sha256)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${portableMathPins})
 file(STRINGS ${portableMathPins} pinLines)
 set(portableMathSources)
@@ -67,7 +67,7 @@ if(quoted EQUAL -1)
 endif()
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/NOTICES)
 
-set(portableMathShim ${PROJECT_SOURCE_DIR}/fit/portableMath/shim)
+set(portableMathShim ${PROJECT_SOURCE_DIR}/src/fit/fit/portableMath/shim)
 add_library(zentrimo_portable_math OBJECT ${portableMathSources})
 target_link_libraries(zentrimo_portable_math PRIVATE zentrimo_flags)
 # Quote includes only (-iquote): "libm.h" and "fp_arch.h" from musl's files

@@ -13,7 +13,6 @@
 #include "output/resultCells.h"
 #include "output/runOutcome.h"
 #include "output/tidyResults.h"
-#include "plate/plateTable.h"
 
 #include "namedRunFixture.h"
 

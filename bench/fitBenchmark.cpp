@@ -2,10 +2,10 @@
 // bundled boggy plate): one logistic fit, one exponential fit of 8 readings,
 // the window scan of one sample and the whole analysis of one sample.
 #include "analysis/Zentrimo.h"
+#include "base/numberText.h"
 #include "fit/fit3exp.h"
 #include "fit/fit4logistic.h"
 #include "plate/plateTable.h"
-#include "base/numberText.h"
 
 #include <benchmark/benchmark.h>
 

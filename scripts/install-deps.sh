@@ -18,7 +18,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # needs Debian's acorn module found through NODE_PATH=/usr/share/nodejs
 # (node-acorn, also a dependency, named as the build relies on its place).
 # npm: installs the browser test's puppeteer-core (web/test/package-lock.json).
-packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev
+# clang-format: the layout check of the C++ sources (scripts/check-format.sh).
+packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev clang-format
   libfast-float-dev libfmt-dev libboost-math-dev zlib1g-dev chromium man-db libxml2-utils
   emscripten node-acorn npm)
 

@@ -13,8 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <limits>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -68,7 +68,7 @@ TEST_P(analyzerBadCurves, EndsInARecordedFailure) {
     ASSERT_EQ(z.errorMessages.size(), 1u);
     const std::string prefix = std::string("Sample#1:") + c.name;
     EXPECT_EQ(z.errorMessages[0], prefix + (result == 10003 ? ", Exponential phase fit failed!\n"
-                                                             : ", No Exponential window found!\n"));
+                                                            : ", No Exponential window found!\n"));
     const std::string line = result == 10003 ? "Error found! No Exponential phase found!\n"
                                              : "Error found! No Exponential window found!\n";
     ASSERT_GE(err.size(), line.size());
@@ -92,7 +92,7 @@ bool readColumn(const std::string& path, int column, std::vector<double>& x, std
     std::ifstream in(path);
     if (!in) return false;
     std::string line;
-    std::getline(in, line); // header
+    std::getline(in, line);  // header
     while (std::getline(in, line)) {
         std::vector<std::string> cells;
         std::stringstream row(line);

@@ -50,8 +50,8 @@ inline double handSizeFactor(int n) {
 // Running sums of a scan, in the order the windows were added.
 struct WindowTally {
     int accepted = 0;
-    int fitted = 0;       // windows that reached the fit
-    int noStart = 0;      // windows refused by the model's starting parameters
+    int fitted = 0;   // windows that reached the fit
+    int noStart = 0;  // windows refused by the model's starting parameters
     double weightedEfficiency = 0.0;
     double efficiencySum = 0.0;
     double efficiencySumSq = 0.0;
@@ -62,7 +62,7 @@ struct WindowTally {
     double weightSumSq = 0.0;
     double minEff = std::numeric_limits<double>::infinity();
     double maxEff = 0.0;
-    std::vector<std::vector<int>> windows; // every window visited, in order
+    std::vector<std::vector<int>> windows;  // every window visited, in order
 };
 
 struct Limits {

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <sstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,12 +106,12 @@ TEST(sampleAnalyze, CurveConstantsAsDerivedInTheHeader) {
 
 struct PhaseCase {
     const char* name;
-    double cpSpe;       // CP(SDM) is 20.148, so the upper end is cycle 20 (index 19)
-    double cap;         // maxExpPhaseSize
-    int start;          // expected expPhaseStart
-    int end;            // expected expPhaseEnd
-    int points;         // expected expPhasePoints
-    int possible;       // expected possibleWindows
+    double cpSpe;  // CP(SDM) is 20.148, so the upper end is cycle 20 (index 19)
+    double cap;    // maxExpPhaseSize
+    int start;     // expected expPhaseStart
+    int end;       // expected expPhaseEnd
+    int points;    // expected expPhasePoints
+    int possible;  // expected possibleWindows
     int result;
 };
 
@@ -169,7 +169,7 @@ TEST(sampleAnalyze, LowerEndIsFirstReadingWhenNoEarlierReadingLiesBelowCpSpe) {
     Zentrimo z;
     prepareOnCurve(z, 13.2, cycles(16, 25));
     acceptEverything(z);
-    z.expPhaseStart = 3; // left over from an earlier sample
+    z.expPhaseStart = 3;  // left over from an earlier sample
     const Outcome run = analyze(z);
     EXPECT_EQ(run.result, 0);
     EXPECT_EQ(z.expPhaseStart, 0);
@@ -197,8 +197,8 @@ TEST(sampleAnalyze, SdmEqualToLastReadingMakesTheLastReadingTheUpperEnd) {
 
 struct NearestCase {
     const char* name;
-    double below; // distance of the reading below the crossing
-    double above; // distance of the reading above it
+    double below;  // distance of the reading below the crossing
+    double above;  // distance of the reading above it
     bool laterWins;
 };
 
@@ -267,7 +267,7 @@ struct FailureCase {
     std::vector<double> a;
     double sigA0;
     std::vector<double> x;
-    int entryCode;           // errorCode when the analysis starts
+    int entryCode;  // errorCode when the analysis starts
     double maxPValue;
     int result;
     std::string modelLines;  // lines of the logistic evaluations before the analyzer's own
@@ -308,18 +308,13 @@ INSTANTIATE_TEST_SUITE_P(
         // -25 * 0 = -0, which passes the CP(SPE) test.
         FailureCase{"sdmBelowZero", {0.0, 1.0, -25.0, -8.0}, 1e-320, cycles(1, 40), 0, 0.05, 10003, ""},
         // Slope -2: (b + 1)(b + 2) = 0, the second-derivative maximum fails with -44.
-        FailureCase{"sdmDividesByZero", {0.2, 1.0, 25.0, -2.0}, noiseForSpe({0.2, 1.0, 25.0, -2.0}, 5.0),
-                    cycles(1, 40), 0, 0.05, 10003,
-                    "Error found! Divided by Zero during solving X_SDM for Logistic, 4 parameters euqation!\n"},
+        FailureCase{"sdmDividesByZero", {0.2, 1.0, 25.0, -2.0}, noiseForSpe({0.2, 1.0, 25.0, -2.0}, 5.0), cycles(1, 40), 0, 0.05, 10003, "Error found! Divided by Zero during solving X_SDM for Logistic, 4 parameters euqation!\n"},
         // Slope -1.5: the base of the power is negative, -45.
-        FailureCase{"sdmUnsolvable", {0.2, 1.0, 25.0, -1.5}, noiseForSpe({0.2, 1.0, 25.0, -1.5}, 5.0),
-                    cycles(1, 40), 0, 0.05, 10003,
-                    "Error found! Unsolvable X_SDM for Logistic, 4 parameters euqation!\n"},
+        FailureCase{"sdmUnsolvable", {0.2, 1.0, 25.0, -1.5}, noiseForSpe({0.2, 1.0, 25.0, -1.5}, 5.0), cycles(1, 40), 0, 0.05, 10003, "Error found! Unsolvable X_SDM for Logistic, 4 parameters euqation!\n"},
         // CP(SPE) 18.2: readings 18 to 20, three points.
         FailureCase{"phaseOfThreePoints", kCurve, noiseForSpe(kCurve, 18.2), cycles(1, 40), 0, 0.05, 10003, ""},
         // Only the first reading (cycle 20) lies below CP(SDM).
-        FailureCase{"onlyFirstReadingBelowSdm", kCurve, kSpe13,
-                    {20.0, 20.5, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 0, 0.05, 10003, ""},
+        FailureCase{"onlyFirstReadingBelowSdm", kCurve, kSpe13, {20.0, 20.5, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 0, 0.05, 10003, ""},
         // A failure code left by the plate driver's own evaluations.
         FailureCase{"negativeCodeOnEntry", kCurve, kSpe13, cycles(1, 40), -45, 0.05, 10003, ""},
         // No p-value lies below 0.
@@ -461,7 +456,7 @@ TEST(sampleAnalyze, MaxEffFoundStartsAtZeroForEverySample) {
     prepare(z, a, noiseForSpe(a, 1.2), x, y);
     z.minEfficiency = -1.0;
     z.maxEfficiency = -0.1;
-    z.maxEffFound = 0.9; // left over from an earlier sample
+    z.maxEffFound = 0.9;  // left over from an earlier sample
     z.minEffFound = -0.9;
     const Outcome run = analyze(z);
     ASSERT_EQ(run.result, 0);

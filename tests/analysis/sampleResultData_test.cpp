@@ -15,7 +15,7 @@ constexpr double kMissing = -10004.0;
 // A sample whose analysis left distinct values in every field, so that a value
 // in the wrong place of the row shows.
 void setSampleFields(Zentrimo& z) {
-    z.A = {0.2, 1.5, 25.0, -8.0};     // Y0, a, X0, b
+    z.A = {0.2, 1.5, 25.0, -8.0};  // Y0, a, X0, b
     z.SigA = {0.003, 0.04, 0.05, 0.06};
     z.pValueF = 1e-10;
     z.Y_SDM = 0.35;
@@ -74,18 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
     sampleResultData, sampleResultDataRow,
     testing::Values(
         // Values 0 to 3 are a, b, X0, Y0: A[1], A[3], A[2], A[0].
-        RowCase{"analysed", 0,
-                {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 0.35, 13.25, 20.125, 0.27, 13, 20, 8, 150, 0.0004, 0.0001, 0.85,
-                 0.02, 17.5},
-                {0.85, 0.85 * 0.85, 1.0, 17.5, 306.25, 1.0}},
-        RowCase{"noWindow", 10002,
-                {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 0.35, 13.25, 20.125, 0.27, 10002, 10002, 10002, 10002, 10002,
-                 10002, 10002, 10002, 17.5},
-                {kMissing, kMissing, kMissing, 17.5, 306.25, 1.0}},
-        RowCase{"noPhase", 10003,
-                {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 10003, 13.25, 10003, 10003, 10003, 10003, 10003, 10003, 10003,
-                 10003, 10003, 10003, 10003},
-                std::vector<double>(6, kMissing)},
+        RowCase{"analysed", 0, {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 0.35, 13.25, 20.125, 0.27, 13, 20, 8, 150, 0.0004, 0.0001, 0.85, 0.02, 17.5}, {0.85, 0.85 * 0.85, 1.0, 17.5, 306.25, 1.0}},
+        RowCase{"noWindow", 10002, {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 0.35, 13.25, 20.125, 0.27, 10002, 10002, 10002, 10002, 10002, 10002, 10002, 10002, 17.5}, {kMissing, kMissing, kMissing, 17.5, 306.25, 1.0}},
+        RowCase{"noPhase", 10003, {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 10003, 13.25, 10003, 10003, 10003, 10003, 10003, 10003, 10003, 10003, 10003, 10003, 10003}, std::vector<double>(6, kMissing)},
         RowCase{"logisticFailed", -100007, std::vector<double>(19, -100007.0), std::vector<double>(6, kMissing)}),
     [](const testing::TestParamInfo<RowCase>& info) { return info.param.name; });
 

@@ -56,7 +56,7 @@ struct CountCase {
     int start;
     int end;
     int n;
-    int windows; // M! / (n! (M - n)!) with M = end - start + 1
+    int windows;  // M! / (n! (M - n)!) with M = end - start + 1
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -177,8 +177,8 @@ struct WeightCase {
     const char* name;
     int n;
     std::vector<double> y;
-    bool fullSignificance; // p below 0.001
-    double sizeFactor;     // |0.5 / (n - 6.5)|
+    bool fullSignificance;  // p below 0.001
+    double sizeFactor;      // |0.5 / (n - 6.5)|
 };
 
 // Names the case in test listings instead of dumping its bytes.
@@ -244,7 +244,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 // --- Acceptance limits -------------------------------------------------------------
 
-enum class Bound { pAtMax, pJustBelowMax, eAtMin, eJustBelowMin, eAtMax, eJustAboveMax };
+enum class Bound { pAtMax,
+                   pJustBelowMax,
+                   eAtMin,
+                   eJustBelowMin,
+                   eAtMax,
+                   eJustAboveMax };
 
 struct LimitCase {
     const char* name;

@@ -78,10 +78,8 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"None", {}, false, defaults()},
         ArgumentCase{"One", firstOf(1), false, make("in.tsv", 0, "outputfile.txt", 0, 0.05, 1.5, 0.5, 8, 1)},
         ArgumentCase{"HelpAlone", {"/?"}, true, defaults()},
-        ArgumentCase{"HelpWithAnotherValueIsAFileName", {"/?", "out.tsv"}, false,
-                     make("/?", 0, "out.tsv", 0, 0.05, 1.5, 0.5, 8, 1)},
-        ArgumentCase{"HelpWithTwoOtherValues", {"/?", "1", "out.tsv"}, false,
-                     make("/?", 1, "out.tsv", 0, 0.05, 1.5, 0.5, 8, 1)},
+        ArgumentCase{"HelpWithAnotherValueIsAFileName", {"/?", "out.tsv"}, false, make("/?", 0, "out.tsv", 0, 0.05, 1.5, 0.5, 8, 1)},
+        ArgumentCase{"HelpWithTwoOtherValues", {"/?", "1", "out.tsv"}, false, make("/?", 1, "out.tsv", 0, 0.05, 1.5, 0.5, 8, 1)},
         ArgumentCase{"OtherHelpSpellingsAreFileNames", {"/h"}, false, make("/h", 0, "outputfile.txt", 0, 0.05, 1.5, 0.5, 8, 1)},
         // Two values: the second is the output file, not a direction.
         ArgumentCase{"Two", {"in.tsv", "1"}, false, make("in.tsv", 0, "1", 0, 0.05, 1.5, 0.5, 8, 1)},
@@ -120,9 +118,24 @@ TEST(commandLine, NumbersAreReadAsLeadingDecimalNumbers) {
         double number;
     };
     const Case cases[] = {
-        {"0.1", 0.1},    {"abc", 0.0},    {"0.1xyz", 0.1}, {"  0.25", 0.25}, {"-0.5", -0.5}, {"+2", 2.0},
-        {"1e-2", 0.01},  {"1.5E1", 15.0}, {"1e", 1.0},     {".5", 0.5},      {"5.", 5.0},    {"1,5", 1.0},
-        {"nan", 0.0},    {"inf", 0.0},    {"0x10", 0.0},   {"", 0.0},        {"-", 0.0},     {"1e400", HUGE_VAL},
+        {"0.1", 0.1},
+        {"abc", 0.0},
+        {"0.1xyz", 0.1},
+        {"  0.25", 0.25},
+        {"-0.5", -0.5},
+        {"+2", 2.0},
+        {"1e-2", 0.01},
+        {"1.5E1", 15.0},
+        {"1e", 1.0},
+        {".5", 0.5},
+        {"5.", 5.0},
+        {"1,5", 1.0},
+        {"nan", 0.0},
+        {"inf", 0.0},
+        {"0x10", 0.0},
+        {"", 0.0},
+        {"-", 0.0},
+        {"1e400", HUGE_VAL},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("\"") + c.value + "\"");
@@ -201,9 +214,27 @@ TEST(commandLine, ExitStatusTable) {
         int exit;
     };
     const Case cases[] = {
-        {0, 0},       {10002, 2},   {10003, 3},   {-100007, 7}, {-8, 8},      {-10001, 9},  {-10003, 13},
-        {-10004, 14}, {-10005, 15}, {-10006, 16}, {-10007, 17}, {21, 1},      {1, 1},       {-1, 1},
-        {40, 1},      {-21, 1},     {-100008, 1}, {10004, 1},   {2, 1},       {-10002, 1},  {256, 1},
+        {0, 0},
+        {10002, 2},
+        {10003, 3},
+        {-100007, 7},
+        {-8, 8},
+        {-10001, 9},
+        {-10003, 13},
+        {-10004, 14},
+        {-10005, 15},
+        {-10006, 16},
+        {-10007, 17},
+        {21, 1},
+        {1, 1},
+        {-1, 1},
+        {40, 1},
+        {-21, 1},
+        {-100008, 1},
+        {10004, 1},
+        {2, 1},
+        {-10002, 1},
+        {256, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);

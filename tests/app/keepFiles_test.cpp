@@ -71,8 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"dotSlash", {"a.tsv", "./a.tsv"}, "the result './a.tsv' would replace the input 'a.tsv'"},
         RefusalCase{"dotDot", {"a.tsv", "sub/../a.tsv"}, "the result 'sub/../a.tsv' would replace the input 'a.tsv'"},
         RefusalCase{"linkToInput", {"a.tsv", "link.tsv"}, "the result 'link.tsv' would replace the input 'a.tsv'"},
-        RefusalCase{"inputThroughLink", {"link.tsv", "0", "a.tsv", "1"},
-                    "the result 'a.tsv' would replace the input 'link.tsv'"},
+        RefusalCase{"inputThroughLink", {"link.tsv", "0", "a.tsv", "1"}, "the result 'a.tsv' would replace the input 'link.tsv'"},
         // `zentrimo *.tsv` over two, three and four plates: the output value
         // is the second, third or third plate.
         RefusalCase{"twoPlates", {"a.tsv", "b.tsv"}, "'b.tsv' exists and is not a Zentrimo result"},
@@ -172,25 +171,16 @@ TEST_P(cliNamedStopped, earlierResultAndReportStayAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(
     inputs, cliNamedStopped,
     testing::Values(
-        StoppedCase{"missing", {"--report", "rep.html", "-o", "result.tsv", "missing.tsv"}, 14,
-                    "zentrimo: missing.tsv: cannot be opened\n"},
-        StoppedCase{"directory", {"-q", "-o", "result.tsv", "sub"}, 14,
-                    "zentrimo: sub: cannot be opened (a directory)\n"},
-        StoppedCase{"empty", {"--report", "rep.html", "-o", "result.tsv", "empty.tsv"}, 15,
-                    "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
-        StoppedCase{"headerOnly", {"-q", "-o", "result.tsv", "header.tsv"}, 8,
-                    "zentrimo: header.tsv: no data in the table (status -8); nothing written\n"},
+        StoppedCase{"missing", {"--report", "rep.html", "-o", "result.tsv", "missing.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"},
+        StoppedCase{"directory", {"-q", "-o", "result.tsv", "sub"}, 14, "zentrimo: sub: cannot be opened (a directory)\n"},
+        StoppedCase{"empty", {"--report", "rep.html", "-o", "result.tsv", "empty.tsv"}, 15, "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
+        StoppedCase{"headerOnly", {"-q", "-o", "result.tsv", "header.tsv"}, 8, "zentrimo: header.tsv: no data in the table (status -8); nothing written\n"},
         // Refused as a setting before anything is read.
-        StoppedCase{"firstDataIndexZero", {"--first-data-index", "0", "-o", "result.tsv", "a.tsv"}, 64,
-                    "zentrimo: --first-data-index: '0' is below 1: the readings start at 1\n"},
-        StoppedCase{"equalCyclesInFirstSample", {"-q", "--report", "rep.html", "-o", "result.tsv", "equal.tsv"}, 16,
-                    "zentrimo: equal.tsv: equal cycle numbers (status -10006); nothing written\n"},
-        StoppedCase{"tidy", {"--format", "tidy", "-o", "result.tsv", "missing.tsv"}, 14,
-                    "zentrimo: missing.tsv: cannot be opened\n"},
-        StoppedCase{"json", {"--format", "json", "-o", "result.tsv", "missing.tsv"}, 14,
-                    "zentrimo: missing.tsv: cannot be opened\n"},
-        StoppedCase{"standardOutput", {"-o", "-", "missing.tsv"}, 14,
-                    "zentrimo: missing.tsv: cannot be opened\n"}),
+        StoppedCase{"firstDataIndexZero", {"--first-data-index", "0", "-o", "result.tsv", "a.tsv"}, 64, "zentrimo: --first-data-index: '0' is below 1: the readings start at 1\n"},
+        StoppedCase{"equalCyclesInFirstSample", {"-q", "--report", "rep.html", "-o", "result.tsv", "equal.tsv"}, 16, "zentrimo: equal.tsv: equal cycle numbers (status -10006); nothing written\n"},
+        StoppedCase{"tidy", {"--format", "tidy", "-o", "result.tsv", "missing.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"},
+        StoppedCase{"json", {"--format", "json", "-o", "result.tsv", "missing.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"},
+        StoppedCase{"standardOutput", {"-o", "-", "missing.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"}),
     [](const testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.name); });
 
 TEST(cliNamedStopped, unreadableInputWritesNothing) {

@@ -171,39 +171,28 @@ TEST_P(cliRefused, oneLineNamingWhyAndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     settings, cliRefused,
     testing::Values(
-        RefusedCase{{"--min-eff", "2", "--max-eff", "1", "plate.tsv"}, 64,
-                    "zentrimo: --min-eff 2 is not below --max-eff 1: no window efficiency could be accepted"},
+        RefusedCase{{"--min-eff", "2", "--max-eff", "1", "plate.tsv"}, 64, "zentrimo: --min-eff 2 is not below --max-eff 1: no window efficiency could be accepted"},
         RefusedCase{{"--min-eff", "1.5", "plate.tsv"}, 64,
                     "zentrimo: --min-eff 1.5 is not below --max-eff 1.5 (the default): no window efficiency could "
                     "be accepted"},
-        RefusedCase{{"--max-phase-size", "2.5", "plate.tsv"}, 64,
-                    "zentrimo: --max-phase-size: '2.5' is not a whole number"},
-        RefusedCase{{"--max-phase-size", "3", "plate.tsv"}, 64,
-                    "zentrimo: --max-phase-size: '3' is below 4, the fewest readings a window is fitted to"},
+        RefusedCase{{"--max-phase-size", "2.5", "plate.tsv"}, 64, "zentrimo: --max-phase-size: '2.5' is not a whole number"},
+        RefusedCase{{"--max-phase-size", "3", "plate.tsv"}, 64, "zentrimo: --max-phase-size: '3' is below 4, the fewest readings a window is fitted to"},
         RefusedCase{{"--max-p", "1e999", "plate.tsv"}, 64, "zentrimo: --max-p: '1e999' is not a finite number"},
         RefusedCase{{"--max-eff=-1e999", "plate.tsv"}, 64, "zentrimo: --max-eff: '-1e999' is not a finite number"},
         RefusedCase{{"--min-eff", "nan", "plate.tsv"}, 64, "zentrimo: --min-eff: 'nan' is not a number"},
-        RefusedCase{{"--max-phase-size", "inf", "plate.tsv"}, 64,
-                    "zentrimo: --max-phase-size: 'inf' is not a number"},
-        RefusedCase{{"--max-p", "0", "plate.tsv"}, 64,
-                    "zentrimo: --max-p: '0' is not above 0: no window's p-value could lie below it"},
+        RefusedCase{{"--max-phase-size", "inf", "plate.tsv"}, 64, "zentrimo: --max-phase-size: 'inf' is not a number"},
+        RefusedCase{{"--max-p", "0", "plate.tsv"}, 64, "zentrimo: --max-p: '0' is not above 0: no window's p-value could lie below it"},
         // The positional form keeps its run status 17 for it.
-        RefusedCase{{"--first-data-index", "0", "-o", "out.tsv", "plate.tsv"}, 64,
-                    "zentrimo: --first-data-index: '0' is below 1: the readings start at 1"}));
+        RefusedCase{{"--first-data-index", "0", "-o", "out.tsv", "plate.tsv"}, 64, "zentrimo: --first-data-index: '0' is below 1: the readings start at 1"}));
 
 INSTANTIATE_TEST_SUITE_P(
     outputs, cliRefused,
     testing::Values(
-        RefusedCase{{"--report", "same.html", "--dump-table", "same.html", "plate.tsv"}, 64,
-                    "zentrimo: the report and the plate table would both write 'same.html'"},
-        RefusedCase{{"--report", "same.html", "--dump-table", "sub/../same.html", "plate.tsv"}, 64,
-                    "zentrimo: the report and the plate table would both write 'sub/../same.html'"},
-        RefusedCase{{"--dump-table", "out.tsv", "-o", "out.tsv", "plate.tsv"}, 64,
-                    "zentrimo: the plate table 'out.tsv' would replace the result 'out.tsv'"},
-        RefusedCase{{"--dump-table", "plate.tsv", "-o", "out.tsv", "plate.tsv"}, 64,
-                    "zentrimo: the plate table 'plate.tsv' would replace the input 'plate.tsv'"},
-        RefusedCase{{"--report", "plate.results.tsv", "plate.tsv"}, 64,
-                    "zentrimo: the report 'plate.results.tsv' would replace the result 'plate.results.tsv'"}));
+        RefusedCase{{"--report", "same.html", "--dump-table", "same.html", "plate.tsv"}, 64, "zentrimo: the report and the plate table would both write 'same.html'"},
+        RefusedCase{{"--report", "same.html", "--dump-table", "sub/../same.html", "plate.tsv"}, 64, "zentrimo: the report and the plate table would both write 'sub/../same.html'"},
+        RefusedCase{{"--dump-table", "out.tsv", "-o", "out.tsv", "plate.tsv"}, 64, "zentrimo: the plate table 'out.tsv' would replace the result 'out.tsv'"},
+        RefusedCase{{"--dump-table", "plate.tsv", "-o", "out.tsv", "plate.tsv"}, 64, "zentrimo: the plate table 'plate.tsv' would replace the input 'plate.tsv'"},
+        RefusedCase{{"--report", "plate.results.tsv", "plate.tsv"}, 64, "zentrimo: the report 'plate.results.tsv' would replace the result 'plate.results.tsv'"}));
 
 INSTANTIATE_TEST_SUITE_P(
     inputs, cliRefused,

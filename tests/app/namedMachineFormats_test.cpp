@@ -6,10 +6,10 @@
 #include "support/scratch.h"
 #include "support/tables.h"
 
-#include "base/numberText.h"
 #include "analysis/resultLayout.h"
-#include "base/sampleNaming.h"
 #include "app/namedOptions.h"
+#include "base/numberText.h"
+#include "base/sampleNaming.h"
 #include "output/resultCells.h"
 #include "output/runOutcome.h"
 #include "output/tidyResults.h"

@@ -4,9 +4,9 @@
 #include "app/namedOptions.h"
 #include "app/optionTable.h"
 
-#include "base/numberText.h"
 #include "analysis/resultLayout.h"
 #include "app/bytesRun.h"
+#include "base/numberText.h"
 #include "output/runOutcome.h"
 #include "support/files.h"
 

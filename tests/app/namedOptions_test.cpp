@@ -4,9 +4,9 @@
 #include "app/namedOptions.h"
 #include "app/optionTable.h"
 
-#include "base/numberText.h"
 #include "analysis/resultLayout.h"
 #include "app/bytesRun.h"
+#include "base/numberText.h"
 #include "output/runOutcome.h"
 #include "support/files.h"
 
@@ -51,8 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FormCase{{}, false, "no values: the positional defaults"},
                     FormCase{{"/?"}, false, "the positional help"},
                     FormCase{{"plate.tsv", "0", "out.tsv", "0"}, false, "four positional values"},
-                    FormCase{{"plate.tsv", "0", "out.tsv", "0", "0.05", "1.5", "-0.5"}, false,
-                             "a negative number is a positional value"},
+                    FormCase{{"plate.tsv", "0", "out.tsv", "0", "0.05", "1.5", "-0.5"}, false, "a negative number is a positional value"},
                     FormCase{{"-0.5"}, false, "a dash and a digit first"},
                     FormCase{{"-"}, false, "a lone dash first"},
                     FormCase{{"-.5", "x"}, false, "a dash and a point first"},

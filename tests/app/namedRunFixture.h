@@ -25,8 +25,6 @@ using zentrimo::test::RunOptions;
 using zentrimo::test::Scratch;
 using Values = std::vector<std::string>;
 
-
-
 inline std::string platePath(const std::string& plate) {
     const std::string inData = plate + ".tsv";
     return zentrimo::test::readFile(zentrimo::test::dataPath(inData)).empty() ? "golden/" + inData : inData;

@@ -7,10 +7,10 @@
 #include "support/scratch.h"
 #include "support/tables.h"
 
-#include "base/numberText.h"
 #include "analysis/resultLayout.h"
-#include "base/sampleNaming.h"
 #include "app/namedOptions.h"
+#include "base/numberText.h"
+#include "base/sampleNaming.h"
 #include "output/resultCells.h"
 #include "output/runOutcome.h"
 #include "output/tidyResults.h"
@@ -50,8 +50,8 @@ struct SameResultCase {
 class cliNamedVsPositional : public testing::TestWithParam<SameResultCase> {};
 
 const std::string kHtPcrSummary =
-        "zentrimo: plate.tsv: 60 samples: 26 analysed, 34 failed (31 no exponential window, 3 no exponential phase); "
-        "completed with failed samples -> named.tsv";
+    "zentrimo: plate.tsv: 60 samples: 26 analysed, 34 failed (31 no exponential window, 3 no exponential phase); "
+    "completed with failed samples -> named.tsv";
 
 TEST_P(cliNamedVsPositional, sameResultFileConsoleAndExitStatus) {
     const SameResultCase& c = GetParam();
@@ -76,7 +76,7 @@ TEST_P(cliNamedVsPositional, sameResultFileConsoleAndExitStatus) {
     EXPECT_EQ(named.out, "");
     EXPECT_EQ(named.err, c.summary + "\n");
     Values verbose =
-            replaced(c.named, {{"IN", "plate.tsv"}, {"OUT", "verbose.tsv"}, {"--output=named.tsv", "--output=verbose.tsv"}});
+        replaced(c.named, {{"IN", "plate.tsv"}, {"OUT", "verbose.tsv"}, {"--output=named.tsv", "--output=verbose.tsv"}});
     verbose.insert(verbose.begin(), "--verbose");
     const ProcessRun loud = scratch.zentrimo(verbose);
     EXPECT_EQ(loud.exitStatus, c.namedExitStatus);
@@ -93,31 +93,18 @@ TEST_P(cliNamedVsPositional, sameResultFileConsoleAndExitStatus) {
 INSTANTIATE_TEST_SUITE_P(
     cli, cliNamedVsPositional,
     testing::Values(
-        SameResultCase{"defaults", "reps3", false, {"IN", "0", "OUT", "0"}, {"-o", "OUT", "IN"}, 0, 0,
-                       "zentrimo: plate.tsv: 21 samples: 21 analysed; completed -> named.tsv"},
-        SameResultCase{"outputByRow", "htPCR_60", false, {"IN", "0", "OUT", "1"},
-                       {"--output-by-row", "-o", "OUT", "IN"}, 2, 2, kHtPcrSummary},
-        SameResultCase{"inputByRow", "guescini1", true, {"IN", "1", "OUT", "0"}, {"--input-by-row", "-o", "OUT", "IN"},
-                       0, 0, "zentrimo: plate.tsv: 84 samples: 84 analysed; completed -> named.tsv"},
-        SameResultCase{"bothByRowAndEqualsSigns", "competimer_30", true,
-                       {"IN", "1", "OUT", "1", "0.05", "1.5", "0.5", "8", "1"},
-                       {"--input-by-row", "--output-by-row", "--max-p=0.05", "--max-eff=1.5", "--min-eff=0.5",
-                        "--max-phase-size=8", "--first-data-index=1", "--output=named.tsv", "IN"},
-                       0, 2,
+        SameResultCase{"defaults", "reps3", false, {"IN", "0", "OUT", "0"}, {"-o", "OUT", "IN"}, 0, 0, "zentrimo: plate.tsv: 21 samples: 21 analysed; completed -> named.tsv"},
+        SameResultCase{"outputByRow", "htPCR_60", false, {"IN", "0", "OUT", "1"}, {"--output-by-row", "-o", "OUT", "IN"}, 2, 2, kHtPcrSummary},
+        SameResultCase{"inputByRow", "guescini1", true, {"IN", "1", "OUT", "0"}, {"--input-by-row", "-o", "OUT", "IN"}, 0, 0, "zentrimo: plate.tsv: 84 samples: 84 analysed; completed -> named.tsv"},
+        SameResultCase{"bothByRowAndEqualsSigns", "competimer_30", true, {"IN", "1", "OUT", "1", "0.05", "1.5", "0.5", "8", "1"}, {"--input-by-row", "--output-by-row", "--max-p=0.05", "--max-eff=1.5", "--min-eff=0.5", "--max-phase-size=8", "--first-data-index=1", "--output=named.tsv", "IN"}, 0, 2,
                        "zentrimo: plate.tsv: 30 samples: 17 analysed, 13 failed (1 no exponential window, 12 no "
                        "exponential phase); completed with failed samples -> named.tsv"},
-        SameResultCase{"everyLimit", "boggy", false, {"IN", "0", "OUT", "1", "0.01", "1.2", "0.6", "6", "3"},
-                       {"--max-p", "0.01", "--max-eff", "1.2", "--min-eff", "0.6", "--max-phase-size", "6",
-                        "--first-data-index", "3", "--output-by-row", "-o", "OUT", "IN"},
-                       0, 2,
+        SameResultCase{"everyLimit", "boggy", false, {"IN", "0", "OUT", "1", "0.01", "1.2", "0.6", "6", "3"}, {"--max-p", "0.01", "--max-eff", "1.2", "--min-eff", "0.6", "--max-phase-size", "6", "--first-data-index", "3", "--output-by-row", "-o", "OUT", "IN"}, 0, 2,
                        "zentrimo: plate.tsv: 12 samples: 11 analysed, 1 failed (1 no exponential window); completed "
                        "with failed samples -> named.tsv"},
-        SameResultCase{"negativeNumber", "reps3", false, {"IN", "0", "OUT", "0", "0.05", "1.5", "-0.5"},
-                       {"--min-eff", "-0.5", "-o", "OUT", "IN"}, 0, 0,
-                       "zentrimo: plate.tsv: 21 samples: 21 analysed; completed -> named.tsv"},
+        SameResultCase{"negativeNumber", "reps3", false, {"IN", "0", "OUT", "0", "0.05", "1.5", "-0.5"}, {"--min-eff", "-0.5", "-o", "OUT", "IN"}, 0, 0, "zentrimo: plate.tsv: 21 samples: 21 analysed; completed -> named.tsv"},
         // The sample loop gives the same results for every number of threads.
-        SameResultCase{"twoJobs", "htPCR_60", false, {"IN", "0", "OUT", "0"}, {"-j", "2", "-o", "OUT", "IN"}, 2, 2,
-                       kHtPcrSummary}),
+        SameResultCase{"twoJobs", "htPCR_60", false, {"IN", "0", "OUT", "0"}, {"-j", "2", "-o", "OUT", "IN"}, 2, 2, kHtPcrSummary}),
     [](const testing::TestParamInfo<SameResultCase>& info) { return info.param.name; });
 
 // ---------------------------------------------------------------------------
@@ -193,7 +180,7 @@ TEST(cliBatch, withoutOutputDirectoryEachResultGoesNextToItsInput) {
     EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file("a/reps3.results.tsv")), golden("reps3", "bycolumn.tsv")),
               "");
     EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file("b/c/boggy.plate.results.tsv")),
-                                   golden("boggy", "bycolumn.tsv")),
+                                              golden("boggy", "bycolumn.tsv")),
               "");
 }
 

@@ -7,10 +7,10 @@
 #include "support/scratch.h"
 #include "support/tables.h"
 
-#include "base/numberText.h"
 #include "analysis/resultLayout.h"
-#include "base/sampleNaming.h"
 #include "app/namedOptions.h"
+#include "base/numberText.h"
+#include "base/sampleNaming.h"
 #include "output/resultCells.h"
 #include "output/runOutcome.h"
 #include "output/tidyResults.h"
@@ -43,8 +43,8 @@ TEST(cliStreams, resultToStandardOutputKeepsItAloneThere) {
     const ProcessRun verbose = scratch.zentrimo({"--verbose", "-o", "-", "-"}, fromPlate);
 
     const std::string summary =
-            "zentrimo: standard input: 60 samples: 26 analysed, 34 failed (31 no exponential window, 3 no exponential "
-            "phase); completed with failed samples -> standard output";
+        "zentrimo: standard input: 60 samples: 26 analysed, 34 failed (31 no exponential window, 3 no exponential "
+        "phase); completed with failed samples -> standard output";
     for (const ProcessRun* r : {&run, &verbose}) {
         EXPECT_EQ(r->exitStatus, 2);
         EXPECT_EQ(zentrimo::test::firstDifference(r->out, golden("htPCR_60", "bycolumn.tsv")), "");

@@ -2,8 +2,8 @@
 // them: the same texts as option values (next argument and after "="), as
 // numbers in an instrument file and through the analyzer's decimal readers,
 // each taken or refused as the others are and read to the same bits.
-#include "base/numberText.h"
 #include "app/namedOptions.h"
+#include "base/numberText.h"
 #include "input/instrumentPlate.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,8 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 // How a text fares as the value of a numeric option, given as the next
 // argument and after "=", and as a number in an instrument file.
-enum Verdict : bool { refused = false, taken = true };
+enum Verdict : bool { refused = false,
+                      taken = true };
 
 struct StrictCase {
     const char* text;
@@ -128,9 +129,7 @@ TEST(numberText, StrictReadingTakesAWholeDecimalNumberAndNothingElse) {
         // and files both take.
         const Verdict inRange = Verdict(c.optionArgument && c.file);
         const Verdict decimal = Verdict(c.optionArgument || std::isinf(c.value));
-        Reading readings[] = {{"option argument", c.optionArgument}, {"option after =", c.optionAfterEquals},
-                              {"file", c.file}, {"readDecimal", decimal},
-                              {"readDecimalInRange", inRange}};
+        Reading readings[] = {{"option argument", c.optionArgument}, {"option after =", c.optionAfterEquals}, {"file", c.file}, {"readDecimal", decimal}, {"readDecimalInRange", inRange}};
         readings[0].taken = readAsOption(c.text, false, readings[0].value);
         readings[1].taken = readAsOption(c.text, true, readings[1].value);
         readings[2].taken = zentrimo::readFileNumber(c.text, readings[2].value);

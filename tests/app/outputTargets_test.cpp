@@ -30,9 +30,9 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using zentrimo::test::ProcessRun;
 using zentrimo::test::FifoReader;
 using zentrimo::test::modeOf;
+using zentrimo::test::ProcessRun;
 using zentrimo::test::readFile;
 using zentrimo::test::resultTemporaries;
 using zentrimo::test::runningAsRoot;
@@ -137,7 +137,8 @@ private:
 
 // ------------------------------------------------------------ targets
 
-enum class Form { named, positional };
+enum class Form { named,
+                  positional };
 
 Values commandFor(Form form, const std::string& target) {
     if (form == Form::named) return {"-q", "-o", target, "plate.tsv"};
@@ -218,7 +219,7 @@ TEST_P(cliOutputTarget, exitStatusAndTargetAfterwards) {
     // its summary line.
     if (c.exitStatus == 13) {
         const char* said =
-                c.form == Form::named ? "; output file cannot be written -> " : "Error found! Open output file failed!\n";
+            c.form == Form::named ? "; output file cannot be written -> " : "Error found! Open output file failed!\n";
         EXPECT_NE(run.err.find(said), std::string::npos) << run.err;
     }
     c.check(scratch.work(), reader ? reader->text() : std::string());

@@ -9,8 +9,8 @@
 
 namespace {
 
-using zentrimo::progressLine;
 using zentrimo::ProgressDisplay;
+using zentrimo::progressLine;
 
 TEST(progress, lineShowsDoneOfTotalRateAndTimeLeft) {
     const struct {

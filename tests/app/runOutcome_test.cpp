@@ -3,9 +3,9 @@
 // failure), JSON and the report carry the same counts and word; the
 // analyzer's per-sample lines appear only with --verbose or --log, named by
 // file and sample; -q leaves only the line of a file that stopped.
-#include "pipeline/prefixedLines.h"
-#include "analysis/resultLayout.h"
 #include "output/runOutcome.h"
+#include "analysis/resultLayout.h"
+#include "pipeline/prefixedLines.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/scratch.h"
@@ -136,7 +136,7 @@ TEST(namedConsole, aFailedSampleIsExplainedWhereThePositionalFormKeepsItsLine) {
     const ProcessRun positional = space.zentrimo({"comp9.tsv", "positional.tsv"});
     const std::string phase = ": no exponential phase: " + zentrimo::outcomeExplanation(zentrimo::kNoExponentialPhase);
     const std::string window =
-            ": no exponential window: " + zentrimo::outcomeExplanation(zentrimo::kNoExponentialWindow);
+        ": no exponential window: " + zentrimo::outcomeExplanation(zentrimo::kNoExponentialWindow);
     // Six samples lack a phase and one a window (see the summary above).
     EXPECT_EQ(count(verbose.err, phase + "\n"), 6u) << verbose.err;
     EXPECT_EQ(count(verbose.err, window + "\n"), 1u) << verbose.err;
@@ -151,10 +151,10 @@ TEST(namedConsole, aFailedSampleIsExplainedWhereThePositionalFormKeepsItsLine) {
     EXPECT_EQ(zentrimo::test::readFile(space / "named.tsv"), table);
 
     const ProcessRun controls =
-            space.zentrimo({"--verbose", "-o", "r.tsv", zentrimo::test::dataPath("rdml/stepone_std.rdml").string()});
+        space.zentrimo({"--verbose", "-o", "r.tsv", zentrimo::test::dataPath("rdml/stepone_std.rdml").string()});
     EXPECT_EQ(controls.exitStatus, 0) << controls.err;
     EXPECT_EQ(count(controls.err, std::string(": ") + zentrimo::kControlExplanation + "\n"), 3u)
-            << controls.err;
+        << controls.err;
     EXPECT_EQ(controls.err.find("Error found! No Exponential"), std::string::npos);
     for (const zentrimo::OutcomeText& outcome : zentrimo::kOutcomeTexts) {
         EXPECT_EQ(controls.err.find(outcome.explanation), std::string::npos) << outcome.heading;
@@ -180,7 +180,8 @@ TEST(prefixedLines, wholeLinesWithTheirPrefixToEveryTarget) {
         std::ostream out(&lines);
         out << "Sample 1\nhalf";
         sample = 2;
-        out << " line\n" << std::flush << "\n";
+        out << " line\n"
+            << std::flush << "\n";
         out << "last, without its end";
     }
     const std::string expected = "s1: Sample 1\ns2: half line\ns2: \ns2: last, without its end\n";
@@ -201,8 +202,8 @@ TEST(prefixedLines, wholeLinesWithTheirPrefixToEveryTarget) {
     std::ostringstream reworded;
     {
         zentrimo::PrefixedLines lines(
-                {&reworded}, [&sample] { return "s" + std::to_string(sample) + ": "; },
-                [](const std::string& line) { return line == "old words" ? std::string("new words") : line; });
+            {&reworded}, [&sample] { return "s" + std::to_string(sample) + ": "; },
+            [](const std::string& line) { return line == "old words" ? std::string("new words") : line; });
         std::ostream out(&lines);
         out << "old ";
         sample = 3;

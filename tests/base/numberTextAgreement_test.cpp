@@ -30,8 +30,8 @@ bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 // the infinity or zero strtod reports.
 struct Classic {
     double value = 0.0;
-    bool whole = false;    // a number is the whole text, sign included
-    bool inRange = true;   // from_chars found it within the range of double
+    bool whole = false;   // a number is the whole text, sign included
+    bool inRange = true;  // from_chars found it within the range of double
 };
 
 Classic classicReading(const std::string& text) {

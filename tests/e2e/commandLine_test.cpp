@@ -20,8 +20,8 @@ namespace {
 
 using zentrimo::test::dataPath;
 using zentrimo::test::firstDifference;
-using zentrimo::test::readFile;
 using zentrimo::test::ProcessRun;
+using zentrimo::test::readFile;
 using zentrimo::test::Scratch;
 
 const std::string kProblemLine = "\nAnalysis completed with the warnings and errors listed below.\n";
@@ -86,49 +86,31 @@ std::vector<ExitCase> exitCases() {
     const std::string noDataHeader = kProblemLine + "Error#1: No data found in input file!!\n";
 
     std::vector<ExitCase> cases = {
-        {"missingInputFile", std::nullopt, {"absent.tsv", "0", "result.tsv", "0"}, 14, "",
-         "Error found! Open input file failed!\n", "result.tsv", openInputFailed},
+        {"missingInputFile", std::nullopt, {"absent.tsv", "0", "result.tsv", "0"}, 14, "", "Error found! Open input file failed!\n", "result.tsv", openInputFailed},
         // "/?" with other values is an ordinary (missing) input file.
-        {"helpMarkWithOtherValuesIsAFileName", std::nullopt, {"/?", "result.tsv"}, 14, "",
-         "Error found! Open input file failed!\n", "result.tsv", openInputFailed},
-        {"emptyInputFile", "", {"plate.tsv", "0", "result.tsv", "0"}, 15, "",
-         "Error found! No data found in input file!\n", "result.tsv",
-         kProblemLine + "Error#1: No data found in input file!\n"},
-        {"fileWithoutTab", "Cycle A_x_1 A_x_2\n1 10 20\n2 11 21\n", {"plate.tsv", "0", "result.tsv", "0"}, 8, "",
-         "Error found! No data found in input file!\n", "result.tsv", noDataHeader},
-        {"headerBeginningWithTab", "\tA_x_1\tA_x_2\n1\t10\t20\n", {"plate.tsv", "0", "result.tsv", "0"}, 8, "",
-         "Error found! No data found in input file!\n", "result.tsv", noDataHeader},
-        {"textBeginningWithEmptyLine", "\nCycle\tA_x_1\n1\t10\n", {"plate.tsv", "0", "result.tsv", "0"}, 8, "",
-         "Error found! No data found in input file!\n", "result.tsv", noDataHeader},
+        {"helpMarkWithOtherValuesIsAFileName", std::nullopt, {"/?", "result.tsv"}, 14, "", "Error found! Open input file failed!\n", "result.tsv", openInputFailed},
+        {"emptyInputFile", "", {"plate.tsv", "0", "result.tsv", "0"}, 15, "", "Error found! No data found in input file!\n", "result.tsv", kProblemLine + "Error#1: No data found in input file!\n"},
+        {"fileWithoutTab", "Cycle A_x_1 A_x_2\n1 10 20\n2 11 21\n", {"plate.tsv", "0", "result.tsv", "0"}, 8, "", "Error found! No data found in input file!\n", "result.tsv", noDataHeader},
+        {"headerBeginningWithTab", "\tA_x_1\tA_x_2\n1\t10\t20\n", {"plate.tsv", "0", "result.tsv", "0"}, 8, "", "Error found! No data found in input file!\n", "result.tsv", noDataHeader},
+        {"textBeginningWithEmptyLine", "\nCycle\tA_x_1\n1\t10\n", {"plate.tsv", "0", "result.tsv", "0"}, 8, "", "Error found! No data found in input file!\n", "result.tsv", noDataHeader},
         // A header and no data line: the sample has no data cells.
-        {"sampleWithoutDataLines", "Cycle\tA_x_1\n", {"plate.tsv", "0", "result.tsv", "0"}, 8, "Sample 1\n",
-         "Error found! No Data found in input file!\n", "result.tsv",
-         kProblemLine + "Error#1: Error found! No Data found in input file!\n"},
+        {"sampleWithoutDataLines", "Cycle\tA_x_1\n", {"plate.tsv", "0", "result.tsv", "0"}, 8, "Sample 1\n", "Error found! No Data found in input file!\n", "result.tsv", kProblemLine + "Error#1: Error found! No Data found in input file!\n"},
         // By row, a cycle header and no sample line: nothing to analyse, and
         // the result file says so instead of reporting success.
-        {"byRowWithoutSampleLines", "Cycle\t1\t2\t3\n", {"plate.tsv", "1", "result.tsv", "0"}, 8, "",
-         "Error found! No data found in input file!\n", "result.tsv",
-         kProblemLine + "Error#1: No Data found in input file!\n"},
+        {"byRowWithoutSampleLines", "Cycle\t1\t2\t3\n", {"plate.tsv", "1", "result.tsv", "0"}, 8, "", "Error found! No data found in input file!\n", "result.tsv", kProblemLine + "Error#1: No Data found in input file!\n"},
         // The empty last header cell leaves the cycle column alone: a warning
         // and no sample.
-        {"onlyDataWarnings", "Cycle\t\n", {"plate.tsv", "0", "result.tsv", "0"}, 9, "", "", "result.tsv",
-         kProblemLine + "Warning#1: Row#1,Col#2, Data might missing!\n"},
-        {"outputInMissingFolder", std::nullopt, {boggy, "0", "missing/result.tsv", "0"}, 13, std::nullopt,
-         "Error found! Open output file failed!\n", "", std::nullopt},
-        {"outputIsAFolder", std::nullopt, {boggy, "0", ".", "0"}, 13, std::nullopt,
-         "Error found! Open output file failed!\n", "", std::nullopt},
-        {"equalCycleNumbers", "Cycle\tA_x_1\tA_x_2\n1\t10\t20\n2\t11\t21\n2\t12\t22\n3\t13\t23\n",
-         {"plate.tsv", "0", "result.tsv", "0"}, 16, "Sample 1\n", "Error found! Equal Cycle number found!\n",
-         "result.tsv", kProblemLine + "Error#1: Equal Cycle number found!\n"},
+        {"onlyDataWarnings", "Cycle\t\n", {"plate.tsv", "0", "result.tsv", "0"}, 9, "", "", "result.tsv", kProblemLine + "Warning#1: Row#1,Col#2, Data might missing!\n"},
+        {"outputInMissingFolder", std::nullopt, {boggy, "0", "missing/result.tsv", "0"}, 13, std::nullopt, "Error found! Open output file failed!\n", "", std::nullopt},
+        {"outputIsAFolder", std::nullopt, {boggy, "0", ".", "0"}, 13, std::nullopt, "Error found! Open output file failed!\n", "", std::nullopt},
+        {"equalCycleNumbers", "Cycle\tA_x_1\tA_x_2\n1\t10\t20\n2\t11\t21\n2\t12\t22\n3\t13\t23\n", {"plate.tsv", "0", "result.tsv", "0"}, 16, "Sample 1\n", "Error found! Equal Cycle number found!\n", "result.tsv", kProblemLine + "Error#1: Equal Cycle number found!\n"},
     };
     // The ninth value is truncated toward zero; a value that is no number
     // reads as 0. Below 1 the run stops before the first sample.
     const std::pair<const char*, const char*> indexes[] = {
         {"0", "zero"}, {"0.9", "zeroPointNine"}, {"-1.5", "minusOnePointFive"}, {"abc", "notANumber"}};
     for (const auto& [index, label] : indexes) {
-        cases.push_back({std::string("firstDataIndex_") + label, std::nullopt,
-                         {reps3, "0", "result.tsv", "0", "0.05", "1.5", "0.5", "8", index}, 17, "",
-                         "Error found! First data index out of range!\n", "result.tsv", firstIndexOut});
+        cases.push_back({std::string("firstDataIndex_") + label, std::nullopt, {reps3, "0", "result.tsv", "0", "0.05", "1.5", "0.5", "8", index}, 17, "", "Error found! First data index out of range!\n", "result.tsv", firstIndexOut});
     }
     // A first data line beyond the last one leaves every sample without
     // points: each logistic fit fails, the last one decides the status.
@@ -175,7 +157,7 @@ protected:
     void SetUp() override {
         zentrimo::test::Table plate = zentrimo::test::splitTable(readFile(dataPath("boggy.tsv")));
         for (std::vector<std::string>& line : plate) line.resize(3);  // cycle column and two samples
-        plate[31][0] = plate[30][0];  // table row 32 repeats the cycle of row 31
+        plate[31][0] = plate[30][0];                                  // table row 32 repeats the cycle of row 31
         plate[31][1] = "";
         zentrimo::test::writeFile(space.file("plate.tsv"), zentrimo::test::joinTable(plate));
     }

@@ -35,11 +35,11 @@ std::vector<Row> rowsOf(const std::string& text) { return zentrimo::test::namedR
 
 // dil4reps94's four dilutions as standards of known quantity, two conditions.
 const char* const kDilutionDesign =
-        "name\tsample\ttype\tquantity\tcondition\n"
-        "\tX1\tstd\t1000\tA\n"
-        "\tX10\tstd\t100\tA\n"
-        "\tX100\tstd\t10\tB\n"
-        "\tX1000\tstd\t1\tB\n";
+    "name\tsample\ttype\tquantity\tcondition\n"
+    "\tX1\tstd\t1000\tA\n"
+    "\tX10\tstd\t100\tA\n"
+    "\tX100\tstd\t10\tB\n"
+    "\tX1000\tstd\t1\tB\n";
 
 TEST(e2eExperiment, anExportsStandardsGiveItsCurveAndItsUnknownsAQuantity) {
     Scratch space;
@@ -61,7 +61,7 @@ TEST(e2eExperiment, anExportsStandardsGiveItsCurveAndItsUnknownsAQuantity) {
     EXPECT_EQ(c.at("flags"), "efficiency-disagrees");
     EXPECT_NE(run.err.find("standard curves: 1 target; RNase P: slope -3.54794, efficiency 0.913612"),
               std::string::npos)
-            << run.err;
+        << run.err;
 
     // The two unknowns lie inside the standards' range, with intervals
     // around their quantities; the standards get none.
@@ -124,7 +124,7 @@ TEST(e2eExperiment, testsAskedForWithoutConditionsSaySo) {
     EXPECT_NE(run.err.find("zentrimo: dil.tsv: tests: no conditions (a design's condition column or --condition "
                            "PROPERTY gives them): no tests; no table written\n"),
               std::string::npos)
-            << run.err;
+        << run.err;
     EXPECT_FALSE(std::filesystem::exists(space / "s.tsv"));
 }
 
@@ -144,7 +144,7 @@ TEST(e2eExperiment, anExportsTargetsRankedByStability) {
     EXPECT_NE(run.err.find("reference stability: 3 candidates over 4 samples; most stable first: ZNF80, GPR15, "
                            "Exon 1"),
               std::string::npos)
-            << run.err;
+        << run.err;
 }
 
 TEST(e2eExperiment, settingsTheExperimentCannotSatisfyWriteNothing) {
@@ -153,15 +153,15 @@ TEST(e2eExperiment, settingsTheExperimentCannotSatisfyWriteNothing) {
         std::string err;
     };
     const std::vector<Case> cases = {
-            {{"--design", "design.tsv", "--control", "C", "dil.tsv"},
-             "zentrimo: dil.tsv: control 'C' is not a condition of this run; its conditions are 'A', 'B'; nothing "
-             "written\n"},
-            {{"--genorm", "auto", "dil.tsv"},
-             "zentrimo: dil.tsv: reference stability needs at least 3 candidates; the run offers 'Dil'; nothing "
-             "written\n"},
-            {{"--design", "zero.tsv", "dil.tsv"},
-             "zentrimo: the design 'zero.tsv': design line 2: quantity '0' is not above 0\n"},
-            {{"--stats", "s.tsv", "dil.tsv", "dil.tsv"}, "zentrimo: --stats takes one input file, 2 given (or --combine)\n"},
+        {{"--design", "design.tsv", "--control", "C", "dil.tsv"},
+         "zentrimo: dil.tsv: control 'C' is not a condition of this run; its conditions are 'A', 'B'; nothing "
+         "written\n"},
+        {{"--genorm", "auto", "dil.tsv"},
+         "zentrimo: dil.tsv: reference stability needs at least 3 candidates; the run offers 'Dil'; nothing "
+         "written\n"},
+        {{"--design", "zero.tsv", "dil.tsv"},
+         "zentrimo: the design 'zero.tsv': design line 2: quantity '0' is not above 0\n"},
+        {{"--stats", "s.tsv", "dil.tsv", "dil.tsv"}, "zentrimo: --stats takes one input file, 2 given (or --combine)\n"},
     };
     for (const Case& c : cases) {
         Scratch space;
@@ -204,7 +204,7 @@ TEST(e2eExperiment, platesCombinedThroughAnInterRunCalibrator) {
     EXPECT_NE(run.err.find("zentrimo: 2 plates combined: quantification: 2 targets, 3 samples; normalised by Ref; "
                            "calibrator ctrl -> combined.quant.tsv\n"),
               std::string::npos)
-            << run.err;
+        << run.err;
     std::map<std::string, Row> byName;
     for (const Row& row : rowsOf(readFile(space / "combined.quant.tsv"))) {
         byName[row.at("target") + "/" + row.at("sample")] = row;

@@ -16,8 +16,8 @@ namespace {
 
 using zentrimo::test::dataPath;
 using zentrimo::test::firstDifference;
-using zentrimo::test::readFile;
 using zentrimo::test::ProcessRun;
+using zentrimo::test::readFile;
 using zentrimo::test::Scratch;
 
 struct PlateRun {
@@ -48,7 +48,7 @@ TEST_P(e2eGolden, resultConsoleAndStatusMatchReference) {
     const PlateRun& run = GetParam();
     Scratch space;
     const ProcessRun outcome = space.zentrimo({dataPath(run.plateFile).string(), "0", "result.tsv",
-                                          std::to_string(run.oDirection)});
+                                               std::to_string(run.oDirection)});
     const std::string base = goldenBase(run);
     expectSameText(readFile(space.file("result.tsv")), readFile(dataPath(base + ".tsv")), "result file");
     expectSameText(outcome.out, readFile(dataPath(base + ".stdout")), "standard output");
@@ -98,9 +98,12 @@ TEST_P(e2eInputByRow, transposedPlateGivesTheByColumnRun) {
 }
 
 const PlateRun kTransposedRuns[] = {
-    {"reps3", "reps3.tsv", 0},         {"reps3", "reps3.tsv", 1},
-    {"boggy", "boggy.tsv", 0},         {"boggy", "boggy.tsv", 1},
-    {"guescini1", "guescini1.tsv", 0}, {"htPCR_60", "golden/htPCR_60.tsv", 1},
+    {"reps3", "reps3.tsv", 0},
+    {"reps3", "reps3.tsv", 1},
+    {"boggy", "boggy.tsv", 0},
+    {"boggy", "boggy.tsv", 1},
+    {"guescini1", "guescini1.tsv", 0},
+    {"htPCR_60", "golden/htPCR_60.tsv", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(e2ePlates, e2eInputByRow, testing::ValuesIn(kTransposedRuns), caseName);

@@ -3,8 +3,8 @@
 // curves), and a run that memory does not suffice for ends with one line and
 // status 70, writing nothing. The runs are made under an address space limit,
 // so a run that needs too much fails instead of taking the machine's memory.
-#include "support/scratch.h"
 #include "support/files.h"
+#include "support/scratch.h"
 
 #include <gtest/gtest.h>
 
@@ -43,9 +43,10 @@ std::string number(double value) {
 // curve of `cycles` readings. With `ownCycles` curve k reads at cycles
 // 1 + k / (curves + 1), 2 + k / (curves + 1), ...: no two curves share a cycle.
 std::string rdml(int curves, int cycles, bool ownCycles) {
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rdml version=\"1.3\" xmlns=\"http://www.rdml.org\">"
-                       "<sample id=\"s\"><type>unkn</type></sample>"
-                       "<target id=\"G\"><type>toi</type><dyeId id=\"FAM\"/></target><experiment id=\"e\"><run id=\"r\">\n";
+    std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<rdml version=\"1.3\" xmlns=\"http://www.rdml.org\">"
+        "<sample id=\"s\"><type>unkn</type></sample>"
+        "<target id=\"G\"><type>toi</type><dyeId id=\"FAM\"/></target><experiment id=\"e\"><run id=\"r\">\n";
     for (int k = 1; k <= curves; ++k) {
         const double shift = ownCycles ? static_cast<double>(k) / (curves + 1) : 0.0;
         const double ct = 18 + k % 7;
@@ -89,7 +90,7 @@ TEST(memory, curvesWithCyclesOfTheirOwnAreAnalysedInMemoryProportionalToTheirRea
     for (const char* jobs : {"1", "2"}) {
         SCOPED_TRACE(std::string("-j ") + jobs);
         const test::ProcessRun run =
-                scratch.zentrimo({"-j", jobs, "--format", "tidy", "-o", "out.tsv", "own.rdml"}, options);
+            scratch.zentrimo({"-j", jobs, "--format", "tidy", "-o", "out.tsv", "own.rdml"}, options);
         ASSERT_TRUE(run.exited()) << run.err;
         EXPECT_EQ(run.exitStatus, 0) << run.err;
         EXPECT_NE(run.err.find("zentrimo: own.rdml: 600 samples: 600 analysed; completed -> out.tsv\n"), std::string::npos) << run.err;
@@ -126,10 +127,9 @@ TEST(memory, aRunThatMemoryDoesNotSufficeForEndsWithOneLineAndStatus70WritingNot
         const char* line;
     };
     const Case cases[] = {
-            {"positional form", {"plate.tsv", "0", "out.tsv"}, "zentrimo: plate.tsv: not enough memory\n"},
-            {"named form, table", {"-q", "-j", "1", "-o", "out.tsv", "plate.tsv"}, "zentrimo: plate.tsv: not enough memory\n"},
-            {"named form, export, report", {"-q", "-j", "2", "--report", "r.html", "-o", "out.tsv", "big.rdml"},
-             "zentrimo: big.rdml: not enough memory\n"},
+        {"positional form", {"plate.tsv", "0", "out.tsv"}, "zentrimo: plate.tsv: not enough memory\n"},
+        {"named form, table", {"-q", "-j", "1", "-o", "out.tsv", "plate.tsv"}, "zentrimo: plate.tsv: not enough memory\n"},
+        {"named form, export, report", {"-q", "-j", "2", "--report", "r.html", "-o", "out.tsv", "big.rdml"}, "zentrimo: big.rdml: not enough memory\n"},
     };
     test::RunOptions options;
     options.addressSpaceLimit = 64 * kMiB;

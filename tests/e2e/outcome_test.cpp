@@ -23,10 +23,10 @@ using zentrimo::test::ByRowResult;
 using zentrimo::test::cellValue;
 using zentrimo::test::dataPath;
 using zentrimo::test::Outcome;
-using zentrimo::test::readFile;
 using zentrimo::test::ProcessRun;
-using zentrimo::test::Table;
+using zentrimo::test::readFile;
 using zentrimo::test::Scratch;
+using zentrimo::test::Table;
 
 // Value positions in a result row (after the name).
 constexpr int kLowerCycle = 10;
@@ -380,7 +380,7 @@ TEST_P(e2eSettingsFirstLine, laterFirstDataLineEqualsPlateWithoutTheLeadingLines
     const ProcessRun skipped =
         space.zentrimo({plate, "0", "skipped.tsv", "1", "0.05", "1.5", "0.5", "8", GetParam().ninthValue});
     zentrimo::test::writeFile(space.file("cut.tsv"),
-                   zentrimo::test::joinTable(zentrimo::test::dropLines(zentrimo::test::splitTable(readFile(plate)), GetParam().droppedLines)));
+                              zentrimo::test::joinTable(zentrimo::test::dropLines(zentrimo::test::splitTable(readFile(plate)), GetParam().droppedLines)));
     const ProcessRun cut = space.zentrimo({"cut.tsv", "0", "cut_result.tsv", "1"});
 
     const std::string expected = readFile(space.file("cut_result.tsv"));

@@ -57,7 +57,7 @@ TEST(e2eQuantification, dilutionSeriesFallsByItsDilutionFactor) {
     EXPECT_NE(run.err.find("zentrimo: dil.tsv: quantification: 1 target, 4 samples; not normalised (no reference "
                            "targets); calibrator X1 -> "),
               std::string::npos)
-            << run.err;
+        << run.err;
     const std::vector<Row> rows = quantRows(readFile(space / "dil.quant.tsv"));
     ASSERT_EQ(rows.size(), 4u);
     const std::vector<std::string> samples = {"X1", "X10", "X100", "X1000"};
@@ -84,12 +84,12 @@ TEST(e2eQuantification, exportReferencesNormaliseAndNegativeControlsStayOut) {
     Scratch space;
     copyData("rdml/RDES_v1_0_example_amplification.tsv", space / "rdes.tsv");
     const ProcessRun run = space.zentrimo(
-            {"--calibrator", "gDNA", "--format", "json", "-o", "r.json", "--quant", "q.tsv", "rdes.tsv"});
+        {"--calibrator", "gDNA", "--format", "json", "-o", "r.json", "--quant", "q.tsv", "rdes.tsv"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.err.find("quantification: 5 targets, 4 samples; normalised by ZNF80, GPR15; calibrator gDNA; 10 "
                            "reactions left out (10 negative controls) -> q.tsv"),
               std::string::npos)
-            << run.err;
+        << run.err;
     const std::vector<Row> rows = quantRows(readFile(space / "q.tsv"));
     ASSERT_EQ(rows.size(), 20u);
     const nlohmann::json document = nlohmann::json::parse(readFile(space / "r.json"));
@@ -146,41 +146,41 @@ TEST(e2eQuantification, settingsTheRunCannotSatisfyWriteNothing) {
         std::string err;
     };
     const std::vector<Case> cases = {
-            {{"--reference", "Nope", "two.tsv"},
-             "zentrimo: two.tsv: reference 'Nope' is not a target of this run; its targets are 'Ref', 'Goi'; nothing "
-             "written\n"},
-            {{"--reference", "Ref", "--calibrator", "mock", "two.tsv"},
-             "zentrimo: two.tsv: calibrator 'mock' is not a sample of this run; its samples are 'ctrl', 'trt'; "
-             "nothing written\n"},
-            {{"--reference", "reps3", "one.tsv"},
-             "zentrimo: one.tsv: reference 'reps3' is the only target of this run: there is nothing to normalise; "
-             "nothing written\n"},
-            {{"--efficiency", "Actb=0.9", "two.tsv"},
-             "zentrimo: two.tsv: efficiency given for 'Actb', which is not a target of this run; its targets are "
-             "'Ref', 'Goi'; nothing written\n"},
-            {{"--efficiency", "0", "two.tsv"},
-             "zentrimo: --efficiency: '0' is not above 0 and below 2 (an efficiency is a fraction: 0.95 is 95 %)\n"},
-            {{"--efficiency", "95", "two.tsv"},
-             "zentrimo: --efficiency: '95' is not above 0 and below 2 (an efficiency is a fraction: 0.95 is 95 %)\n"},
-            {{"--efficiency", "Goi=nan", "two.tsv"},
-             "zentrimo: --efficiency: 'Goi=nan' is not gene, sample, standard-curve, a number or TARGET=NUMBER,...\n"},
-            {{"--reference", "Ref,,Goi", "two.tsv"},
-             "zentrimo: --reference: 'Ref,,Goi' is not a list of names separated by commas\n"},
-            {{"--design", "missing.tsv", "two.tsv"}, "zentrimo: the design 'missing.tsv' cannot be read\n"},
-            {{"--design", "no-name.tsv", "two.tsv"},
-             "zentrimo: the design 'no-name.tsv': design line 1: the header has no 'name' column; the columns are "
-             "name, target, sample, type, quantity, condition, exclude\n"},
-            {{"--design", "bad-quantity.tsv", "two.tsv"},
-             "zentrimo: the design 'bad-quantity.tsv': design line 2: quantity 'ten' is not a number\n"},
-            {{"--design", "twice.tsv", "two.tsv"},
-             "zentrimo: the design 'twice.tsv': design line 3: name 'Ref_ctrl_1' is on line 2 as well\n"},
-            {{"--quant", "q.tsv", "one.tsv", "two.tsv"},
-             "zentrimo: --quant takes one input file, 2 given (with --output-dir each input's table is "
-             "<stem>.quant.tsv there)\n"},
-            {{"--quant", "./one.tsv", "one.tsv"},
-             "zentrimo: the quantification table './one.tsv' would replace the input 'one.tsv'\n"},
-            {{"--quant", "no-name.tsv", "--design", "no-name.tsv", "two.tsv"},
-             "zentrimo: the quantification table 'no-name.tsv' would replace the design 'no-name.tsv'\n"},
+        {{"--reference", "Nope", "two.tsv"},
+         "zentrimo: two.tsv: reference 'Nope' is not a target of this run; its targets are 'Ref', 'Goi'; nothing "
+         "written\n"},
+        {{"--reference", "Ref", "--calibrator", "mock", "two.tsv"},
+         "zentrimo: two.tsv: calibrator 'mock' is not a sample of this run; its samples are 'ctrl', 'trt'; "
+         "nothing written\n"},
+        {{"--reference", "reps3", "one.tsv"},
+         "zentrimo: one.tsv: reference 'reps3' is the only target of this run: there is nothing to normalise; "
+         "nothing written\n"},
+        {{"--efficiency", "Actb=0.9", "two.tsv"},
+         "zentrimo: two.tsv: efficiency given for 'Actb', which is not a target of this run; its targets are "
+         "'Ref', 'Goi'; nothing written\n"},
+        {{"--efficiency", "0", "two.tsv"},
+         "zentrimo: --efficiency: '0' is not above 0 and below 2 (an efficiency is a fraction: 0.95 is 95 %)\n"},
+        {{"--efficiency", "95", "two.tsv"},
+         "zentrimo: --efficiency: '95' is not above 0 and below 2 (an efficiency is a fraction: 0.95 is 95 %)\n"},
+        {{"--efficiency", "Goi=nan", "two.tsv"},
+         "zentrimo: --efficiency: 'Goi=nan' is not gene, sample, standard-curve, a number or TARGET=NUMBER,...\n"},
+        {{"--reference", "Ref,,Goi", "two.tsv"},
+         "zentrimo: --reference: 'Ref,,Goi' is not a list of names separated by commas\n"},
+        {{"--design", "missing.tsv", "two.tsv"}, "zentrimo: the design 'missing.tsv' cannot be read\n"},
+        {{"--design", "no-name.tsv", "two.tsv"},
+         "zentrimo: the design 'no-name.tsv': design line 1: the header has no 'name' column; the columns are "
+         "name, target, sample, type, quantity, condition, exclude\n"},
+        {{"--design", "bad-quantity.tsv", "two.tsv"},
+         "zentrimo: the design 'bad-quantity.tsv': design line 2: quantity 'ten' is not a number\n"},
+        {{"--design", "twice.tsv", "two.tsv"},
+         "zentrimo: the design 'twice.tsv': design line 3: name 'Ref_ctrl_1' is on line 2 as well\n"},
+        {{"--quant", "q.tsv", "one.tsv", "two.tsv"},
+         "zentrimo: --quant takes one input file, 2 given (with --output-dir each input's table is "
+         "<stem>.quant.tsv there)\n"},
+        {{"--quant", "./one.tsv", "one.tsv"},
+         "zentrimo: the quantification table './one.tsv' would replace the input 'one.tsv'\n"},
+        {{"--quant", "no-name.tsv", "--design", "no-name.tsv", "two.tsv"},
+         "zentrimo: the quantification table 'no-name.tsv' would replace the design 'no-name.tsv'\n"},
     };
     for (const Case& c : cases) {
         Scratch space;
@@ -235,7 +235,7 @@ TEST(e2eQuantification, aDesignGivesConditionsAndLeavesReactionsOut) {
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.err.find("zentrimo: dil.tsv: warning: design line 6: sample 'X5' matches no reaction\n"),
               std::string::npos)
-            << run.err;
+        << run.err;
     EXPECT_NE(run.err.find("95 reactions left out (95 excluded by the design)"), std::string::npos) << run.err;
     const std::vector<Row> rows = quantRows(readFile(space / "q.tsv"));
     ASSERT_EQ(rows.size(), 3u);
@@ -260,7 +260,7 @@ TEST(e2eQuantification, aRunWithNothingToQuantifyStillWritesItsResults) {
     EXPECT_NE(run.err.find("quantification: no sample could be quantified (21 reactions left out); no "
                            "quantification table written\n"),
               std::string::npos)
-            << run.err;
+        << run.err;
 }
 
 }  // namespace

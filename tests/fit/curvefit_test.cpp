@@ -308,7 +308,13 @@ TEST(curvefit, FPvalueHonoursReciprocity) {
         double nu1, nu2, F;
     };
     const Case cases[] = {
-        {3, 10, 2.1}, {3, 4, 0.7}, {3, 1, 12.0}, {5, 5, 1.9}, {1, 3, 4.0}, {7, 9, 2.5}, {2, 9, 3.3},
+        {3, 10, 2.1},
+        {3, 4, 0.7},
+        {3, 1, 12.0},
+        {5, 5, 1.9},
+        {1, 3, 4.0},
+        {7, 9, 2.5},
+        {2, 9, 3.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("F(" + std::to_string(c.nu1) + ", " + std::to_string(c.nu2) + ") at " + std::to_string(c.F));
@@ -323,8 +329,17 @@ TEST(curvefit, FPvalueIsNeverNegativeOrNaN) {
         double nu1, nu2, F;
     };
     const Case cases[] = {
-        {3, 3, 1e300}, {3, 10, 1e300}, {2, 9, inf}, {3, 1, inf}, {1, 1, inf},  {4, 4, -0.5},
-        {3, 3, -1.0},  {5, 5, nan},    {2, 2, nan}, {3, 10, nan}, {2, 0, 1.0},
+        {3, 3, 1e300},
+        {3, 10, 1e300},
+        {2, 9, inf},
+        {3, 1, inf},
+        {1, 1, inf},
+        {4, 4, -0.5},
+        {3, 3, -1.0},
+        {5, 5, nan},
+        {2, 2, nan},
+        {3, 10, nan},
+        {2, 0, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("F(" + std::to_string(c.nu1) + ", " + std::to_string(c.nu2) + ") at " + std::to_string(c.F));

@@ -1,8 +1,8 @@
 // The exponential-phase model y = A[0] + A[1] * A[2]^x: its starting
 // parameters and their screen, value, gradient, inverse and fits.
 #include "fit/fit3exp.h"
-#include "support/modelErrors.h"
 #include "fitTestModels.h"
+#include "support/modelErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -90,10 +90,10 @@ TEST(fit3exp, funcsEvaluatesTheModel) {
         double expected;
     };
     const Case cases[] = {
-        {2, {1, 2, 3}, 19},     // 1 + 2 * 9
-        {0, {1, 2, 3}, 3},      // 1 + 2
-        {-1, {0, 4, 2}, 2},     // 4 / 2
-        {0.5, {1, 1, 4}, 3},    // 1 + sqrt(4)
+        {2, {1, 2, 3}, 19},   // 1 + 2 * 9
+        {0, {1, 2, 3}, 3},    // 1 + 2
+        {-1, {0, 4, 2}, 2},   // 4 / 2
+        {0.5, {1, 1, 4}, 3},  // 1 + sqrt(4)
         {3, {-5, -2, 0.5}, -5.25},
     };
     fit3exp m;

@@ -2,8 +2,8 @@
 // parameters, value and gradient, the inverse, the derivative maxima that
 // place the exponential phase, and fits.
 #include "fit/fit4logistic.h"
-#include "support/modelErrors.h"
 #include "fitTestModels.h"
+#include "support/modelErrors.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,7 @@ TEST(fit4logistic, initialParametersFromTheDataSummary) {
 TEST(fit4logistic, funcsEvaluatesTheModel) {
     fit4logistic m;
     const std::vector<double> a = {100, 1000, 25, -8};
-    EXPECT_DOUBLE_EQ(m.funcs(25, a), 600.0);                          // half height at A[2]
+    EXPECT_DOUBLE_EQ(m.funcs(25, a), 600.0);                           // half height at A[2]
     EXPECT_DOUBLE_EQ(m.funcs(50, a), 100.0 + 1000.0 * 256.0 / 257.0);  // (2)^-8 = 1/256
     EXPECT_DOUBLE_EQ(m.funcs(12.5, a), 100.0 + 1000.0 / 257.0);        // (1/2)^-8 = 256
     EXPECT_DOUBLE_EQ(m.funcs(0, a), 100.0);                            // 0^-8 = inf
@@ -152,7 +152,9 @@ TEST(fit4logistic, solveFuncsAtTheUpperAsymptoteIsInfinite) {
 
 // --- evaluations that fail ----------------------------------------------------------
 
-enum class Evaluation { solve, sdm, fdm };
+enum class Evaluation { solve,
+                        sdm,
+                        fdm };
 
 double evaluate(fit4logistic& m, Evaluation e, double Y, double* out) {
     switch (e) {

@@ -17,8 +17,8 @@
 namespace {
 
 struct plateColumns {
-    std::vector<std::string> names;            // sample names, header order
-    std::vector<double> cycles;                // the Cycle column
+    std::vector<std::string> names;             // sample names, header order
+    std::vector<double> cycles;                 // the Cycle column
     std::vector<std::vector<double>> readings;  // one vector per sample
 };
 

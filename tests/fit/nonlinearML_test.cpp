@@ -1,8 +1,8 @@
 // The Levenberg-Marquardt fitter, driven through polynomial models whose
 // least-squares answers are known in closed form.
 #include "fit/nonlinearML.h"
-#include "support/modelErrors.h"
 #include "fitTestModels.h"
+#include "support/modelErrors.h"
 
 #include <gtest/gtest.h>
 

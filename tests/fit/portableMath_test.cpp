@@ -29,23 +29,23 @@ std::uint64_t bitsOf(double v) {
 // One call by the function's letter, as in the generated table.
 double portable(char function, double x, double y) {
     switch (function) {
-    case 'e': return pmath::exp(x);
-    case 'l': return pmath::log(x);
-    case 'p': return pmath::pow(x, y);
-    case 's': return pmath::sin(x);
-    case 'c': return pmath::cos(x);
-    default: return pmath::atan(x);
+        case 'e': return pmath::exp(x);
+        case 'l': return pmath::log(x);
+        case 'p': return pmath::pow(x, y);
+        case 's': return pmath::sin(x);
+        case 'c': return pmath::cos(x);
+        default: return pmath::atan(x);
     }
 }
 
 double cLibrary(char function, double x, double y) {
     switch (function) {
-    case 'e': return std::exp(x);
-    case 'l': return std::log(x);
-    case 'p': return std::pow(x, y);
-    case 's': return std::sin(x);
-    case 'c': return std::cos(x);
-    default: return std::atan(x);
+        case 'e': return std::exp(x);
+        case 'l': return std::log(x);
+        case 'p': return std::pow(x, y);
+        case 's': return std::sin(x);
+        case 'c': return std::cos(x);
+        default: return std::atan(x);
     }
 }
 

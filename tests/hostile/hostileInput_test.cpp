@@ -42,20 +42,35 @@ struct HostileCase {
     Builder input = nullptr;
     std::vector<std::string> settings;  // command-line values 5 to 9
     int exitStatus = -1;
-    std::vector<std::string> resultLines;   // whole lines of the result file
-    std::vector<std::string> resultCells;   // whole cells of the result file
-    std::vector<std::string> stderrLines;   // whole lines on standard error
-    bool closingOnly = false;               // the result file is exactly `wholeResult`
+    std::vector<std::string> resultLines;  // whole lines of the result file
+    std::vector<std::string> resultCells;  // whole cells of the result file
+    std::vector<std::string> stderrLines;  // whole lines on standard error
+    bool closingOnly = false;              // the result file is exactly `wholeResult`
     std::string wholeResult;
-    Builder reference = nullptr;            // gives a byte-identical result file...
+    Builder reference = nullptr;                 // gives a byte-identical result file...
     std::vector<std::string> referenceSettings;  // ...with these values 5 to 9
 
     HostileCase(std::string caseName, Builder build, int status) : name(std::move(caseName)), input(build), exitStatus(status) {}
-    HostileCase& only(Layout layout) { layouts = {layout}; return *this; }
-    HostileCase& with(std::vector<std::string> values) { settings = std::move(values); return *this; }
-    HostileCase& lines(std::vector<std::string> texts) { resultLines = std::move(texts); return *this; }
-    HostileCase& cells(std::vector<std::string> texts) { resultCells = std::move(texts); return *this; }
-    HostileCase& stderrShows(std::vector<std::string> texts) { stderrLines = std::move(texts); return *this; }
+    HostileCase& only(Layout layout) {
+        layouts = {layout};
+        return *this;
+    }
+    HostileCase& with(std::vector<std::string> values) {
+        settings = std::move(values);
+        return *this;
+    }
+    HostileCase& lines(std::vector<std::string> texts) {
+        resultLines = std::move(texts);
+        return *this;
+    }
+    HostileCase& cells(std::vector<std::string> texts) {
+        resultCells = std::move(texts);
+        return *this;
+    }
+    HostileCase& stderrShows(std::vector<std::string> texts) {
+        stderrLines = std::move(texts);
+        return *this;
+    }
     HostileCase& sameResultAs(Builder build, std::vector<std::string> values = {}) {
         reference = build;
         referenceSettings = std::move(values);

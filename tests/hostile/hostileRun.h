@@ -120,7 +120,8 @@ inline void expectEndedNormally(const ProcessRun& run) {
 // ---------------------------------------------------------------------------
 // Plates
 
-enum class Layout { byColumn, byRow };
+enum class Layout { byColumn,
+                    byRow };
 
 using zentrimo::test::splitTable;
 using zentrimo::test::transpose;

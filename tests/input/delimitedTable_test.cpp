@@ -89,7 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         PlateTextCase{"text after the closing quote", "\"A\"x,B\n", "Ax\tB\n"},
         PlateTextCase{"empty quoted cells", "\"\",\"\"\n", "\t\n"},
         PlateTextCase{"blank lines and titles stay", "Run 3\n\n\"Cycle\",A\n", "Run 3\n\nCycle\tA\n"},
-        PlateTextCase{"byte order mark", "\xEF\xBB\xBF\"Cycle\";\"A\"\n1;2\n", "\xEF\xBB\xBF" "Cycle\tA\n1\t2\n"},
+        PlateTextCase{"byte order mark", "\xEF\xBB\xBF\"Cycle\";\"A\"\n1;2\n",
+                      "\xEF\xBB\xBF"
+                      "Cycle\tA\n1\t2\n"},
         // R writes a header without a cell for its quoted row names.
         PlateTextCase{"R row names", "\"Cycle\"\t\"A_1_1\"\n\"1\"\t1\t0.5\n\"2\"\t2\t0.7\n",
                       "Cycle\tA_1_1\n1\t0.5\n2\t0.7\n"},

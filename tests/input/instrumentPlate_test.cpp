@@ -19,10 +19,10 @@ TEST(instrumentPlate, nameComponentReplacesWhatWouldBreakTheName) {
     const Case cases[] = {
         {"GAPDH", "GAPDH"},
         {"STD_RNase P_10000.0", "STD-RNase-P-10000.0"},  // "_" and space
-        {"a\tb\nc\rd", "a-b-c-d"},                        // cell and line breaks
-        {"1,5", "1-5"},                                   // a comma reads as a decimal point
+        {"a\tb\nc\rd", "a-b-c-d"},                       // cell and line breaks
+        {"1,5", "1-5"},                                  // a comma reads as a decimal point
         {"FAM@bACT", "FAM@bACT"},
-        {"Gen\xC3\xA9", "Gen\xC3\xA9"},                   // UTF-8 stays
+        {"Gen\xC3\xA9", "Gen\xC3\xA9"},  // UTF-8 stays
         {"", "-"},
     };
     for (const Case& c : cases) {
@@ -70,12 +70,12 @@ TEST(instrumentPlate, aTableOfAllCyclesIsMadeOnlyWhereItStaysSmall) {
         bool small;
     };
     const Case cases[] = {
-            {"the same cycles", {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}}, true, true},
-            {"one sample", {{1, 2.5}}, true, true},
-            {"one sample a cycle short", {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3}}, false, true},
-            // 3 lines of 2 samples hold 4 readings: 2 empty cells.
-            {"fewer empty cells than readings", {{1, 2}, {2, 3}}, false, true},
-            {"cycles of their own", {{1, 2}, {1.5, 2.5}, {1.25, 2.25}}, false, false},
+        {"the same cycles", {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3, 4}}, true, true},
+        {"one sample", {{1, 2.5}}, true, true},
+        {"one sample a cycle short", {{1, 2, 3, 4}, {1, 2, 3, 4}, {1, 2, 3}}, false, true},
+        // 3 lines of 2 samples hold 4 readings: 2 empty cells.
+        {"fewer empty cells than readings", {{1, 2}, {2, 3}}, false, true},
+        {"cycles of their own", {{1, 2}, {1.5, 2.5}, {1.25, 2.25}}, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -93,10 +93,20 @@ TEST(instrumentPlate, readFileNumberTakesPlainDecimalsOnly) {
         double value;
     };
     const Case cases[] = {
-        {"1.5", true, 1.5},   {" \n-2e3\t", true, -2000}, {"+0.25", true, 0.25}, {".5", true, 0.5},
-        {"", false, 0},       {"nan", false, 0},          {"NaN", false, 0},     {"INF", false, 0},
-        {"0x10", false, 0},   {"1,5", false, 0},          {"1.5abc", false, 0},  {"1e999", false, 0},
-        {"+-1", false, 0},    {"1 2", false, 0},
+        {"1.5", true, 1.5},
+        {" \n-2e3\t", true, -2000},
+        {"+0.25", true, 0.25},
+        {".5", true, 0.5},
+        {"", false, 0},
+        {"nan", false, 0},
+        {"NaN", false, 0},
+        {"INF", false, 0},
+        {"0x10", false, 0},
+        {"1,5", false, 0},
+        {"1.5abc", false, 0},
+        {"1e999", false, 0},
+        {"+-1", false, 0},
+        {"1 2", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

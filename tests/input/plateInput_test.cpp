@@ -107,7 +107,7 @@ TEST(plateInput, quotesBeyondTheFirstBytesOfATabTableStayAsTheyAre) {
 TEST(plateInput, anExportBecomesCurvesWithItsOriginsAndSummaryAndItsTableWhenWanted) {
     for (bool wantTableBytes : {false, true}) {
         const PlateInput input =
-                readFile(test::dataPath("rdml/stepone_std.rdml").string(), InputFormat::automatic, wantTableBytes);
+            readFile(test::dataPath("rdml/stepone_std.rdml").string(), InputFormat::automatic, wantTableBytes);
         EXPECT_EQ(input.format, InputFormat::rdml);
         ASSERT_TRUE(input.problem.empty()) << input.problem;
         EXPECT_EQ(input.origins.size(), 24u);

@@ -102,8 +102,9 @@ TEST(rdesReader, theGridIsTheSmallestUsualPlateThatHoldsEveryWell) {
         EXPECT_EQ(a1.wellColumn, c.rows > 0 ? 0 : -1);
     }
     // Every sample's place, by its letter and number.
-    const Read r = read(kHeader + "P24\ts\tunkn\tT\ttoi\tFAM\t\t1\t2\t3\n"
-                                  "C07\ts\tunkn\tT\ttoi\tFAM\t\t1\t2\t3\n");
+    const Read r = read(kHeader +
+                        "P24\ts\tunkn\tT\ttoi\tFAM\t\t1\t2\t3\n"
+                        "C07\ts\tunkn\tT\ttoi\tFAM\t\t1\t2\t3\n");
     ASSERT_EQ(r.plate.samples.size(), 2u);
     EXPECT_EQ(r.plate.samples[0].wellRow, 15);
     EXPECT_EQ(r.plate.samples[0].wellColumn, 23);

@@ -48,7 +48,7 @@ TEST_P(rdmlEndToEnd, exportGivesTheResultsOfItsCurvesAsAPlateTable) {
     const ExportCase& c = GetParam();
     Scratch space;
     const ProcessRun fromExport = space.zentrimo(
-            {"-q", "--dump-table", "plate.tsv", "-o", "export.results.tsv", dataFile(c.file).string()});
+        {"-q", "--dump-table", "plate.tsv", "-o", "export.results.tsv", dataFile(c.file).string()});
     ASSERT_TRUE(fromExport.exited()) << fromExport.err;
     ASSERT_EQ(fromExport.exitStatus, c.exitStatus) << fromExport.err;
 
@@ -153,60 +153,53 @@ TEST_P(rdmlEndToEndBad, refusedWithOneLineStatus65AndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     files, rdmlEndToEndBad,
     testing::Values(
-        BadFile{"zipWithoutXml", "export.rdml", zentrimo::test::zipOf({{"data/readme.txt", "x"}}), {},
-                "zip archive holds no XML document"},
-        BadFile{"truncatedArchive", "export.rdml",
-                zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 40), {},
-                "zip archive is truncated or damaged"},
-        BadFile{"xmlNotRdml", "export.xml", "<plate><well/></plate>", {},
-                "XML document is not RDML (root element 'plate')"},
+        BadFile{"zipWithoutXml", "export.rdml", zentrimo::test::zipOf({{"data/readme.txt", "x"}}), {}, "zip archive holds no XML document"},
+        BadFile{"truncatedArchive", "export.rdml", zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 40), {}, "zip archive is truncated or damaged"},
+        BadFile{"xmlNotRdml", "export.xml", "<plate><well/></plate>", {}, "XML document is not RDML (root element 'plate')"},
         // A member name that climbs out of the directory is only compared.
-        BadFile{"memberPathOutside", "export.rdml", zentrimo::test::zipOf({{"../../escape.xml", "<x/>"}}), {},
-                "XML document is not RDML (root element 'x')"},
+        BadFile{"memberPathOutside", "export.rdml", zentrimo::test::zipOf({{"../../escape.xml", "<x/>"}}), {}, "XML document is not RDML (root element 'x')"},
         // Its only well has no readings: skipped, and then nothing is left.
-        BadFile{"reactionWithoutPoints", "export.rdml", zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}), {},
-                "no reaction with amplification data"},
-        BadFile{"truncatedStreamedArchive", "export.rdml",
-                zentrimo::test::streamedZipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 60), {},
-                "zip archive is truncated or damaged"},
-        BadFile{"cyclesOutOfOrder", "export.rdml",
-                zentrimo::test::zipOf({{"rdml_data.xml", kRun +
-                                                       "<adp><cyc>2</cyc><fluor>1</fluor></adp>"
-                                                       "<adp><cyc>1</cyc><fluor>2</fluor></adp>" +
-                                                       kEnd}}),
-                {}, "run 'r', reaction '1', target 't': cycles out of order (cycle 1 after cycle 2)"},
-        BadFile{"rdesReadingNotANumber", "export.tsv",
-                "Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\t2\nA1\ts\tunkn\tt\ttoi\tFAM\t\t1\tx1\n",
-                {}, "line 2 (well 'A1'): fluorescence 'x1' in column 9 is not a number"},
-        BadFile{"tableReadAsRdes", "plate.txt", "Cycle\tg_a_1\n1\t0.5\n", {"--input-format", "rdes"},
-                "RDES header: column 1 must be 'Well'"}),
+        BadFile{"reactionWithoutPoints", "export.rdml", zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}), {}, "no reaction with amplification data"},
+        BadFile{"truncatedStreamedArchive", "export.rdml", zentrimo::test::streamedZipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 60), {}, "zip archive is truncated or damaged"},
+        BadFile{"cyclesOutOfOrder", "export.rdml", zentrimo::test::zipOf({{"rdml_data.xml", kRun + "<adp><cyc>2</cyc><fluor>1</fluor></adp>"
+                                                                                                   "<adp><cyc>1</cyc><fluor>2</fluor></adp>" +
+                                                                                                kEnd}}),
+                {},
+                "run 'r', reaction '1', target 't': cycles out of order (cycle 1 after cycle 2)"},
+        BadFile{"rdesReadingNotANumber", "export.tsv", "Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\t2\nA1\ts\tunkn\tt\ttoi\tFAM\t\t1\tx1\n", {}, "line 2 (well 'A1'): fluorescence 'x1' in column 9 is not a number"},
+        BadFile{"tableReadAsRdes", "plate.txt", "Cycle\tg_a_1\n1\t0.5\n", {"--input-format", "rdes"}, "RDES header: column 1 must be 'Well'"}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
 
 // Skipped curves and assumed versions: one warning line each after the
 // summary, in the summary's form; -q silences them with it.
 TEST(rdmlEndToEndWarnings, skippedCurvesAreNamedAndTheRestIsAnalysed) {
     Scratch space;
-    const std::string curve = "<adp><cyc>1</cyc><fluor>1</fluor></adp><adp><cyc>2</cyc><fluor>2</fluor></adp>"
-                              "<adp><cyc>3</cyc><fluor>4</fluor></adp>";
+    const std::string curve =
+        "<adp><cyc>1</cyc><fluor>1</fluor></adp><adp><cyc>2</cyc><fluor>2</fluor></adp>"
+        "<adp><cyc>3</cyc><fluor>4</fluor></adp>";
     const std::string doc =
         "<rdml version=\"1.5\"><sample id=\"s\"/><target id=\"t\"/><target id=\"u\"/>"
         "<experiment id=\"e\"><run id=\"r\">"
-        "<react id=\"1\"><sample id=\"s\"/><data><tar id=\"t\"/>" + curve + "</data></react>"
+        "<react id=\"1\"><sample id=\"s\"/><data><tar id=\"t\"/>" +
+        curve +
+        "</data></react>"
         "<react id=\"2\"><sample id=\"s\"/><data><tar id=\"u\"/></data></react>"
-        "<react id=\"3\"><sample id=\"x\"/><data><tar id=\"t\"/>" + curve + "</data></react>"
+        "<react id=\"3\"><sample id=\"x\"/><data><tar id=\"t\"/>" +
+        curve +
+        "</data></react>"
         "</run></experiment></rdml>";
     zentrimo::test::writeFile(space.work() / "export.rdml", zentrimo::test::streamedZipOf({{"rdml_data.xml", doc}}));
     const ProcessRun run = space.zentrimo({"--dump-table", "plate.tsv", "-o", "out.tsv", "export.rdml"});
     ASSERT_TRUE(run.exited()) << run.err;
     EXPECT_NE(run.exitStatus, 65) << run.err;
     const std::string expected =
-              "zentrimo: export.rdml: RDML 1.5: 1 experiment (e), 1 run (r), 3 reactions, 2 targets (t, u); "
-              "1 curve selected\n"
-              "zentrimo: export.rdml: warning: RDML version '1.5' is newer than 1.4 and is read as 1.4\n"
-              "zentrimo: export.rdml: warning: run 'r', reaction '2', target 'u' has no amplification data; skipped\n"
-              "zentrimo: export.rdml: warning: run 'r', reaction '3', target 't': sample 'x' is not declared; "
-              "skipped\n"
-              "zentrimo: export.rdml: warning: target 'u' has no curve in the file\n";
+        "zentrimo: export.rdml: RDML 1.5: 1 experiment (e), 1 run (r), 3 reactions, 2 targets (t, u); "
+        "1 curve selected\n"
+        "zentrimo: export.rdml: warning: RDML version '1.5' is newer than 1.4 and is read as 1.4\n"
+        "zentrimo: export.rdml: warning: run 'r', reaction '2', target 'u' has no amplification data; skipped\n"
+        "zentrimo: export.rdml: warning: run 'r', reaction '3', target 't': sample 'x' is not declared; "
+        "skipped\n"
+        "zentrimo: export.rdml: warning: target 'u' has no curve in the file\n";
     // The analysis's own lines follow.
     EXPECT_EQ(run.err.substr(0, expected.size()), expected);
     EXPECT_EQ(headerCells(zentrimo::test::readFile(space.work() / "plate.tsv")),

@@ -98,8 +98,7 @@ TEST(rdmlReader, eachSampleKnowsItsRunsGridAndItsPlaceInIt) {
     const std::string runBody = react("1", "s1", curve("GAPDH")) + react("13", "s1", curve("GAPDH")) +
                                 react("96", "s1", curve("GAPDH")) + react("97", "s1", curve("GAPDH")) +
                                 react("B2", "s1", curve("GAPDH"));
-    const Case plate96[] = {{"1", "A1", 0, 0}, {"13", "B1", 1, 0}, {"96", "H12", 7, 11}, {"97", "97", -1, -1},
-                            {"B2", "B2", -1, -1}};
+    const Case plate96[] = {{"1", "A1", 0, 0}, {"13", "B1", 1, 0}, {"96", "H12", 7, 11}, {"97", "97", -1, -1}, {"B2", "B2", -1, -1}};
     const Read r = read(document(runBody));
     ASSERT_EQ(r.status, 0) << r.problem;
     ASSERT_EQ(r.plate.samples.size(), 5u);
@@ -154,8 +153,7 @@ TEST(rdmlReader, realExportsGiveTheirGrids) {
         const char* file;
         int rows;
         int columns;
-    } cases[] = {{"rdml/BioRad_qPCR_melt.rdml", 8, 12}, {"rdml/lc96_bACTXY.rdml", 8, 12},
-                 {"rdml/data_vermeulen_std_150000_150000.rdml", 16, 24}, {"rdml/stepone_std.rdml", 0, 0}};
+    } cases[] = {{"rdml/BioRad_qPCR_melt.rdml", 8, 12}, {"rdml/lc96_bACTXY.rdml", 8, 12}, {"rdml/data_vermeulen_std_150000_150000.rdml", 16, 24}, {"rdml/stepone_std.rdml", 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const Read r = read(zentrimo::test::readFile(zentrimo::test::dataPath(c.file)));
@@ -370,9 +368,9 @@ TEST(rdmlReader, versionsUpTo14AreReadLater1xAsIs14WithAWarningOthersRefused) {
 
 TEST(rdmlReader, curvesThatCannotBeAnalysedAreSkippedWithOneWarningEach) {
     const std::string doc = document(
-        react("1", "s1", curve("GAPDH") + data("ACTB", {})) +                 // a well without readings
-        react("2", "s1", "") +                                                // a reaction without data
-        react("3", "s1", curve("NEW")) + react("4", "s9", curve("GAPDH")) +   // undeclared target, sample
+        react("1", "s1", curve("GAPDH") + data("ACTB", {})) +                // a well without readings
+        react("2", "s1", "") +                                               // a reaction without data
+        react("3", "s1", curve("NEW")) + react("4", "s9", curve("GAPDH")) +  // undeclared target, sample
         react("5", "", curve("GAPDH")) + react("13", "s 2_x", curve("GAPDH")));
     const Read r = read(doc);
     ASSERT_EQ(r.status, 0) << r.problem;
@@ -402,7 +400,7 @@ TEST(rdmlReader, warningsConcernOnlyTheCurvesTheSelectionTakes) {
     // leaves both unmentioned, selecting ACTB's run keeps them.
     const std::string doc = document(react("1", "s1", curve("GAPDH") + data("ACTB", {})));
     for (const InstrumentSelection& selection :
-            {InstrumentSelection{"", "", "GAPDH", ""}, InstrumentSelection{"", "", "", "FAM"}}) {
+         {InstrumentSelection{"", "", "GAPDH", ""}, InstrumentSelection{"", "", "", "FAM"}}) {
         const Read r = read(doc, selection);
         ASSERT_EQ(r.status, 0) << r.problem;
         EXPECT_TRUE(r.plate.warnings.empty());

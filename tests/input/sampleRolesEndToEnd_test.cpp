@@ -50,7 +50,7 @@ TEST(sampleRolesEndToEnd, tidyCellsCarryWhatTheExportSays) {
 
     // RDES: its Sample Type, Target Type and Cq columns.
     run = space.zentrimo(
-            {"-q", "--format", "tidy", "-o", "r.tidy.tsv", dataFile("RDES_v1_0_example_amplification.tsv")});
+        {"-q", "--format", "tidy", "-o", "r.tidy.tsv", dataFile("RDES_v1_0_example_amplification.tsv")});
     ASSERT_NE(run.exitStatus, 65) << run.err;
     tidy = zentrimo::test::readFile(space.work() / "r.tidy.tsv");
     EXPECT_EQ(originOf(tidy, "Exon-1_gDNA_1"), "Exon-1_gDNA_1\tA1\tunkn\t\tgDNA\t\t\t\t\tExon 1\ttoi\t\t");
@@ -77,7 +77,7 @@ TEST(sampleRolesEndToEnd, sampleNamesFromDescriptionsFallBackToIds) {
 TEST(sampleRolesEndToEnd, reportCountsControlsWithoutAmplificationApart) {
     Scratch space;
     const ProcessRun run =
-            space.zentrimo({"-q", "--report", "s.html", "-o", "s.results.tsv", dataFile("stepone_std.rdml")});
+        space.zentrimo({"-q", "--report", "s.html", "-o", "s.results.tsv", dataFile("stepone_std.rdml")});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::string page = zentrimo::test::readFile(space.work() / "s.html");
     // 24 reactions: 21 analysed and the 3 no-template controls flat.

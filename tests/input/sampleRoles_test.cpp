@@ -36,9 +36,15 @@ const std::string kDocument =
     "<dyeId id=\"FAM\"/></target>"
     "<target id=\"X\"><dyeId id=\"HEX\"/></target>"
     "<experiment id=\"e\"><run id=\"r7\">"
-    "<react id=\"1\"><sample id=\"std-1\"/><data><tar id=\"ACTB\"/><cq>21.375</cq>" + kPoints + "</data>"
-    "<data><tar id=\"X\"/><cq>-1.0</cq>" + kPoints + "</data></react>"
-    "<react id=\"2\"><sample id=\"u\"/><data><tar id=\"X\"/>" + kPoints + "</data></react>"
+    "<react id=\"1\"><sample id=\"std-1\"/><data><tar id=\"ACTB\"/><cq>21.375</cq>" +
+    kPoints +
+    "</data>"
+    "<data><tar id=\"X\"/><cq>-1.0</cq>" +
+    kPoints +
+    "</data></react>"
+    "<react id=\"2\"><sample id=\"u\"/><data><tar id=\"X\"/>" +
+    kPoints +
+    "</data></react>"
     "</run></experiment></rdml>";
 
 InstrumentPlate readRdml(const std::string& document, const InstrumentSelection& selection = {}) {

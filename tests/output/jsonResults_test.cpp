@@ -43,11 +43,11 @@ TEST(jsonResults, topLevelHoldsRunSettingsAndEveryList) {
     EXPECT_EQ(outcome["samples"], j["samples"].size());
     const Json& causes = outcome["failed_by_outcome"];
     EXPECT_EQ(outcome["failed"].get<int>(), causes["no_exponential_window"].get<int>() +
-                                                    causes["no_exponential_phase"].get<int>() +
-                                                    causes["logistic_fit_failed"].get<int>());
+                                                causes["no_exponential_phase"].get<int>() +
+                                                causes["logistic_fit_failed"].get<int>());
     EXPECT_GT(outcome["failed"].get<int>(), 0);
     EXPECT_EQ(outcome["analysed"].get<int>() + outcome["failed"].get<int>() +
-                      outcome["negative_controls_without_amplification"].get<int>(),
+                  outcome["negative_controls_without_amplification"].get<int>(),
               outcome["samples"].get<int>());
     EXPECT_EQ(outcome["warnings"], 1);
     EXPECT_EQ(j["version"], "9.8.7");
@@ -174,8 +174,7 @@ namespace {
 TEST(jsonResults, messageSaysWhatTheOutcomeMeansAsTheTidyTableDoes) {
     Zentrimo a;
     zentrimo::test::fill(a);
-    const zentrimo::SampleOrigins origins{{"A1", "unkn"}, {"A2", "ntc"}, {"B1", "unkn"}, {"H12", "nrt"},
-                                          {"C3", "ntc"}};
+    const zentrimo::SampleOrigins origins{{"A1", "unkn"}, {"A2", "ntc"}, {"B1", "unkn"}, {"H12", "nrt"}, {"C3", "ntc"}};
     const zentrimo::RunInfo info{"9.8.7", "export.rdml", ""};
     const Json samples = Json::parse(zentrimo::jsonResults(zentrimo::test::finished(a, origins), info))["samples"];
     const std::vector<std::string> tidy = [&] {
@@ -187,11 +186,11 @@ TEST(jsonResults, messageSaysWhatTheOutcomeMeansAsTheTidyTableDoes) {
         return lines;
     }();
     const std::string expected[] = {
-        "",                                                               // analysed
-        zentrimo::outcomeExplanation(zentrimo::kNoExponentialWindow),    // a control with a CT: amplified
-        zentrimo::outcomeExplanation(zentrimo::kNoExponentialPhase),     // an unknown without a phase
-        zentrimo::kControlExplanation,                                    // a control whose fit failed
-        "",                                                               // a control analysed
+        "",                                                            // analysed
+        zentrimo::outcomeExplanation(zentrimo::kNoExponentialWindow),  // a control with a CT: amplified
+        zentrimo::outcomeExplanation(zentrimo::kNoExponentialPhase),   // an unknown without a phase
+        zentrimo::kControlExplanation,                                 // a control whose fit failed
+        "",                                                            // a control analysed
     };
     ASSERT_EQ(samples.size(), 5u);
     ASSERT_EQ(tidy.size(), 6u);

@@ -8,8 +8,8 @@
 #include "output/resultView.h"
 #include "output/tidyResults.h"
 #include "support/files.h"
-#include "support/tables.h"
 #include "support/finishedRuns.h"
+#include "support/tables.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -37,18 +37,30 @@ TEST(qualityFlags, numericRulesAtAndAroundTheirThresholds) {
         bool flagged;
     } cases[] = {
         // limits 0.5 and 1.5: within 0.005 of either, on both sides
-        {"bound", 0.5, true},    {"bound", 0.5049, true}, {"bound", 0.5051, false}, {"bound", 0.4951, true},
-        {"bound", 0.4949, false}, {"bound", 1.5, true},   {"bound", 1.4951, true},  {"bound", 1.4949, false},
-        {"bound", 1.0, false},   {"bound", nan, false},
-        {"above1", 1.0, false},  {"above1", std::nextafter(1.0, 2.0), true}, {"above1", 0.999, false},
+        {"bound", 0.5, true},
+        {"bound", 0.5049, true},
+        {"bound", 0.5051, false},
+        {"bound", 0.4951, true},
+        {"bound", 0.4949, false},
+        {"bound", 1.5, true},
+        {"bound", 1.4951, true},
+        {"bound", 1.4949, false},
+        {"bound", 1.0, false},
+        {"bound", nan, false},
+        {"above1", 1.0, false},
+        {"above1", std::nextafter(1.0, 2.0), true},
+        {"above1", 0.999, false},
         {"above1", nan, false},
-        {"late", 35.0, false},   {"late", std::nextafter(35.0, 36.0), true}, {"late", 34.9, false},
-        {"late", 40.0, true},    {"late", nan, false},
+        {"late", 35.0, false},
+        {"late", std::nextafter(35.0, 36.0), true},
+        {"late", 34.9, false},
+        {"late", 40.0, true},
+        {"late", nan, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.rule) + " " + std::to_string(c.value));
         const std::string rule = c.rule;
-        const bool flagged = rule == "bound"  ? zentrimo::efficiencyAtBound(c.value, 0.5, 1.5)
+        const bool flagged = rule == "bound"    ? zentrimo::efficiencyAtBound(c.value, 0.5, 1.5)
                              : rule == "above1" ? zentrimo::efficiencyAboveOne(c.value)
                                                 : zentrimo::lateCt(c.value);
         EXPECT_EQ(flagged, c.flagged);
@@ -60,11 +72,11 @@ TEST(qualityFlags, replicateOutliersNeedHalfACycleAndThreeMedianDeviations) {
         std::vector<double> cts;
         std::vector<bool> outliers;
     } cases[] = {
-        {{20, 20, 20.6}, {false, false, true}},       // MAD 0: any deviation beyond 0.5 cycle
-        {{20, 20, 20.5}, {false, false, false}},      // exactly 0.5 cycle is not beyond it
-        {{20, 26}, {false, false}},                   // two samples tell no outlier
-        {{20, 20.3, 20.6, 21.5}, {false, false, false, true}},  // median 20.45, MAD 0.3: 1.05 > 0.9
-        {{20, 20.4, 20.8, 21.6}, {false, false, false, false}}, // median 20.6, MAD 0.4: 1.0 < 1.2
+        {{20, 20, 20.6}, {false, false, true}},                  // MAD 0: any deviation beyond 0.5 cycle
+        {{20, 20, 20.5}, {false, false, false}},                 // exactly 0.5 cycle is not beyond it
+        {{20, 26}, {false, false}},                              // two samples tell no outlier
+        {{20, 20.3, 20.6, 21.5}, {false, false, false, true}},   // median 20.45, MAD 0.3: 1.05 > 0.9
+        {{20, 20.4, 20.8, 21.6}, {false, false, false, false}},  // median 20.6, MAD 0.4: 1.0 < 1.2
         {{30, 20, 20.1, 19.9, 20}, {true, false, false, false, false}},
     };
     for (const auto& c : cases) {
@@ -77,8 +89,8 @@ TEST(qualityFlags, replicateOutliersNeedHalfACycleAndThreeMedianDeviations) {
 
 struct Curve {
     std::string name;
-    double x0;         // cycle of half height; 0: a flat line that never rises
-    double b = -8;     // steepness of the logistic
+    double x0;      // cycle of half height; 0: a flat line that never rises
+    double b = -8;  // steepness of the logistic
 };
 
 // A plate by column: cycles step, 2 step, ... up to `cycles`; each curve a
@@ -173,7 +185,7 @@ TEST(qualityFlags, singleWindowOnlyWhereOneWindowWasAccepted) {
 // groups with values, gene H one.
 TEST(qualityFlags, singleReplicateAndSingleGroupFollowWhatEachStatisticStandsOn) {
     const Zentrimo a = analysed(plateText(
-            {{"G_a_1", 20}, {"G_a_2", 0}, {"G_b_1", 21}, {"G_b_2", 21.1}, {"H_c_1", 25}, {"H_c_2", 25.1}}));
+        {{"G_a_1", 20}, {"G_a_2", 0}, {"G_b_1", 21}, {"G_b_2", 21.1}, {"H_c_1", 25}, {"H_c_2", 25.1}}));
     const Json j = samplesOf(a);
     const Json ga = byName(j["replicate_groups"], "G_a"), gb = byName(j["replicate_groups"], "G_b");
     EXPECT_EQ(ga["efficiency_n"], 1);
@@ -215,8 +227,13 @@ TEST(qualityFlags, efficiencyAtBoundWithinHalfAPercentOfEitherLimit) {
         double minEfficiency, maxEfficiency;
         bool flagged;
     } cases[] = {
-        {e - 0.0049, 1.5, true}, {e - 0.0051, 1.5, false}, {e + 0.0049, 1.5, true},
-        {0.5, e + 0.0049, true}, {0.5, e + 0.0051, false}, {0.5, e - 0.0049, true}, {0.5, 1.5, false},
+        {e - 0.0049, 1.5, true},
+        {e - 0.0051, 1.5, false},
+        {e + 0.0049, 1.5, true},
+        {0.5, e + 0.0049, true},
+        {0.5, e + 0.0051, false},
+        {0.5, e - 0.0049, true},
+        {0.5, 1.5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.minEfficiency) + " " + std::to_string(c.maxEfficiency));
@@ -254,20 +271,16 @@ TEST(qualityFlags, efficiencyAboveOneAndLateCtOnAnalysedCurves) {
 
 TEST(qualityFlags, replicateOutlierOnAnalysedGroups) {
     // CTs about 14.63, 14.66 and 16.09 (X0 22) or 15.07 (X0 20.6).
-    const Zentrimo a = analysed(plateText({{"G_a_1", 20}, {"G_a_2", 20.05}, {"G_a_3", 22}, {"G_b_1", 20},
-                                           {"G_b_2", 20.05}, {"G_b_3", 20.6}, {"G_c_1", 20}, {"G_c_2", 22}}));
+    const Zentrimo a = analysed(plateText({{"G_a_1", 20}, {"G_a_2", 20.05}, {"G_a_3", 22}, {"G_b_1", 20}, {"G_b_2", 20.05}, {"G_b_3", 20.6}, {"G_c_1", 20}, {"G_c_2", 22}}));
     const Json samples = samplesOf(a)["samples"];
-    const std::map<std::string, bool> expected = {{"G_a_1", false}, {"G_a_2", false}, {"G_a_3", true},
-                                                  {"G_b_1", false}, {"G_b_2", false}, {"G_b_3", false},
-                                                  {"G_c_1", false}, {"G_c_2", false}};
+    const std::map<std::string, bool> expected = {{"G_a_1", false}, {"G_a_2", false}, {"G_a_3", true}, {"G_b_1", false}, {"G_b_2", false}, {"G_b_3", false}, {"G_c_1", false}, {"G_c_2", false}};
     for (const auto& [name, flagged] : expected) {
         EXPECT_EQ(has(byName(samples, name), "replicate-outlier"), flagged) << name;
     }
 }
 
 TEST(qualityFlags, negativeControlsWithACtCarryTheGapToTheEarliestUnknownOfTheirTarget) {
-    const Zentrimo a = analysed(plateText({{"T_u_1", 20}, {"T_u_2", 22}, {"U_u_1", 15}, {"T_n_1", 30},
-                                           {"T_n_2", 0}, {"T_p_1", 30}, {"V_n_1", 30}}));
+    const Zentrimo a = analysed(plateText({{"T_u_1", 20}, {"T_u_2", 22}, {"U_u_1", 15}, {"T_n_1", 30}, {"T_n_2", 0}, {"T_p_1", 30}, {"V_n_1", 30}}));
     const auto origin = [](const char* type, const char* target) {
         zentrimo::SampleOrigin o{"A1", type};
         o.target = target;
@@ -280,7 +293,7 @@ TEST(qualityFlags, negativeControlsWithACtCarryTheGapToTheEarliestUnknownOfTheir
         SCOPED_TRACE(type);
         const bool control = std::string(type) != "pos" && std::string(type) != "std" && std::string(type) != "unkn";
         const zentrimo::SampleOrigins origins = {origin("unkn", "T"), origin("unkn", "T"), origin("unkn", "U"),
-                                                 origin(type, "T"),   origin(type, "T"),   origin("pos", "T"),
+                                                 origin(type, "T"), origin(type, "T"), origin("pos", "T"),
                                                  origin(type, "V")};
         const Json samples = samplesOf(a, origins)["samples"];
         EXPECT_EQ(has(samples[3], "negative-control-amplified"), control);

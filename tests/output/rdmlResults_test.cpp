@@ -36,12 +36,12 @@ struct InputCase {
 void PrintTo(const InputCase& c, std::ostream* os) { *os << c.path; }
 
 const InputCase kInputs[] = {
-    {"rdml/stepone_std.rdml", 0},             // RDML 1.0: plate and dyes given the 1.1 way
-    {"rdml/BioRad_qPCR_melt.rdml", 2},        // 1.1 with melting curves
-    {"rdml/lc96_bACTXY.rdml", 2},             // 1.1, several members in the archive
-    {"rdml/experiment_OC_3.rdml", 2},         // 1.4 holding an earlier analysis
+    {"rdml/stepone_std.rdml", 0},                       // RDML 1.0: plate and dyes given the 1.1 way
+    {"rdml/BioRad_qPCR_melt.rdml", 2},                  // 1.1 with melting curves
+    {"rdml/lc96_bACTXY.rdml", 2},                       // 1.1, several members in the archive
+    {"rdml/experiment_OC_3.rdml", 2},                   // 1.4 holding an earlier analysis
     {"rdml/data_vermeulen_std_150000_150000.rdml", 0},  // 1.4, 64 runs
-    {"reps3.tsv", 0},                         // a plate table: a new document
+    {"reps3.tsv", 0},                                   // a plate table: a new document
 };
 
 std::string documentOf(const fs::path& archive) {
@@ -74,7 +74,7 @@ TEST_P(rdmlResults, archiveIsValidRdmlThatReadsBackToTheSameResults) {
 
     zentrimo::test::writeFile(space / "rdml_data.xml", documentOf(space / "out.rdml"));
     const ProcessRun valid = space.run("xmllint", {"--noout", "--schema",
-            zentrimo::test::sharedPath("rdml/RDML_v1_4_CR.xsd").string(), "rdml_data.xml"});
+                                                   zentrimo::test::sharedPath("rdml/RDML_v1_4_CR.xsd").string(), "rdml_data.xml"});
     ASSERT_TRUE(valid.started) << "xmllint is missing: scripts/install-deps.sh installs it";
     EXPECT_EQ(valid.exitStatus, 0) << valid.err;
 
@@ -114,7 +114,7 @@ std::vector<std::string> childNames(const pugi::xml_node& node) {
 TEST(rdmlResultsInExport, replaceAnEarlierAnalysisInSchemaOrderAndKeepTheRest) {
     Scratch space;
     const ProcessRun run = space.zentrimo({"-q", "--format", "rdml", "-o", "out.rdml",
-            zentrimo::test::dataPath("rdml/experiment_OC_3.rdml").string()});
+                                           zentrimo::test::dataPath("rdml/experiment_OC_3.rdml").string()});
     ASSERT_EQ(run.exitStatus, 2) << run.err;
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(documentOf(space / "out.rdml").c_str()));
@@ -123,7 +123,7 @@ TEST(rdmlResultsInExport, replaceAnEarlierAnalysisInSchemaOrderAndKeepTheRest) {
     // earlier ones, the earlier Ncopy and the fluorescence values kept.
     const pugi::xml_node analysed = dataOf(doc, "101");
     EXPECT_EQ(childNames(analysed), (std::vector<std::string>{"tar", "cq", "N0", "Ncopy", "ampEffMet", "ampEff",
-                                                               "ampEffSE", "adp", "bgFluor", "quantFluor"}));
+                                                              "ampEffSE", "adp", "bgFluor", "quantFluor"}));
     EXPECT_STRNE(analysed.child_value("cq"), "27.466");
     EXPECT_NEAR(std::atof(analysed.child_value("cq")), 27.0, 2.0);
     EXPECT_EQ(std::string(analysed.child_value("ampEffMet")).rfind("Zentrimo ", 0), 0u);
@@ -146,7 +146,7 @@ TEST(rdmlResultsInExport, replaceAnEarlierAnalysisInSchemaOrderAndKeepTheRest) {
     // The target: this run's mean efficiency and method, its sequence kept.
     const pugi::xml_node target = doc.select_node("/rdml/target[@id='qPCRa']").node();
     EXPECT_EQ(childNames(target), (std::vector<std::string>{"type", "amplificationEfficiencyMethod",
-                                                             "amplificationEfficiency", "dyeId"}));
+                                                            "amplificationEfficiency", "dyeId"}));
     EXPECT_NEAR(std::atof(target.child_value("amplificationEfficiency")), 1.8, 0.15);
     const pugi::xml_node sequenced = doc.select_node("/rdml/target[@id='FSTL1-E10']").node();
     EXPECT_TRUE(sequenced.child("sequences").child("amplicon"));
@@ -156,8 +156,8 @@ TEST(rdmlResultsInExport, replaceAnEarlierAnalysisInSchemaOrderAndKeepTheRest) {
 TEST(rdmlResultsInExport, curvesTheSelectionLeftOutKeepTheirValues) {
     Scratch space;
     ASSERT_EQ(space.zentrimo({"-q", "--format", "rdml", "--target", "qPCRa", "-o", "out.rdml",
-                      zentrimo::test::dataPath("rdml/experiment_OC_3.rdml").string()})
-                      .exitStatus,
+                              zentrimo::test::dataPath("rdml/experiment_OC_3.rdml").string()})
+                  .exitStatus,
               0);
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(documentOf(space / "out.rdml").c_str()));
@@ -182,8 +182,8 @@ TEST(rdmlResultsInExport, newElementsTakeTheDocumentsPrefix) {
     EXPECT_EQ(written.find("<ampEffMet>"), std::string::npos);
     zentrimo::test::writeFile(space / "rdml_data.xml", written);
     EXPECT_EQ(space.run("xmllint", {"--noout", "--schema",
-                      zentrimo::test::sharedPath("rdml/RDML_v1_4_CR.xsd").string(), "rdml_data.xml"})
-                      .exitStatus,
+                                    zentrimo::test::sharedPath("rdml/RDML_v1_4_CR.xsd").string(), "rdml_data.xml"})
+                  .exitStatus,
               0);
 }
 
@@ -215,8 +215,8 @@ TEST(rdmlResultsInExport, firstVersionReadsBackWithTheSameWellsAndRoles) {
 TEST(rdmlResultsFromPlate, oneTargetPerGeneAndOneSamplePerGroup) {
     Scratch space;
     zentrimo::test::writeFile(space / "plate.tsv",
-            "Cycle\tGAPDH_ctrl_a\tGAPDH_ctrl_b\tACTB_ctrl_a\tGAPDH_treated_a\n"
-            "1\t1\t1\t1\t1\n2\t1.1\t1.1\t1.1\t1.1\n3\t1.2\t1.2\t1.2\t\n");
+                              "Cycle\tGAPDH_ctrl_a\tGAPDH_ctrl_b\tACTB_ctrl_a\tGAPDH_treated_a\n"
+                              "1\t1\t1\t1\t1\n2\t1.1\t1.1\t1.1\t1.1\n3\t1.2\t1.2\t1.2\t\n");
     space.zentrimo({"-q", "--format", "rdml", "plate.tsv"});
     ASSERT_TRUE(fs::exists(space / "plate.results.rdml"));
     pugi::xml_document doc;

@@ -4,8 +4,8 @@
 #include "support/files.h"
 
 #include "analysis/Zentrimo.h"
-#include "app/helpText.h"
 #include "app/bytesRun.h"
+#include "app/helpText.h"
 #include "output/jsonResults.h"
 #include "output/tidyResults.h"
 #include "pipeline/analyzePlate.h"

@@ -114,8 +114,8 @@ TEST(curvesAnalyze, noCurvesOrAFirstDataIndexBelowOneStopTheRunAsATableDoes) {
         int firstDataIndex;
     };
     const Case cases[] = {
-            {"no curves", "Cycle\n", {}, 1},
-            {"first data index 0", "Cycle\tG_a_1\n1\t0.5\n2\t0.7\n", {{"G_a_1", {1, 2}, {0.5, 0.7}}}, 0},
+        {"no curves", "Cycle\n", {}, 1},
+        {"first data index 0", "Cycle\tG_a_1\n1\t0.5\n2\t0.7\n", {{"G_a_1", {1, 2}, {0.5, 0.7}}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

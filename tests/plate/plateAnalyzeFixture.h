@@ -5,10 +5,10 @@
 #define ZENTRIMO_TESTS_PLATE_PLATEANALYZEFIXTURE_H
 
 #include "analysis/Zentrimo.h"
-#include "syntheticPlate.h"
 #include "support/files.h"
 #include "support/scratch.h"
 #include "support/streams.h"
+#include "syntheticPlate.h"
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The plate driver: reading a plate from a file, a stream or a text, the input
 // errors that stop a run and how each sample's points are taken.
 #include "analysis/Zentrimo.h"
-#include "syntheticPlate.h"
 #include "support/files.h"
 #include "support/scratch.h"
 #include "support/streams.h"
+#include "syntheticPlate.h"
 
 #include "plateAnalyzeFixture.h"
 
@@ -102,26 +102,18 @@ INSTANTIATE_TEST_SUITE_P(
     plateAnalyze, plateAnalyzeStop,
     testing::Values(
         StopCase{"HeaderWithoutTab", "Cycle\n1\n2\n", 0, 1, -8, {"No data found in input file!!\n"}, {}, kNoDataErr, ""},
-        StopCase{"TextBeginningWithEmptyLine", "\nCycle\tA\n1\t2\n", 0, 1, -8, {"No data found in input file!!\n"}, {},
-                 kNoDataErr, ""},
-        StopCase{"ByColumnWithoutDataRows", "Cycle\tA\tB\n", 0, 1, -8, {"Error found! No Data found in input file!\n"},
-                 {}, "Error found! No Data found in input file!\n", "Sample 1\n"},
+        StopCase{"TextBeginningWithEmptyLine", "\nCycle\tA\n1\t2\n", 0, 1, -8, {"No data found in input file!!\n"}, {}, kNoDataErr, ""},
+        StopCase{"ByColumnWithoutDataRows", "Cycle\tA\tB\n", 0, 1, -8, {"Error found! No Data found in input file!\n"}, {}, "Error found! No Data found in input file!\n", "Sample 1\n"},
         // A by-row header of one kept cell leaves every sample row without a
         // data cell.
-        StopCase{"ByRowWithoutDataCells", "Name\t\nA\t5\n", 1, 1, -8, {"No Data found in input file!\n"},
-                 {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, kNoDataErr, "Sample 1\n"},
+        StopCase{"ByRowWithoutDataCells", "Name\t\nA\t5\n", 1, 1, -8, {"No Data found in input file!\n"}, {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, kNoDataErr, "Sample 1\n"},
         // No sample at all: after warnings their code stands; without, the
         // table is reported like a sample without data.
-        StopCase{"WarningsAndNoSample", "Cycle\t\n1\t5\n", 0, 1, -10001, {},
-                 {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, "", ""},
-        StopCase{"NoSampleRowByRow", "Name\t1\t2\n", 1, 1, -8, {"No Data found in input file!\n"}, {}, kNoDataErr,
-                 ""},
-        StopCase{"FirstDataIndexZero", joinTable(plateCells(threeCurves())), 0, 0, -10007,
-                 {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
-        StopCase{"FirstDataIndexNegative", joinTable(plateCells(threeCurves())), 0, -1, -10007,
-                 {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
-        StopCase{"FirstDataIndexZeroByRow", joinTable(transpose(plateCells(threeCurves()))), 1, 0, -10007,
-                 {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""}),
+        StopCase{"WarningsAndNoSample", "Cycle\t\n1\t5\n", 0, 1, -10001, {}, {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, "", ""},
+        StopCase{"NoSampleRowByRow", "Name\t1\t2\n", 1, 1, -8, {"No Data found in input file!\n"}, {}, kNoDataErr, ""},
+        StopCase{"FirstDataIndexZero", joinTable(plateCells(threeCurves())), 0, 0, -10007, {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
+        StopCase{"FirstDataIndexNegative", joinTable(plateCells(threeCurves())), 0, -1, -10007, {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
+        StopCase{"FirstDataIndexZeroByRow", joinTable(transpose(plateCells(threeCurves()))), 1, 0, -10007, {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -242,8 +234,10 @@ TEST(plateAnalyze, EmptyReadingGivesNoPoint) {
     Rows cut{full[0]};
     for (std::size_t line = 1; line < full.size(); ++line) {
         const bool empty = line <= 3 || line == 17;
-        if (empty) holes[line][1] = "";
-        else cut.push_back(full[line]);
+        if (empty)
+            holes[line][1] = "";
+        else
+            cut.push_back(full[line]);
     }
     Zentrimo withHoles;
     const PlateRun run = analyzeText(withHoles, joinTable(holes), 0);

@@ -1,10 +1,10 @@
 // The plate driver's replicate and gene statistics, and a second run on the
 // same analyzer.
 #include "analysis/Zentrimo.h"
-#include "syntheticPlate.h"
 #include "support/files.h"
 #include "support/scratch.h"
 #include "support/streams.h"
+#include "syntheticPlate.h"
 
 #include "plateAnalyzeFixture.h"
 

@@ -1,20 +1,20 @@
 // The result writer: the spelling of numbers, and writing the result to a
 // stream or a file.
 #include "analysis/Zentrimo.h"
-#include "syntheticPlate.h"
 #include "support/files.h"
 #include "support/scratch.h"
 #include "support/streams.h"
+#include "syntheticPlate.h"
 
 #include "saveResultsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {

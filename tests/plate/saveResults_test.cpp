@@ -1,19 +1,19 @@
 // The result writer: both layouts, the closing text and the "Error!" cells.
 #include "analysis/Zentrimo.h"
-#include "syntheticPlate.h"
 #include "support/files.h"
 #include "support/scratch.h"
 #include "support/streams.h"
+#include "syntheticPlate.h"
 
 #include "saveResultsFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <cmath>
 #include <limits>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -188,8 +188,9 @@ TEST(saveResults, RunStoppedEarlyWritesGroupsWithoutGenes) {
     const Lines rows = allPieces(textOf(z, 1), '\n');
     ASSERT_EQ(rows.size(), 7u + 4u);
     EXPECT_EQ(rows[5], "A_x\t1.4\t0.9802\t2\t29.5\t435.25\t2");
-    EXPECT_EQ(rows[6], "GeneNames\tAverageEfficiency_OfGenes:\tStdev_OfGenesEfficiency:\tMeanCV%_OfGenesEfficiencies\t"
-                       "MeanCV%_OfGenesCTs");
+    EXPECT_EQ(rows[6],
+              "GeneNames\tAverageEfficiency_OfGenes:\tStdev_OfGenesEfficiency:\tMeanCV%_OfGenesEfficiencies\t"
+              "MeanCV%_OfGenesCTs");
     EXPECT_EQ(rows[7], "");
 }
 

@@ -74,7 +74,10 @@ TEST(design, eachMalformedDesignGivesItsOneLineProblem) {
         {"name\texclude\nA1\ty\n", "design line 2: exclude 'y' is not yes or no"},
         {"name\texclude\nA1\ttrue\n", "design line 2: exclude 'true' is not yes or no"},
         // Control characters show as '?', so the message stays one line.
-        {"name\tsample\nA\x01" "B\tX1\nA\x01" "B\tX2\n", "design line 3: name 'A?B' is on line 2 as well"},
+        {"name\tsample\nA\x01"
+         "B\tX1\nA\x01"
+         "B\tX2\n",
+         "design line 3: name 'A?B' is on line 2 as well"},
         {"name\tquantity\nA1\t1\r2\r\n", "design line 2: quantity '1?2' is not a number"},
         {"name\tsam\rple\nA1\n", "design line 1: unknown column 'sam?ple'" + kColumns},
         // A long value is cut, at the start of a UTF-8 character.
@@ -98,10 +101,10 @@ TEST(design, readsColumnsInAnyOrderWithByteOrderMarkCrLfBlankLinesAndShortRows) 
     const Design design = readGood(
         "\xEF\xBB\xBF quantity \tsample\tname\ttype\texclude\ttarget\tcondition\r\n"
         "\r\n"
-        "1000\tX1000\t\tSTD\r\n"                           // a sample row of four cells
+        "1000\tX1000\t\tSTD\r\n"  // a sample row of four cells
         " \t \t\r\n"
         " 2.5e-1 \t ctrl 1 \tA1\tunkn\tNo\tActb\tcontrol\r\n"  // spaces around cells, not inside
-        "\t\tB2\t\tYES");                                   // the last line, without a line end
+        "\t\tB2\t\tYES");                                      // the last line, without a line end
     ASSERT_EQ(design.rows.size(), 3u);
     EXPECT_FALSE(design.nameForAll);
 
@@ -159,7 +162,7 @@ TEST(design, quantitiesReadAsTheirNearestDouble) {
 }
 
 QuantReaction reaction(const std::string& name, const std::string& well, const std::string& target,
-        const std::string& sample) {
+                       const std::string& sample) {
     QuantReaction r;
     r.name = name;
     r.well = well;
@@ -222,7 +225,7 @@ TEST(design, aNamedRowMovingAReactionToAnotherSampleDoesNotBringItThatSamplesRow
     EXPECT_EQ(reactions[1].target, "Dil2");
     EXPECT_EQ(reactions[1].quantity, 1.0);  // X1's row matched it before it moved
     EXPECT_EQ(reactions[2].quantity, 10.0);
-    EXPECT_FALSE(reactions[4].quantity);    // X100 has no row
+    EXPECT_FALSE(reactions[4].quantity);  // X100 has no row
 }
 
 TEST(design, aWellOfAnExportMatchesEachReactionItHolds) {

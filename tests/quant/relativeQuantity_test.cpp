@@ -286,7 +286,7 @@ TEST(relativeQuantity, rowFlagsFollowTheirRules) {
     std::vector<QuantReaction> reactions;
     addGroup(reactions, "a", "Wide", 0.70, {20.0, 21.5});  // SD 1.06, efficiency 0.7
     addGroup(reactions, "b", "Wide", 0.70, {22.0, 22.1});
-    addGroup(reactions, "a", "Single", 0.95, {25.0});      // one replicate, one group
+    addGroup(reactions, "a", "Single", 0.95, {25.0});  // one replicate, one group
     addGroup(reactions, "a", "OneGroup", 0.90, {24.0});
     addGroup(reactions, "a", "OneGroup", 0.92, {24.1});
     const Quantification q = quantify(reactions, QuantSettings{});
@@ -325,15 +325,15 @@ TEST(relativeQuantity, settingsThatNameWhatTheRunLacksAreRefused) {
     QuantSettings unknownEfficiency;
     unknownEfficiency.efficiency.perTarget = {{"Gapdh", 0.9}};
     const Case cases[] = {
-            {"reference", unknownReference,
-             "reference 'Actb' is not a target of this run; its targets are 'Ref1', 'Ref2', 'Goi'"},
-            {"line end", lineEndInName,
-             "reference 'Ref?X' is not a target of this run; its targets are 'Ref1', 'Ref2', 'Goi'"},
-            {"calibrator", unknownCalibrator,
-             "calibrator 'control' is not a sample of this run; its samples are 'ctrl', 'trt'"},
-            {"efficiency", unknownEfficiency,
-             "efficiency given for 'Gapdh', which is not a target of this run; its targets are 'Ref1', 'Ref2', "
-             "'Goi'"},
+        {"reference", unknownReference,
+         "reference 'Actb' is not a target of this run; its targets are 'Ref1', 'Ref2', 'Goi'"},
+        {"line end", lineEndInName,
+         "reference 'Ref?X' is not a target of this run; its targets are 'Ref1', 'Ref2', 'Goi'"},
+        {"calibrator", unknownCalibrator,
+         "calibrator 'control' is not a sample of this run; its samples are 'ctrl', 'trt'"},
+        {"efficiency", unknownEfficiency,
+         "efficiency given for 'Gapdh', which is not a target of this run; its targets are 'Ref1', 'Ref2', "
+         "'Goi'"},
     };
     for (const Case& c : cases) {
         const Quantification q = quantify(workedExample(), c.settings);

@@ -51,7 +51,8 @@ inline std::uint32_t bigEndian(const std::string& s, std::size_t at) {
 
 inline int paeth(int a, int b, int c) {
     const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b
+                                               : c;
 }
 
 // An 8-bit RGB or RGBA PNG decoded to one colour value per pixel; empty with

@@ -140,10 +140,10 @@ void expectPanelAxesAndViews(const std::string& dom, std::pair<double, double> r
 
 struct Plate {
     const char* label;
-    const char* file;      // in the test data folder
+    const char* file;  // in the test data folder
     std::size_t samples;
-    std::size_t failed;    // as the errors of the plate's golden result list
-    int exitStatus;        // of the run: follows the last sample
+    std::size_t failed;  // as the errors of the plate's golden result list
+    int exitStatus;      // of the run: follows the last sample
 };
 
 void PrintTo(const Plate& plate, std::ostream* out) { *out << plate.file; }
@@ -206,10 +206,10 @@ INSTANTIATE_TEST_SUITE_P(plates, htmlReportBrowser,
 // that exist; a run without a grid listed one row per reaction.
 struct Export {
     const char* label;
-    const char* file;        // in the test data folder
-    std::size_t maps;        // grids: a CT and an efficiency map per run (and target)
-    std::size_t usedWells;   // cells with a panel over the CT maps
-    std::size_t listed;      // rows of reactions without a place in a grid
+    const char* file;       // in the test data folder
+    std::size_t maps;       // grids: a CT and an efficiency map per run (and target)
+    std::size_t usedWells;  // cells with a panel over the CT maps
+    std::size_t listed;     // rows of reactions without a place in a grid
 };
 
 void PrintTo(const Export& e, std::ostream* out) { *out << e.file; }

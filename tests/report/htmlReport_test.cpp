@@ -15,9 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <algorithm>
 #include <limits>
 #include <map>
 #include <regex>
@@ -31,8 +31,8 @@ namespace {
 
 const zentrimo::RunInfo kInfo{"9.8.7", "plates/p.tsv", "plates/p.results.tsv"};
 
-using zentrimo::test::count;
 using zentrimo::test::coordinates;
+using zentrimo::test::count;
 using zentrimo::test::panel;
 using zentrimo::test::validUtf8;
 
@@ -142,7 +142,7 @@ TEST(htmlReport, onePanelPerSampleWithItsOutcome) {
                       zentrimo::htmlText(zentrimo::outcomeExplanation(std::atoi(c.status))));
             EXPECT_EQ(std::regex_replace(shown, std::regex("<code>--[a-z-]+</code>"), "").find("--"),
                       std::string::npos)
-                    << shown;
+                << shown;
         } else {
             EXPECT_EQ(p.rfind("<figure class=\"panel\"", 0), 0u) << p;
             EXPECT_EQ(p.find("class=\"outcome\""), std::string::npos) << p;

@@ -4,8 +4,8 @@
 // target where wells hold several reactions; reactions without a place
 // listed; no section for a plate table. Then real exports through the built
 // program.
-#include "report/htmlReport.h"
 #include "report/plateMap.h"
+#include "report/htmlReport.h"
 
 #include "../output/finishedAnalyzer.h"
 #include "support/files.h"
@@ -31,7 +31,7 @@ using zentrimo::test::count;
 
 // A sample of run r1 (8 x 12) at a place in its grid.
 zentrimo::SampleOrigin at(const std::string& well, const std::string& type, int row, int column,
-        const std::string& target = "T", const std::string& run = "r1") {
+                          const std::string& target = "T", const std::string& run = "r1") {
     zentrimo::SampleOrigin o(well, type);
     o.target = target;
     o.run = run;
@@ -136,23 +136,18 @@ TEST(plateMap, wellsAreColouredHatchedRingedAndNamedAsTheirSamples) {
     const std::string dot = " \xC2\xB7 ";
     const struct {
         const char* well;
-        std::string classes;  // "": none
+        std::string classes;   // "": none
         std::string ctColour;  // "": not coloured (no CT)
         std::string efficiencyColour;
         std::string tooltip;
     } cases[] = {
         // The only efficiency stands in the middle.
-        {"A1", "", low, middle, "g1_a_1" + dot + "A1" + dot + "T" + dot + "unkn" + dot + "CT 18.00" + dot + "E 10.0 %" +
-                                    dot + "analysed"},
-        {"B2", "fail neg", high, "", "g1_a_2" + dot + "B2" + dot + "T" + dot + "ntc" + dot + "CT 18.50" + dot +
-                                        "E \xE2\x80\x93" + dot + "No exponential window accepted"},
-        {"C3", "fail", "", "", "g1_b_1" + dot + "C3" + dot + "T" + dot + "unkn" + dot + "CT \xE2\x80\x93" + dot +
-                                  "E \xE2\x80\x93" + dot + "No exponential phase"},
+        {"A1", "", low, middle, "g1_a_1" + dot + "A1" + dot + "T" + dot + "unkn" + dot + "CT 18.00" + dot + "E 10.0 %" + dot + "analysed"},
+        {"B2", "fail neg", high, "", "g1_a_2" + dot + "B2" + dot + "T" + dot + "ntc" + dot + "CT 18.50" + dot + "E \xE2\x80\x93" + dot + "No exponential window accepted"},
+        {"C3", "fail", "", "", "g1_b_1" + dot + "C3" + dot + "T" + dot + "unkn" + dot + "CT \xE2\x80\x93" + dot + "E \xE2\x80\x93" + dot + "No exponential phase"},
         // A control without amplification: ringed, not failed.
-        {"H12", "neg", "", "", "g2_c_1" + dot + "H12" + dot + "T" + dot + "nrt" + dot + "CT \xE2\x80\x93" + dot +
-                                  "E \xE2\x80\x93" + dot + "No amplification, as expected of a negative control."},
-        {"D4", "", low, "", "g2_c_2" + dot + "D4" + dot + "T" + dot + "unkn" + dot + "CT 18.00" + dot +
-                               "E \xE2\x80\x93" + dot + "analysed"},
+        {"H12", "neg", "", "", "g2_c_1" + dot + "H12" + dot + "T" + dot + "nrt" + dot + "CT \xE2\x80\x93" + dot + "E \xE2\x80\x93" + dot + "No amplification, as expected of a negative control."},
+        {"D4", "", low, "", "g2_c_2" + dot + "D4" + dot + "T" + dot + "unkn" + dot + "CT 18.00" + dot + "E \xE2\x80\x93" + dot + "analysed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.well);
@@ -274,9 +269,14 @@ TEST(plateMap, scaleRunsFromDarkPurpleToYellowAndClampsOutside) {
         double t;
         const char* colour;
     } cases[] = {
-        {0, "#440154"}, {1, "#fde725"}, {0.5, "#21908d"},
+        {0, "#440154"},
+        {1, "#fde725"},
+        {0.5, "#21908d"},
         {0.0625, "#461767"},  // halfway between the first two steps
-        {-1, "#440154"},      {2, "#fde725"},    {NAN, "#440154"}, {INFINITY, "#fde725"},
+        {-1, "#440154"},
+        {2, "#fde725"},
+        {NAN, "#440154"},
+        {INFINITY, "#fde725"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);
@@ -305,8 +305,8 @@ TEST(plateMapEndToEnd, exportsWithAGridDrawEveryWellOfIt) {
         std::size_t cells;  // of each map
         std::size_t used;   // over the CT maps
     } cases[] = {
-        {"rdml/BioRad_qPCR_melt.rdml", 4, 96, 60},     // two runs
-        {"rdml/lc96_bACTXY.rdml", 16, 96, 384},        // four dyes in each well, eight targets
+        {"rdml/BioRad_qPCR_melt.rdml", 4, 96, 60},  // two runs
+        {"rdml/lc96_bACTXY.rdml", 16, 96, 384},     // four dyes in each well, eight targets
         {"rdml/RDES_v1_0_example_amplification.tsv", 2, 96, 90},
     };
     for (const auto& c : cases) {

@@ -188,11 +188,9 @@ TEST(reportExperiment, stabilityWithoutRecommendationOrRefusedSaysSo) {
         const QuantRun* run;
         std::vector<std::string> shown, absent;
     } cases[] = {
-        {"none below the limit", &noneBelow,
-         {"<strong class=\"bad\">Use the 3 most stable candidates</strong>", "V3/4 is the smallest"}, {}},
-        {"no recommendation", &noValue,
-         {"<strong class=\"bad\">No number of references can be recommended</strong> (no pairwise variation is a "
-          "number)"},
+        {"none below the limit", &noneBelow, {"<strong class=\"bad\">Use the 3 most stable candidates</strong>", "V3/4 is the smallest"}, {}},
+        {"no recommendation", &noValue, {"<strong class=\"bad\">No number of references can be recommended</strong> (no pairwise variation is a "
+                                         "number)"},
          {"Ranking", "Use the"}},
         {"refused", &refused, {"<p class=\"bad\">No stability of the candidates: fewer than 3 candidates: "
                                "&#39;A&#39;, &#39;B&#39;</p>"},

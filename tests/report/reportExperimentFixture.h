@@ -30,15 +30,14 @@ using zentrimo::ReferenceStability;
 using zentrimo::StandardCurve;
 using zentrimo::TestFlag;
 using zentrimo::TestRow;
+using zentrimo::test::coordinates;
 using zentrimo::test::count;
 using zentrimo::test::kDash;
 using zentrimo::test::kInf;
 using zentrimo::test::kNan;
 using zentrimo::test::kPlusMinus;
 using zentrimo::test::shown;
-using zentrimo::test::coordinates;
 using zentrimo::test::validUtf8;
-
 
 // The dilution series of target Dil: CT = 35 - 3.3 log10(quantity), the
 // standards at 10, 100, 1000 and 10000 copies a little off the line.
@@ -85,7 +84,7 @@ inline StandardCurve dilutionCurve() {
 }
 
 inline TestRow testRow(const std::string& target, const std::string& condition, std::size_t n, double log2Fold,
-                double low, double high, const std::string& test, double p, double pAdjusted) {
+                       double low, double high, const std::string& test, double p, double pAdjusted) {
     TestRow r;
     r.target = target;
     r.condition = condition;
@@ -203,7 +202,7 @@ inline std::map<std::string, double> ticksLeft(const std::string& plot) {
 // The numbers of a path's "d" or a polyline's "points" of a class, as
 // (x, y) pairs.
 inline std::vector<std::pair<double, double>> points(const std::string& plot, const std::string& element,
-                                              const std::string& cssClass) {
+                                                     const std::string& cssClass) {
     const std::string head = "<" + element + " class=\"" + cssClass + "\" " + (element == "path" ? "d" : "points");
     const std::size_t start = plot.find(head);
     if (start == std::string::npos) return {};

@@ -32,9 +32,12 @@ TEST(reportExperiment, eachSectionAndItsLinkOnlyWhenTheRunMadeIt) {
         const QuantRun* run;
         bool curves, tests, stability;
     } cases[] = {
-        {"no quantities", nullptr, false, false, false}, {"nothing besides", &none, false, false, false},
-        {"curves", &curvesOnly, true, false, false},     {"tests", &testsOnly, false, true, false},
-        {"stability", &stabilityOnly, false, false, true}, {"all", &all, true, true, true},
+        {"no quantities", nullptr, false, false, false},
+        {"nothing besides", &none, false, false, false},
+        {"curves", &curvesOnly, true, false, false},
+        {"tests", &testsOnly, false, true, false},
+        {"stability", &stabilityOnly, false, false, true},
+        {"all", &all, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);

@@ -121,8 +121,9 @@ TEST(reportOption, aReportThatCannotBeWrittenIsAnOutputFailure) {
     std::filesystem::create_directory(scratch.file("r.html"));
     const zentrimo::test::ProcessRun run = scratch.zentrimo({"-q", "--report", "r.html", "-o", "r.tsv", "p.tsv"});
     EXPECT_EQ(run.exitStatus, 13);
-    EXPECT_EQ(run.err, "zentrimo: report 'r.html' cannot be written\n"
-                       "zentrimo: p.tsv: 12 samples: 12 analysed; output file cannot be written -> r.tsv\n");
+    EXPECT_EQ(run.err,
+              "zentrimo: report 'r.html' cannot be written\n"
+              "zentrimo: p.tsv: 12 samples: 12 analysed; output file cannot be written -> r.tsv\n");
     EXPECT_TRUE(std::filesystem::exists(scratch.file("r.tsv")));
 }
 

@@ -37,7 +37,10 @@ inline std::size_t count(const std::string& text, const std::string& what) {
 inline bool validUtf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2
+                                   : (c >> 4) == 14  ? 3
+                                   : (c >> 3) == 30  ? 4
+                                                     : 0;
         if (n == 0 || i + n > s.size()) return false;
         for (std::size_t k = 1; k < n; ++k) {
             if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;

@@ -115,7 +115,7 @@ pid_t forkWithLimit(char* const argv[], bool searchPath, const ChildStreams& str
 }  // namespace
 
 ProcessRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-        const RunOptions& options) {
+                      const RunOptions& options) {
     // Everything the child needs is prepared here: argument vector, paths.
     std::vector<std::string> all{program};
     all.insert(all.end(), arguments.begin(), arguments.end());

@@ -17,12 +17,12 @@ namespace fs = std::filesystem;
 
 // How one run ended and what it wrote on its console.
 struct ProcessRun {
-    bool started = false;   // false: the program could not be started at all
-    bool timedOut = false;  // killed after the time limit
-    int exitStatus = -1;    // exit status; -N when signal N ended the process
-    std::string out;        // standard output (empty when it went to RunOptions::output)
-    std::string err;        // standard error
-    long maxResidentKb = 0; // the process's peak resident memory (ru_maxrss), in KiB
+    bool started = false;    // false: the program could not be started at all
+    bool timedOut = false;   // killed after the time limit
+    int exitStatus = -1;     // exit status; -N when signal N ended the process
+    std::string out;         // standard output (empty when it went to RunOptions::output)
+    std::string err;         // standard error
+    long maxResidentKb = 0;  // the process's peak resident memory (ru_maxrss), in KiB
 
     // Ended through exit(), not by a signal.
     bool exited() const { return started && exitStatus >= 0; }
@@ -38,7 +38,7 @@ enum class Input {
 };
 
 struct RunOptions {
-    fs::path directory;              // working folder; empty: the test's own
+    fs::path directory;  // working folder; empty: the test's own
     Input input = Input::devNull;
     std::string inputText;           // for Input::text
     fs::path inputFile;              // for Input::file
@@ -55,7 +55,7 @@ struct RunOptions {
 // never in the working folder. Throws std::runtime_error when the plumbing
 // itself fails (no capture folder, a failed wait).
 ProcessRun runProgram(const std::string& program, const std::vector<std::string>& arguments,
-        const RunOptions& options = {});
+                      const RunOptions& options = {});
 // The built zentrimo program.
 ProcessRun runZentrimo(const std::vector<std::string>& arguments, const RunOptions& options = {});
 

@@ -29,13 +29,13 @@ double cellValue(const std::string& cell);
 
 // A result file written by row, cut into its parts.
 struct ByRowResult {
-    Table samples;       // name + 19 cells each
+    Table samples;  // name + 19 cells each
     long totalSamples = -1;
-    Table replicates;    // name + 6 cells each
-    Table genes;         // name + 4 cells each
-    bool success = false;                // closing text is the success line
-    std::vector<std::string> warnings;   // texts after "Warning#k: ", in order
-    std::vector<std::string> errors;     // texts after "Error#k: ", in order
+    Table replicates;                   // name + 6 cells each
+    Table genes;                        // name + 4 cells each
+    bool success = false;               // closing text is the success line
+    std::vector<std::string> warnings;  // texts after "Warning#k: ", in order
+    std::vector<std::string> errors;    // texts after "Error#k: ", in order
 };
 // Empty on success, otherwise what did not fit the layout.
 std::string parseByRow(const std::string& text, ByRowResult& result);

@@ -37,7 +37,7 @@ Scratch::~Scratch() {
 }
 
 ProcessRun Scratch::run(const std::string& program, const std::vector<std::string>& arguments,
-        RunOptions options) const {
+                        RunOptions options) const {
     if (options.directory.empty()) options.directory = work_;
     return runProgram(program, arguments, options);
 }

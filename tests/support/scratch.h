@@ -33,7 +33,7 @@ public:
     // Runs `program` (found through PATH when it holds no "/") in work(),
     // unless the options name another folder.
     ProcessRun run(const std::string& program, const std::vector<std::string>& arguments,
-            RunOptions options = {}) const;
+                   RunOptions options = {}) const;
     // Runs the built zentrimo program in work().
     ProcessRun zentrimo(const std::vector<std::string>& arguments, const RunOptions& options = {}) const;
 

@@ -15,10 +15,10 @@
 // The first statement of a test (or of its fixture's SetUp) that reads the
 // shared data folder: skips the test when the folder is absent. A macro, as
 // only a return from the test's own body ends it.
-#define ZENTRIMO_REQUIRE_SHARED_DATA()                                                  \
-    do {                                                                                \
+#define ZENTRIMO_REQUIRE_SHARED_DATA()                                                   \
+    do {                                                                                 \
         const std::string zentrimoSharedMissing = ::zentrimo::test::sharedDataMissing(); \
-        if (!zentrimoSharedMissing.empty()) GTEST_SKIP() << zentrimoSharedMissing;      \
+        if (!zentrimoSharedMissing.empty()) GTEST_SKIP() << zentrimoSharedMissing;       \
     } while (false)
 
 #endif

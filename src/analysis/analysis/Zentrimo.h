@@ -109,32 +109,32 @@ public:
 
     // The logistic fit of the current sample, shared with the plate driver,
     // the writer and anyone who inspects the analyzer.
-    using curvefit::errorCode;
+    using curvefit::A;
+    using curvefit::chisq;
     using curvefit::description;
+    using curvefit::errorCode;
     using curvefit::errorStream;
     using curvefit::errReport;
     using curvefit::NPT;
+    using curvefit::pValueF;
+    using curvefit::setData;
+    using curvefit::setNPT;
+    using curvefit::SigA;
     using curvefit::X;
     using curvefit::Y;
-    using curvefit::A;
-    using curvefit::SigA;
-    using curvefit::pValueF;
-    using curvefit::chisq;
-    using curvefit::setNPT;
-    using curvefit::setData;
-    using nonlinearML::fit;
     using fit4logistic::funcs;
-    using fit4logistic::solveFuncs;
     using fit4logistic::getX_FDM;
     using fit4logistic::getX_SDM;
+    using fit4logistic::solveFuncs;
+    using nonlinearML::fit;
 
     // --- Exponential phase of the current sample -------------------------
-    int expPhaseStart = 0;   // 0-based index into X of the phase's first reading
-    int expPhaseEnd = 0;     // 0-based index into X of the phase's last reading
-    int expPhasePoints = 0;  // readings in the phase, the largest window size
-    int possibleWindows = 0; // subsets of 4 or more readings of the phase
-    int windowCount = 0;     // accepted windows
-    int sampleIndex = 0;     // 1-based number of the sample under analysis
+    int expPhaseStart = 0;    // 0-based index into X of the phase's first reading
+    int expPhaseEnd = 0;      // 0-based index into X of the phase's last reading
+    int expPhasePoints = 0;   // readings in the phase, the largest window size
+    int possibleWindows = 0;  // subsets of 4 or more readings of the phase
+    int windowCount = 0;      // accepted windows
+    int sampleIndex = 0;      // 1-based number of the sample under analysis
 
     // --- Settings ---------------------------------------------------------
     // maxPValue, maxEfficiency, minEfficiency, maxExpPhaseSize and
@@ -143,12 +143,12 @@ public:
     const zentrimo::AnalysisSettings& settings() const { return *this; }
 
     // --- Results of the current sample (cycles and fluorescence units) -----
-    double CP_SPE = 0.0;           // cycle where the curve reaches A[0] + SigA[0]
-    double CP_SDM = 0.0;           // cycle of the second-derivative maximum
-    double Y_SDM = 0.0;            // fluorescence at CP_SDM
-    double X_FDM = 0.0;            // cycle of the first-derivative maximum
-    double Y_FDM = 0.0;            // fluorescence at X_FDM
-    double dynamicThreshold = 0.0; // (A[0] + SigA[0] + Y_SDM) / 2
+    double CP_SPE = 0.0;            // cycle where the curve reaches A[0] + SigA[0]
+    double CP_SDM = 0.0;            // cycle of the second-derivative maximum
+    double Y_SDM = 0.0;             // fluorescence at CP_SDM
+    double X_FDM = 0.0;             // cycle of the first-derivative maximum
+    double Y_FDM = 0.0;             // fluorescence at X_FDM
+    double dynamicThreshold = 0.0;  // (A[0] + SigA[0] + Y_SDM) / 2
     double weightedEfficiency = 0.0;
     double minEffFound = 0.0;
     double maxEffFound = 0.0;
@@ -161,17 +161,17 @@ public:
     double weightedPValueStderr = 0.0;
     double weightSum = 0.0;
     double weightSumSq = 0.0;
-    double CT = 0.0;               // cycle where the curve reaches dynamicThreshold
+    double CT = 0.0;  // cycle where the curve reaches dynamicThreshold
 
     // The names, titles, messages and records of the run are the fields of
     // PlateResults, the analyzer's base.
 
     // --- Readings of the current sample ---------------------------------------
-    std::vector<double> sampleX; // cycle values
-    std::vector<double> sampleY; // fluorescence values
-    Record recordBuffer;         // scratch for assembling a record
+    std::vector<double> sampleX;  // cycle values
+    std::vector<double> sampleY;  // fluorescence values
+    Record recordBuffer;          // scratch for assembling a record
 
-    fit3exp expModel; // the model of every exponential window
+    fit3exp expModel;  // the model of every exponential window
 
     // Where the per-sample progress and diagnostic lines go (standard output
     // unless pointed elsewhere). Not owned.

@@ -11,11 +11,11 @@
 namespace zentrimo {
 
 struct AnalysisSettings {
-    double maxPValue = 0.05;      // a window's p-value must lie below this
-    double maxEfficiency = 1.5;   // largest accepted window efficiency
-    double minEfficiency = 0.5;   // smallest accepted window efficiency
-    double maxExpPhaseSize = 8.0; // largest exponential phase, in readings
-    int firstDataIndex = 1;       // table line taken as the first cycle
+    double maxPValue = 0.05;       // a window's p-value must lie below this
+    double maxEfficiency = 1.5;    // largest accepted window efficiency
+    double minEfficiency = 0.5;    // smallest accepted window efficiency
+    double maxExpPhaseSize = 8.0;  // largest exponential phase, in readings
+    int firstDataIndex = 1;        // table line taken as the first cycle
 };
 
 }  // namespace zentrimo

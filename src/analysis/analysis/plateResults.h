@@ -38,16 +38,16 @@ struct PhaseCycles {
 struct PlateResults {
     using Record = std::vector<double>;
 
-    std::vector<std::string> sampleNames;    // [0] the table's top-left cell, then one per sample
-    std::vector<std::string> replicateNames; // distinct group names, first appearance first
-    std::vector<std::string> geneNames;      // distinct gene names, first appearance first
-    std::vector<std::string> resultTitles;   // the 33 titles of the result table
-    std::vector<std::string> errorMessages;  // each ends in a line feed
+    std::vector<std::string> sampleNames;     // [0] the table's top-left cell, then one per sample
+    std::vector<std::string> replicateNames;  // distinct group names, first appearance first
+    std::vector<std::string> geneNames;       // distinct gene names, first appearance first
+    std::vector<std::string> resultTitles;    // the 33 titles of the result table
+    std::vector<std::string> errorMessages;   // each ends in a line feed
     std::vector<std::string> warningMessages;
 
-    std::vector<Record> replicateStats; // 6 values per replicate group
-    std::vector<Record> geneStats;      // 6 values per gene
-    std::vector<Record> sampleResults;  // 19 values per sample
+    std::vector<Record> replicateStats;  // 6 values per replicate group
+    std::vector<Record> geneStats;       // 6 values per gene
+    std::vector<Record> sampleResults;   // 19 values per sample
 
     // Each sample's curve, parallel to sampleResults, only where the run
     // was asked to keep curves (a report draws them; the table does not

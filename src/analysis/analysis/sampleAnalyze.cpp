@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <ostream>
 #include <limits>
+#include <ostream>
 #include <string>
 
 namespace {

@@ -39,8 +39,7 @@ BytesRun runOnBytes(const std::vector<NamedBytes>& inputs, const std::vector<std
     BytesRun run;
     run.status = orWhenMemoryRunsOut([&] { return runNamedCommandLine(values, additions, memory); }, [&] {
         programLine(memory.standardError(), "not enough memory");
-        return kOutOfMemoryExit;
-    });
+        return kOutOfMemoryExit; });
     for (auto& [name, bytes] : memory.written()) {
         if (files.count(name) == 0) run.files.push_back({name, std::move(bytes)});
     }

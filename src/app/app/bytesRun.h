@@ -19,9 +19,9 @@ struct NamedBytes {
 };
 
 struct BytesRun {
-    int status = 0;              // the exit status the command line would give
-    std::string standardOutput;  // what it would print there (help, version)
-    std::string standardError;   // its summary, warning and error lines
+    int status = 0;                 // the exit status the command line would give
+    std::string standardOutput;     // what it would print there (help, version)
+    std::string standardError;      // its summary, warning and error lines
     std::vector<NamedBytes> files;  // every file it wrote, by name
 };
 

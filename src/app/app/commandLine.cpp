@@ -4,10 +4,10 @@
 #include "base/numberText.h"
 #include "platform/wholeFile.h"
 
+#include <sys/stat.h>
 #include <algorithm>
 #include <fstream>
 #include <iostream>
-#include <sys/stat.h>
 
 namespace zentrimo {
 

@@ -17,48 +17,48 @@ namespace {
 // table of options (app/optionTable.cpp).
 std::string usageAndOptions() {
     return std::string() +
-        "Usage: zentrimo [OPTIONS] INPUT...\n"
-        "       zentrimo [iFN [iD] oFN [oD [MAX_FP [MAX_EFF [MIN_EFF [MAX_EP_Size\n"
-        "                [firstDataIndex]]]]]]]\n"
-        "\n"
-        "Efficiency and CT of every sample of real-time PCR plates, from the raw\n"
-        "fluorescence readings alone: no standard curve is needed.\n"
-        "\n"
-        "The options below apply when any argument begins with \"--\" or the first\n"
-        "argument is \"-\" followed by a letter; otherwise the values are positional and\n"
-        "taken by their count (\"zentrimo /?\" describes that form). Put options first:\n"
-        "\"zentrimo plate.tsv -q\" is the positional form with the output file \"-q\".\n"
-        "\n"
-        "Each INPUT is a tab-separated plate table: a header line of sample names, then\n"
-        "one line per cycle with the cycle number first (with --input-by-row, the\n"
-        "header holds the cycle numbers and each line one sample). \"-\" reads the table\n"
-        "from standard input. An INPUT that begins with \"-\" follows \"--\".\n"
-        "A table without a tab is read as comma-separated (decimal points) or, when its\n"
-        "first line has at least as many semicolons as commas, semicolon-separated\n"
-        "(decimal commas), with one line on standard error saying so. Cells may be\n"
-        "quoted (\"x \"\"y\"\"\" reads x \"y\") with any separator; R's quoted row names are\n"
-        "dropped. Such a table gives the result of the same table saved with tabs.\n"
-        "\n" +
-        helpOptionSections() +
-        "Console:\n"
-        "  Standard output carries nothing but a result sent there. Standard error\n"
-        "  carries what an instrument export holds, its warnings, one summary line\n"
-        "  per file, e.g.\n"
-        "    zentrimo: plate.tsv: 96 samples: 96 analysed; completed -> plate.results.tsv\n"
-        "  and, on a terminal, a progress line for runs longer than a second. A reader\n"
-        "  that closes either early (zentrimo ... | head) does not stop the run; only a\n"
-        "  result that goes to standard output then fails (status 13). An input that\n"
-        "  cannot be opened or used gets one line naming it, and no result:\n"
-        "    zentrimo: plate.tsv: cannot be opened\n"
-        "\n";
+           "Usage: zentrimo [OPTIONS] INPUT...\n"
+           "       zentrimo [iFN [iD] oFN [oD [MAX_FP [MAX_EFF [MIN_EFF [MAX_EP_Size\n"
+           "                [firstDataIndex]]]]]]]\n"
+           "\n"
+           "Efficiency and CT of every sample of real-time PCR plates, from the raw\n"
+           "fluorescence readings alone: no standard curve is needed.\n"
+           "\n"
+           "The options below apply when any argument begins with \"--\" or the first\n"
+           "argument is \"-\" followed by a letter; otherwise the values are positional and\n"
+           "taken by their count (\"zentrimo /?\" describes that form). Put options first:\n"
+           "\"zentrimo plate.tsv -q\" is the positional form with the output file \"-q\".\n"
+           "\n"
+           "Each INPUT is a tab-separated plate table: a header line of sample names, then\n"
+           "one line per cycle with the cycle number first (with --input-by-row, the\n"
+           "header holds the cycle numbers and each line one sample). \"-\" reads the table\n"
+           "from standard input. An INPUT that begins with \"-\" follows \"--\".\n"
+           "A table without a tab is read as comma-separated (decimal points) or, when its\n"
+           "first line has at least as many semicolons as commas, semicolon-separated\n"
+           "(decimal commas), with one line on standard error saying so. Cells may be\n"
+           "quoted (\"x \"\"y\"\"\" reads x \"y\") with any separator; R's quoted row names are\n"
+           "dropped. Such a table gives the result of the same table saved with tabs.\n"
+           "\n" +
+           helpOptionSections() +
+           "Console:\n"
+           "  Standard output carries nothing but a result sent there. Standard error\n"
+           "  carries what an instrument export holds, its warnings, one summary line\n"
+           "  per file, e.g.\n"
+           "    zentrimo: plate.tsv: 96 samples: 96 analysed; completed -> plate.results.tsv\n"
+           "  and, on a terminal, a progress line for runs longer than a second. A reader\n"
+           "  that closes either early (zentrimo ... | head) does not stop the run; only a\n"
+           "  result that goes to standard output then fails (status 13). An input that\n"
+           "  cannot be opened or used gets one line naming it, and no result:\n"
+           "    zentrimo: plate.tsv: cannot be opened\n"
+           "\n";
 }
 
 // After the exit statuses.
 const char* const kExamples =
     "Examples:\n"
-        "  zentrimo -o results.tsv plate.tsv\n"
-        "  zentrimo --format tidy --output-dir results plates/*.tsv\n"
-        "  export-plate | zentrimo -q --format json -o - - > plate.json\n";
+    "  zentrimo -o results.tsv plate.tsv\n"
+    "  zentrimo --format tidy --output-dir results plates/*.tsv\n"
+    "  export-plate | zentrimo -q --format json -o - - > plate.json\n";
 
 }  // namespace
 
@@ -112,13 +112,14 @@ std::string exitStatusHelp() {
                      "is written");
     appendExitStatus(text, kOutOfMemoryExit,
                      "not enough memory: one line names the file, nothing is written for it");
-    text += "  The positional form exits with its analyzer's status instead: that of the\n"
-            "  last sample (0 analysed, 2 no exponential window accepted, 3 no\n"
-            "  exponential phase, 7 logistic fit failed) or of what stopped the run.\n"
-            "  With several inputs every file is analysed and the exit status is that of\n"
-            "  the first file whose status is not 0. SIGINT, SIGTERM or SIGHUP remove an\n"
-            "  unfinished result and end the run by that signal (128 + signal in a shell).\n"
-            "\n";
+    text +=
+        "  The positional form exits with its analyzer's status instead: that of the\n"
+        "  last sample (0 analysed, 2 no exponential window accepted, 3 no\n"
+        "  exponential phase, 7 logistic fit failed) or of what stopped the run.\n"
+        "  With several inputs every file is analysed and the exit status is that of\n"
+        "  the first file whose status is not 0. SIGINT, SIGTERM or SIGHUP remove an\n"
+        "  unfinished result and end the run by that signal (128 + signal in a shell).\n"
+        "\n";
     return text;
 }
 

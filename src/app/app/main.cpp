@@ -46,11 +46,11 @@ int main(int argc, char* argv[]) {
     }
     zentrimo::CommandLine line;
     const bool parsed = zentrimo::orWhenMemoryRunsOut(
-            [&] {
-                line = zentrimo::parseCommandLine(values);
-                return true;
-            },
-            [] { return false; });
+        [&] {
+            line = zentrimo::parseCommandLine(values);
+            return true;
+        },
+        [] { return false; });
     if (!parsed) return notEnoughMemory("");
     if (line.helpRequested) {
         std::cout << zentrimo::helpText() << std::flush;
@@ -59,13 +59,13 @@ int main(int argc, char* argv[]) {
         return 0;
     }
     return zentrimo::orWhenMemoryRunsOut(
-            [&] {
-                const std::string refusal = zentrimo::outputRefusal(line.settings);
-                if (!refusal.empty()) {
-                    zentrimo::programLine(std::cerr, refusal);
-                    return zentrimo::kUsageErrorExit;
-                }
-                return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));
-            },
-            [&] { return notEnoughMemory(line.settings.inputFile); });
+        [&] {
+            const std::string refusal = zentrimo::outputRefusal(line.settings);
+            if (!refusal.empty()) {
+                zentrimo::programLine(std::cerr, refusal);
+                return zentrimo::kUsageErrorExit;
+            }
+            return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));
+        },
+        [&] { return notEnoughMemory(line.settings.inputFile); });
 }

@@ -1,7 +1,7 @@
 #include "app/namedOptions.h"
 
-#include "base/numberText.h"
 #include "app/optionTable.h"
+#include "base/numberText.h"
 
 #include <CLI/CLI.hpp>
 
@@ -199,7 +199,7 @@ std::string inputCountProblem(const NamedOptions& o) {
     }
     if (o.quant && *o.quant == "-") return "--quant needs a file name, not '-'";
     const std::pair<const char*, const std::optional<std::string>*> tables[] = {
-            {"--stdcurve", &o.stdcurve}, {"--stats", &o.stats}, {"--genorm-table", &o.genormTable}};
+        {"--stdcurve", &o.stdcurve}, {"--stats", &o.stats}, {"--genorm-table", &o.genormTable}};
     for (const auto& [name, file] : tables) {
         if (!*file) continue;
         if (o.inputs.size() > 1 && !o.combine) {

@@ -21,7 +21,10 @@
 
 namespace zentrimo {
 
-enum class ResultFormat { table, tidy, json, rdml };
+enum class ResultFormat { table,
+                          tidy,
+                          json,
+                          rdml };
 
 struct NamedOptions {
     // Directions and the five analysis settings, with the positional
@@ -54,11 +57,11 @@ struct NamedOptions {
     // "-"); without it, with a result file named after the input, the table
     // goes beside that result as <stem>.quant.tsv.
     std::optional<std::string> quant;
-    std::optional<EfficiencyChoice> efficiency;           // --efficiency
+    std::optional<EfficiencyChoice> efficiency;          // --efficiency
     std::optional<std::vector<std::string>> references;  // --reference: target ids
-    std::optional<std::string> calibrator;                // --calibrator: a sample
-    std::optional<std::string> design;                    // --design: the design file
-    std::optional<std::string> condition;                 // --condition: the annotation holding the condition
+    std::optional<std::string> calibrator;               // --calibrator: a sample
+    std::optional<std::string> design;                   // --design: the design file
+    std::optional<std::string> condition;                // --condition: the annotation holding the condition
     // The experiment around the quantities: standard curves, tests between
     // conditions and the stability of reference candidates, each table in
     // its file or beside the result as <stem>.stdcurve.tsv, .stats.tsv and
@@ -82,7 +85,10 @@ struct NamedOptions {
     }
 };
 
-enum class NamedRequest { run, help, version, usageError };
+enum class NamedRequest { run,
+                          help,
+                          version,
+                          usageError };
 
 struct NamedCommandLine {
     NamedRequest request = NamedRequest::run;

@@ -197,7 +197,7 @@ int runJob(const JobContext& context, const FileJob& job) {
     if (run.stoppedBeforeAnySample()) {
         return refuseInput(messages, progress,
                            outcomeWord(runOutcome(run.view)) + " (status " + std::to_string(run.status) +
-                                   "); nothing written",
+                               "); nothing written",
                            exitStatus(run.status));
     }
     // Quantified with the other plates once all are analysed.
@@ -266,8 +266,7 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
         }
     }
     CombinedReactions combined;
-    JobContext context{options, plan, additions, files, errors, {}, progress.get(),
-                       options.combine ? &combined : nullptr};
+    JobContext context{options, plan, additions, files, errors, {}, progress.get(), options.combine ? &combined : nullptr};
     if (options.verbose) context.lineTargets.push_back(&errors);
     if (log) context.lineTargets.push_back(log);
 
@@ -275,10 +274,8 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
     for (const FileJob& job : plan.files) {
         // A file whose run ran out of memory: one line, status 70. Its
         // input, analysis and result's temporary are gone with the unwinding.
-        const int status = orWhenMemoryRunsOut([&] { return runJob(context, job); }, [&] {
-            return refuseInput(RunMessages(errors, inputLabel(job), false), progress.get(), "not enough memory",
-                               kOutOfMemoryExit);
-        });
+        const int status = orWhenMemoryRunsOut([&] { return runJob(context, job); }, [&] { return refuseInput(RunMessages(errors, inputLabel(job), false), progress.get(), "not enough memory",
+                                                                                                              kOutOfMemoryExit); });
         if (firstExit == 0) firstExit = status;
     }
     if (options.combine) {

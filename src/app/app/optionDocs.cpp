@@ -176,14 +176,22 @@ std::string pageOptionData() {
            "\"use strict\";\n"
            "const zentrimoOptions = {\n"
            "  // The form's numbers, as the command line takes them by default.\n"
-           "  \"defaults\": {" + defaults + "\n  },\n"
+           "  \"defaults\": {" +
+           defaults +
+           "\n  },\n"
            "  // Each choice's value and label, the default first (its value empty:\n"
            "  // the option is not passed).\n"
-           "  \"choices\": {" + choices + "\n  },\n"
+           "  \"choices\": {" +
+           choices +
+           "\n  },\n"
            "  // Any of these options asks for relative quantities.\n"
-           "  \"quantification\": [" + quantification + "],\n"
+           "  \"quantification\": [" +
+           quantification +
+           "],\n"
            "  // The result formats, with the suffix of a result named after its input.\n"
-           "  \"formats\": [" + formats + "\n  ],\n"
+           "  \"formats\": [" +
+           formats +
+           "\n  ],\n"
            "};\n";
 }
 

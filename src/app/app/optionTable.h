@@ -50,8 +50,8 @@ template <typename T>
 struct Value {
     T& (*field)(Parsed&);
     bool (*read)(const std::string& text, T& value);
-    Refusal refusal;     // what a text that read() refuses is
-    std::string reason;  // ending "--max-p: 'abc' ", e.g. "is not a number"
+    Refusal refusal;                           // what a text that read() refuses is
+    std::string reason;                        // ending "--max-p: 'abc' ", e.g. "is not a number"
     Limit (*limit)(const T& value) = nullptr;  // what a read value must also satisfy
 };
 
@@ -74,7 +74,11 @@ using Target = std::variant<Flag, Answer, Value<double>, Value<int>, Value<bool>
 
 // The sections the help and the manual list the options in; the manual in
 // this order, the help in kHelpGroupOrder's.
-enum class OptionGroup { output, inputAndAnalysis, instrumentExports, quantification, running };
+enum class OptionGroup { output,
+                         inputAndAnalysis,
+                         instrumentExports,
+                         quantification,
+                         running };
 
 // One word an option takes, and what the page offers it as.
 struct Choice {

@@ -1,7 +1,7 @@
 #include "app/optionValues.h"
 
-#include "base/numberText.h"
 #include "app/optionTable.h"
+#include "base/numberText.h"
 
 #include <algorithm>
 #include <charconv>

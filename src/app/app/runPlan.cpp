@@ -25,7 +25,6 @@ fs::path fileKey(const std::string& name) {
     return error ? absolute.lexically_normal() : resolved;
 }
 
-
 // The directory a result file is written into must exist beforehand.
 std::string directoryProblem(const fs::path& directory) {
     std::error_code error;

@@ -16,11 +16,11 @@ namespace zentrimo {
 
 // One input and where its result goes.
 struct FileJob {
-    std::string input;        // as given; "-" is standard input
-    std::string output;       // the result file; empty for standard output
+    std::string input;   // as given; "-" is standard input
+    std::string output;  // the result file; empty for standard output
     bool toStandardOutput = false;
-    std::string report;       // the HTML report; empty for none
-    std::string quant;        // the quantification table; empty for none
+    std::string report;  // the HTML report; empty for none
+    std::string quant;   // the quantification table; empty for none
     // The experiment's tables, written when the run has their content;
     // empty for none.
     std::string stdcurve;

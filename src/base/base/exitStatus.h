@@ -15,15 +15,15 @@ namespace zentrimo {
 // row carries a failed sample's code as its marker in the values it lacks.
 enum Status : int {
     kAnalysed = 0,
-    kNoExponentialWindow = 10002,    // no window of the phase accepted; CT exists
-    kNoExponentialPhase = 10003,     // no usable exponential phase
-    kLogisticFitFailed = -100007,    // the logistic fit failed; the whole row is this code
-    kNoData = -8,                    // the table holds no sample data
-    kDataWarnings = -10001,          // warnings while reading, and no sample analysed
-    kOutputFailed = -10003,          // the result file cannot be written
-    kInputOpenFailed = -10004,       // the input file cannot be opened
-    kInputEmpty = -10005,            // the input file is empty
-    kEqualCycles = -10006,           // two readings of a sample share a cycle number
+    kNoExponentialWindow = 10002,  // no window of the phase accepted; CT exists
+    kNoExponentialPhase = 10003,   // no usable exponential phase
+    kLogisticFitFailed = -100007,  // the logistic fit failed; the whole row is this code
+    kNoData = -8,                  // the table holds no sample data
+    kDataWarnings = -10001,        // warnings while reading, and no sample analysed
+    kOutputFailed = -10003,        // the result file cannot be written
+    kInputOpenFailed = -10004,     // the input file cannot be opened
+    kInputEmpty = -10005,          // the input file is empty
+    kEqualCycles = -10006,         // two readings of a sample share a cycle number
     kFirstDataIndexOutOfRange = -10007,
 };
 

@@ -10,15 +10,15 @@
 namespace zentrimo {
 
 enum class SampleType {
-    unknown,     // "unkn": a sample of unknown quantity
-    standard,    // "std": a standard of known quantity
-    ntc,         // "ntc": no template control
-    nac,         // "nac": no amplification control
-    ntp,         // "ntp": no target present
-    nrt,         // "nrt": no reverse transcription
-    positive,    // "pos": positive control
-    optical,     // "opt": optical calibrator
-    other,       // any other name a file gives
+    unknown,   // "unkn": a sample of unknown quantity
+    standard,  // "std": a standard of known quantity
+    ntc,       // "ntc": no template control
+    nac,       // "nac": no amplification control
+    ntp,       // "ntp": no target present
+    nrt,       // "nrt": no reverse transcription
+    positive,  // "pos": positive control
+    optical,   // "opt": optical calibrator
+    other,     // any other name a file gives
 };
 
 struct SampleTypeName {
@@ -28,14 +28,14 @@ struct SampleTypeName {
 
 // Every type a file may name, in the formats' order.
 constexpr std::array<SampleTypeName, 8> kSampleTypeNames = {{
-        {SampleType::unknown, "unkn"},
-        {SampleType::standard, "std"},
-        {SampleType::ntc, "ntc"},
-        {SampleType::nac, "nac"},
-        {SampleType::ntp, "ntp"},
-        {SampleType::nrt, "nrt"},
-        {SampleType::positive, "pos"},
-        {SampleType::optical, "opt"},
+    {SampleType::unknown, "unkn"},
+    {SampleType::standard, "std"},
+    {SampleType::ntc, "ntc"},
+    {SampleType::nac, "nac"},
+    {SampleType::ntp, "ntp"},
+    {SampleType::nrt, "nrt"},
+    {SampleType::positive, "pos"},
+    {SampleType::optical, "opt"},
 }};
 
 constexpr SampleType sampleTypeOf(std::string_view name) {

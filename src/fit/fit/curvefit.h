@@ -67,29 +67,29 @@ public:
     // Number of data points used: the first NPT entries of X, Y and Sig.
     int NPT = 0;
 
-    std::vector<double> X;    // abscissae (cycles)
-    std::vector<double> Y;    // ordinates (fluorescence)
-    std::vector<double> Sig;  // standard deviation of each ordinate
-    std::vector<double> A;    // model parameters
-    std::vector<double> SigA; // standard error of each parameter
+    std::vector<double> X;     // abscissae (cycles)
+    std::vector<double> Y;     // ordinates (fluorescence)
+    std::vector<double> Sig;   // standard deviation of each ordinate
+    std::vector<double> A;     // model parameters
+    std::vector<double> SigA;  // standard error of each parameter
 
     // Goodness of fit.
-    double fd1 = 0.0;          // model degrees of freedom: paramCount - 1
-    double fd2 = 0.0;          // residual degrees of freedom: NPT - paramCount
-    double F = 0.0;            // F statistic of the model against a constant
-    double pValueF = 0.0;      // upper-tail p-value of F
-    double chisq = 0.0;        // weighted sum of squared residuals
-    double chisqOld = 0.0;     // chisq of the last accepted parameters
-    double pValueChisq = 0.0;  // upper-tail p-value of chisq with fd2
-    double chisqReduced = 0.0; // chisq / fd2
+    double fd1 = 0.0;           // model degrees of freedom: paramCount - 1
+    double fd2 = 0.0;           // residual degrees of freedom: NPT - paramCount
+    double F = 0.0;             // F statistic of the model against a constant
+    double pValueF = 0.0;       // upper-tail p-value of F
+    double chisq = 0.0;         // weighted sum of squared residuals
+    double chisqOld = 0.0;      // chisq of the last accepted parameters
+    double pValueChisq = 0.0;   // upper-tail p-value of chisq with fd2
+    double chisqReduced = 0.0;  // chisq / fd2
 
     // Data summary over the first NPT points, for the models' starting values.
-    double xQuarter = 0.0;      // X of the Y nearest yQuarter
-    double xHalf = 0.0;         // X of the Y nearest yHalf
-    double xThreeQuarter = 0.0; // X of the Y nearest yThreeQuarter
-    double yQuarter = 0.0;      // (minY + maxY) / 4
-    double yHalf = 0.0;         // yQuarter * 2
-    double yThreeQuarter = 0.0; // yQuarter * 3
+    double xQuarter = 0.0;       // X of the Y nearest yQuarter
+    double xHalf = 0.0;          // X of the Y nearest yHalf
+    double xThreeQuarter = 0.0;  // X of the Y nearest yThreeQuarter
+    double yQuarter = 0.0;       // (minY + maxY) / 4
+    double yHalf = 0.0;          // yQuarter * 2
+    double yThreeQuarter = 0.0;  // yQuarter * 3
     double sumX = 0.0;
     double sumX2 = 0.0;
     double sumXY = 0.0;

@@ -152,7 +152,7 @@ void nonlinearML::accumulateSums(const std::vector<double>& a, Matrix& alpha, st
         sumScratch_.assign(static_cast<std::size_t>(n) * n + n, 0.0);
         sums = sumScratch_.data();
     }
-    double* const alphaSum = sums;     // n x n, row by row
+    double* const alphaSum = sums;  // n x n, row by row
     double* const betaSum = sums + n * n;
     double chisqSum = 0;
 

@@ -48,14 +48,14 @@ public:
     // zero rows and columns for the parameters held fixed.
     void covsrt(Matrix& covar);
 
-    int fitCount = 0;              // parameters flagged in fitMask
-    std::vector<bool> fitMask;     // true: fitted; false: held at its start
-    std::vector<double> trialA;    // A plus the last step
-    std::vector<double> beta;      // gradient of the accepted parameters
-    std::vector<double> stepA;     // last step; then the trial gradient
-    Matrix covar;                  // damped curvature, then its inverse
-    Matrix alpha;                  // curvature of the accepted parameters
-    Matrix rhsMatrix;              // right-hand side of the solve, then its solution
+    int fitCount = 0;            // parameters flagged in fitMask
+    std::vector<bool> fitMask;   // true: fitted; false: held at its start
+    std::vector<double> trialA;  // A plus the last step
+    std::vector<double> beta;    // gradient of the accepted parameters
+    std::vector<double> stepA;   // last step; then the trial gradient
+    Matrix covar;                // damped curvature, then its inverse
+    Matrix alpha;                // curvature of the accepted parameters
+    Matrix rhsMatrix;            // right-hand side of the solve, then its solution
 
     double maxIteration = 1000.0;  // largest number of steps after the first
     double tolerance = 1e-15;      // a smaller change of chisq is no change

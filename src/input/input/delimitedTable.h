@@ -18,7 +18,9 @@
 
 namespace zentrimo {
 
-enum class CellSeparator { tab, comma, semicolon };
+enum class CellSeparator { tab,
+                           comma,
+                           semicolon };
 
 struct TableLayout {
     CellSeparator separator = CellSeparator::tab;

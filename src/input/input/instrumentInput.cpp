@@ -18,7 +18,7 @@ namespace {
 std::string lowerExtension(std::string_view fileName) {
     std::string extension = std::filesystem::path(std::string(fileName)).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
-            [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
 }
 
@@ -65,7 +65,7 @@ InputFormat detectInputFormat(std::string_view fileName, std::string_view start)
 }
 
 int readInstrumentPlate(std::string_view bytes, InputFormat format, const InstrumentSelection& selection,
-        InstrumentPlate& plate, std::string& problem) {
+                        InstrumentPlate& plate, std::string& problem) {
     if (format == InputFormat::rdes) return readRdes(bytes, selection, plate, problem);
     return readRdml(bytes, selection, plate, problem);
 }
@@ -129,7 +129,7 @@ void readPlateTable(PlateInput& input) {
 }  // namespace
 
 bool readNamedInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
-        int& problemExit) {
+                    int& problemExit) {
     std::string start;
     problemExit = exitStatus(kInputOpenFailed);
     if (!probeStart(name, start, problem)) return false;
@@ -139,7 +139,7 @@ bool readNamedInput(const std::string& name, InputFormat format, std::string& by
 }
 
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
-        std::istream& standardInput, PlateInputWants wants) {
+                          std::istream& standardInput, PlateInputWants wants) {
     std::string bytes;
     if (name == "-") {
         bytes.assign(std::istreambuf_iterator<char>(standardInput), std::istreambuf_iterator<char>());
@@ -151,11 +151,11 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
 }
 
 PlateInput readPlateBytes(const std::string& name, std::string bytes, InputFormat format,
-        const InstrumentSelection& selection, PlateInputWants wants) {
+                          const InstrumentSelection& selection, PlateInputWants wants) {
     PlateInput input;
     input.format = format != InputFormat::automatic
-            ? format
-            : detectInputFormat(name, std::string_view(bytes).substr(0, kFormatProbeBytes));
+                       ? format
+                       : detectInputFormat(name, std::string_view(bytes).substr(0, kFormatProbeBytes));
     if (input.format == InputFormat::tsv) {
         input.text = std::move(bytes);
         readPlateTable(input);
@@ -169,8 +169,8 @@ PlateInput readPlateBytes(const std::string& name, std::string bytes, InputForma
     }
     InstrumentPlate plate;
     const int read = input.format == InputFormat::rdml
-            ? readRdml(std::move(bytes), selection, plate, input.problem)
-            : readInstrumentPlate(bytes, input.format, selection, plate, input.problem);
+                         ? readRdml(std::move(bytes), selection, plate, input.problem)
+                         : readInstrumentPlate(bytes, input.format, selection, plate, input.problem);
     if (read != 0) {
         input.rdmlDocument.clear();
         return input;

@@ -14,7 +14,10 @@
 
 namespace zentrimo {
 
-enum class InputFormat { automatic, tsv, rdml, rdes };
+enum class InputFormat { automatic,
+                         tsv,
+                         rdml,
+                         rdes };
 
 // "tsv", "rdml" or "rdes"; false for anything else.
 bool parseInputFormat(std::string_view text, InputFormat& format);
@@ -31,7 +34,7 @@ InputFormat detectInputFormat(std::string_view fileName, std::string_view start)
 // Reads an RDML or RDES export (format rdml or rdes) into its plate.
 // Returns 0, or kUnreadableInstrumentData with the problem.
 int readInstrumentPlate(std::string_view bytes, InputFormat format, const InstrumentSelection& selection,
-        InstrumentPlate& plate, std::string& problem);
+                        InstrumentPlate& plate, std::string& problem);
 
 // Reads a whole file of at most `limit` bytes. false with the problem ("cannot
 // be opened", "is larger than 512 MiB", "cannot be read") otherwise.
@@ -45,7 +48,7 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
 // with it: that of an input file that cannot be opened (14), or for an export
 // that is too large or cannot be read kUnreadableInstrumentData.
 bool readNamedInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
-        int& problemExit);
+                    int& problemExit);
 
 // One curve of an export as the analysis takes it: the sample's name and its
 // own cycles and readings.
@@ -105,7 +108,7 @@ struct PlateInputWants {
 // differ; the exit status that goes with it is that of a file that cannot be
 // written (13).
 inline constexpr const char* kCurvesWithoutTable =
-        "its curves have cycles of their own, so no plate table holds them as they are analysed";
+    "its curves have cycles of their own, so no plate table holds them as they are analysed";
 
 // Reads the input `name` ("-": `standardInput`) in `format`, or in the format
 // its name and first bytes show when format is automatic. A file that cannot
@@ -114,14 +117,14 @@ inline constexpr const char* kCurvesWithoutTable =
 // other table is decided on as a whole and, when it is comma- or
 // semicolon-separated or quoted, turned into plate text (delimitedTable.h).
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
-        std::istream& standardInput, PlateInputWants wants = {});
+                          std::istream& standardInput, PlateInputWants wants = {});
 
 // The same for an input's whole bytes, already read: `name` tells the format
 // by its extension ("" for none, as for standard input). A plate table's
 // bytes stay in `text` as they are, unless they are comma- or
 // semicolon-separated or quoted.
 PlateInput readPlateBytes(const std::string& name, std::string bytes, InputFormat format,
-        const InstrumentSelection& selection, PlateInputWants wants = {});
+                          const InstrumentSelection& selection, PlateInputWants wants = {});
 
 }  // namespace zentrimo
 

@@ -49,7 +49,7 @@ void nameSamples(std::vector<InstrumentSample>& samples, bool fromDescription) {
     for (InstrumentSample& s : samples) {
         const bool described = fromDescription && !s.sampleDescription.empty();
         const std::string group =
-                nameComponent(s.target) + "_" + nameComponent(described ? s.sampleDescription : s.sample);
+            nameComponent(s.target) + "_" + nameComponent(described ? s.sampleDescription : s.sample);
         s.name = group + "_" + std::to_string(++replicates[group]);
     }
 }

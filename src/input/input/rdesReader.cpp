@@ -2,8 +2,8 @@
 
 #include "base/tabText.h"
 
-#include "input/curveSelection.h"
 #include "base/sampleType.h"
+#include "input/curveSelection.h"
 
 #include <algorithm>
 #include <array>
@@ -55,7 +55,7 @@ bool readHeader(std::string_view line, std::vector<double>& cycles, std::string&
 }
 
 bool readLine(std::size_t number, std::string_view line, const std::vector<double>& cycles,
-        InstrumentSample& sample, std::string& problem) {
+              InstrumentSample& sample, std::string& problem) {
     const std::vector<std::string_view> cells = tabCells(line);
     const std::string where = "line " + std::to_string(number);
     if (cells.size() > kMetadataColumns.size() + cycles.size()) {
@@ -161,13 +161,13 @@ bool looksLikeRdes(std::string_view start) {
 }
 
 int readRdes(std::string_view text, const InstrumentSelection& selection, InstrumentPlate& plate,
-        std::string& problem) {
+             std::string& problem) {
     plate = InstrumentPlate();
     plate.found.format = "RDES";
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
     const auto lines = nonBlankLines(text);
     std::vector<double> cycles;
-    std::vector<CurveIds> curves;  // every line's, for a selection that takes none
+    std::vector<CurveIds> curves;    // every line's, for a selection that takes none
     std::vector<std::string> wells;  // every line's, for the grid of the plate
     if (lines.empty()) {
         problem = "RDES table is empty";

@@ -19,7 +19,7 @@ namespace zentrimo {
 // table holds one run. Returns 0 with the plate filled and its samples named,
 // or kUnreadableInstrumentData with one line (no line end) in `problem`.
 int readRdes(std::string_view text, const InstrumentSelection& selection, InstrumentPlate& plate,
-        std::string& problem);
+             std::string& problem);
 
 // Whether the first line of a text is an RDES amplification header.
 bool looksLikeRdes(std::string_view start);

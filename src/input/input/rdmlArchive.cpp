@@ -5,8 +5,8 @@
 #include <zip.h>
 
 #include <algorithm>
-#include <ctime>
 #include <cctype>
+#include <ctime>
 #include <memory>
 #include <vector>
 
@@ -142,7 +142,7 @@ bool packRdmlDocument(const std::string& document, std::string& archive, std::st
     if (writer == nullptr) return fail(&error);
     zip_source_t* member = zip_source_buffer(writer, document.data(), document.size(), 0);
     const zip_int64_t index =
-            member == nullptr ? -1 : zip_file_add(writer, std::string(kRdmlMember).c_str(), member, ZIP_FL_ENC_UTF_8);
+        member == nullptr ? -1 : zip_file_add(writer, std::string(kRdmlMember).c_str(), member, ZIP_FL_ENC_UTF_8);
     const bool added = index >= 0 &&
                        zip_set_file_compression(writer, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) == 0 &&
                        zip_file_set_mtime(writer, static_cast<zip_uint64_t>(index), kMemberDate, 0) == 0;

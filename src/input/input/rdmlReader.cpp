@@ -1,9 +1,9 @@
 #include "input/rdmlReader.h"
 
+#include "base/sampleType.h"
 #include "input/curveSelection.h"
 #include "input/rdmlArchive.h"
 #include "input/rdmlXml.h"
-#include "base/sampleType.h"
 
 #include <pugixml.hpp>
 
@@ -152,7 +152,7 @@ std::optional<double> instrumentCqOf(const pugi::xml_node& data) {
 // Reads the amplification points (at least one) of one data element into the
 // sample.
 bool readPoints(const std::vector<pugi::xml_node>& points, const std::string& where, InstrumentSample& sample,
-        std::string& problem) {
+                std::string& problem) {
     std::string previousCycle;
     for (const pugi::xml_node& point : points) {
         const std::string cycleText = childText(point, "cyc");
@@ -186,8 +186,8 @@ bool takes(const std::string& wanted, const std::string& id) { return wanted.emp
 // reading that is not a number or cycles out of order still refuse the file,
 // since then the file itself is damaged.
 bool readReaction(const pugi::xml_node& react, const std::string& runWhere, const std::string& experiment,
-        const std::string& run, const PlateLayout& layout, const Declarations& d, const InstrumentSelection& selection,
-        InstrumentPlate& plate, std::string& problem) {
+                  const std::string& run, const PlateLayout& layout, const Declarations& d, const InstrumentSelection& selection,
+                  InstrumentPlate& plate, std::string& problem) {
     const std::string where = runWhere + ", reaction " + shownId(idOf(react));
     const std::vector<pugi::xml_node> dataList = children(react, "data");
     if (dataList.empty()) {
@@ -258,7 +258,7 @@ bool acceptVersion(const std::string& version, InstrumentPlate& plate, std::stri
 // among those the selection takes: each gets a warning, since an analysis
 // that silently lacks a gene is easily mistaken for a complete one.
 void warnTargetsWithoutCurves(const pugi::xml_node& rdml, const Declarations& d, const InstrumentSelection& selection,
-        InstrumentPlate& plate) {
+                              InstrumentPlate& plate) {
     std::set<std::string> withCurves;
     for (const pugi::xml_node& experiment : children(rdml, "experiment")) {
         for (const pugi::xml_node& run : children(experiment, "run")) {
@@ -298,13 +298,13 @@ std::vector<CurveIds> curvesOf(const pugi::xml_node& rdml, const Declarations& d
 
 // A selection that takes no curve leaves the reason in `problem`.
 bool readDocument(std::string& document, const InstrumentSelection& selection, InstrumentPlate& plate,
-        std::string& problem) {
+                  std::string& problem) {
     pugi::xml_document xml;
     // The text of an element goes into the element itself instead of a node
     // of its own: every reading's cyc and fluor would otherwise cost a node
     // each, the bulk of the tree. What child_value() returns stays the same.
     const pugi::xml_parse_result parsed = xml.load_buffer_inplace(
-            document.data(), document.size(), pugi::parse_default | pugi::parse_embed_pcdata);
+        document.data(), document.size(), pugi::parse_default | pugi::parse_embed_pcdata);
     // A document the parser ran out of memory on is not damaged: memory ran
     // out, as anywhere else in the run.
     if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
@@ -344,7 +344,6 @@ bool readDocument(std::string& document, const InstrumentSelection& selection, I
     return true;
 }
 
-
 }  // namespace
 
 bool looksLikeRdml(std::string_view start) {
@@ -355,7 +354,7 @@ bool looksLikeRdml(std::string_view start) {
 }
 
 bool rdmlDocumentText(std::string_view bytes, std::size_t maxDocumentBytes, std::string& document,
-        std::string& problem) {
+                      std::string& problem) {
     document.clear();
     if (isZipArchive(bytes)) return unpackRdmlDocument(bytes, maxDocumentBytes, document, problem);
     if (bytes.size() > maxDocumentBytes) {
@@ -370,7 +369,7 @@ namespace {
 
 // Reads the XML text (parsed where it stands, so it is changed) into the plate.
 int readDocumentText(std::string& document, const InstrumentSelection& selection, InstrumentPlate& plate,
-        std::string& problem) {
+                     std::string& problem) {
     if (!readDocument(document, selection, plate, problem)) {
         plate.samples.clear();
         plate.warnings.clear();
@@ -390,7 +389,7 @@ int readDocumentText(std::string& document, const InstrumentSelection& selection
 }  // namespace
 
 int readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
-        std::string& problem, std::size_t maxDocumentBytes) {
+             std::string& problem, std::size_t maxDocumentBytes) {
     plate = InstrumentPlate();
     std::string document;
     if (!rdmlDocumentText(bytes, maxDocumentBytes, document, problem)) return kUnreadableInstrumentData;
@@ -398,7 +397,7 @@ int readRdml(std::string_view bytes, const InstrumentSelection& selection, Instr
 }
 
 int readRdml(std::string&& bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
-        std::string& problem, std::size_t maxDocumentBytes) {
+             std::string& problem, std::size_t maxDocumentBytes) {
     if (isZipArchive(bytes)) return readRdml(std::string_view(bytes), selection, plate, problem, maxDocumentBytes);
     plate = InstrumentPlate();
     if (bytes.size() > maxDocumentBytes) {

@@ -26,19 +26,19 @@ namespace zentrimo {
 // damaged file, readings that are not numbers or cycles out of order, or not
 // one usable curve (the warnings are then dropped).
 int readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
-        std::string& problem, std::size_t maxDocumentBytes = kMaxDocumentBytes);
+             std::string& problem, std::size_t maxDocumentBytes = kMaxDocumentBytes);
 
 // The same, taking the bytes: a bare XML document is parsed where it stands
 // instead of in a copy, which halves what a large document costs.
 int readRdml(std::string&& bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
-        std::string& problem, std::size_t maxDocumentBytes = kMaxDocumentBytes);
+             std::string& problem, std::size_t maxDocumentBytes = kMaxDocumentBytes);
 
 // The XML text of an RDML file's bytes: the document member of a zip archive
 // (see unpackRdmlDocument()), or the bytes themselves when they are the XML.
 // false with one line in `problem` when the archive is damaged or the
 // document is larger than maxDocumentBytes.
 bool rdmlDocumentText(std::string_view bytes, std::size_t maxDocumentBytes, std::string& document,
-        std::string& problem);
+                      std::string& problem);
 
 // Whether these first bytes of a file look like RDML: a zip archive or XML.
 bool looksLikeRdml(std::string_view start);

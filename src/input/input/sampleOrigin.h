@@ -21,7 +21,7 @@ struct SampleOrigin {
     // A position alone: the well and sample type, nothing else known.
     SampleOrigin(std::string wellId, std::string type) : well(std::move(wellId)), sampleType(std::move(type)) {}
 
-    std::string well;        // "A1", or the reaction id of a free-format run
+    std::string well;  // "A1", or the reaction id of a free-format run
     // The grid of the run the sample came from (an RDML run's plate format,
     // or the one an RDES table's well labels fit), 0 by 0 when the run has
     // none (free format, or wells that fit no plate), and the sample's
@@ -38,14 +38,14 @@ struct SampleOrigin {
     // run, reaction and target ("" for RDES).
     std::string experiment;
     std::string reaction;
-    std::string sample;      // sample id as in the file
+    std::string sample;  // sample id as in the file
     std::string sampleDescription;
     std::optional<double> quantity;  // of a standard, in quantityUnit
     std::string quantityUnit;
     // The sample's annotations (property, value), in file order.
     std::vector<std::pair<std::string, std::string>> annotations;
-    std::string target;      // target id as in the file
-    std::string targetType;  // ref (reference) or toi (target of interest)
+    std::string target;                      // target id as in the file
+    std::string targetType;                  // ref (reference) or toi (target of interest)
     std::optional<double> targetEfficiency;  // the target's stored amplification efficiency
     // The Cq the instrument computed; absent where it has none or marks its
     // attempt as failed (-1).

@@ -21,7 +21,6 @@ std::string line(const std::vector<std::string>& cells) {
     return text + '\n';
 }
 
-
 }  // namespace
 
 std::string standardCurveTable(const std::vector<StandardCurve>& curves) {

@@ -1,11 +1,11 @@
 #include "output/qualityFlags.h"
 
 #include "analysis/resultLayout.h"
+#include "base/enumText.h"
 #include "base/numberText.h"
 #include "base/sampleNaming.h"
-#include "base/enumText.h"
-#include "output/resultView.h"
 #include "base/sampleType.h"
+#include "output/resultView.h"
 
 #include <fmt/format.h>
 
@@ -22,28 +22,28 @@ namespace {
 // rule's own constants.
 const std::array<EnumText<QualityFlag>, 8>& flagTexts() {
     static const std::array<EnumText<QualityFlag>, 8> texts = {{
-            {QualityFlag::singleWindow, "single-window",
-             "One exponential window was accepted: the sample's efficiency and p-value standard errors "
-             "stand on one value and are not given."},
-            {QualityFlag::singleReplicate, "single-replicate",
-             "A replicate group with one analysed sample (or one CT): the SE and CV% of that part are not "
-             "given. Also on that sample, and on a gene whose mean CV% takes such a group's CV% of 0."},
-            {QualityFlag::singleGroup, "single-group",
-             "A gene with one replicate group with an efficiency (or a CT): its SE and mean CV% of that part "
-             "are not given. Also on the samples of that group."},
-            {QualityFlag::efficiencyAtBound, "efficiency-at-bound",
-             "Efficiency within " + shortestNumber(kBoundMargin) +
-                     " of the smallest or largest accepted window efficiency of the run (MIN_EFF, MAX_EFF)."},
-            {QualityFlag::efficiencyAboveOne, "efficiency-above-1",
-             "Efficiency above 1: more than a doubling per cycle."},
-            {QualityFlag::replicateOutlier, "replicate-outlier",
-             "In a group of " + std::to_string(kOutlierGroupSize) + " or more analysed samples, CT more than " +
-                     shortestNumber(kOutlierCycles) + " cycle and more than " + shortestNumber(kOutlierDeviations) +
-                     " median absolute deviations from the group's median CT."},
-            {QualityFlag::negativeControlAmplified, "negative-control-amplified",
-             "A negative control (ntc, nac, ntp, nrt) that has a CT; the gap is its CT minus the lowest CT "
-             "of an unknown (unkn) of the same target."},
-            {QualityFlag::lateCt, "late-ct", "CT above " + shortestNumber(kLateCt) + "."},
+        {QualityFlag::singleWindow, "single-window",
+         "One exponential window was accepted: the sample's efficiency and p-value standard errors "
+         "stand on one value and are not given."},
+        {QualityFlag::singleReplicate, "single-replicate",
+         "A replicate group with one analysed sample (or one CT): the SE and CV% of that part are not "
+         "given. Also on that sample, and on a gene whose mean CV% takes such a group's CV% of 0."},
+        {QualityFlag::singleGroup, "single-group",
+         "A gene with one replicate group with an efficiency (or a CT): its SE and mean CV% of that part "
+         "are not given. Also on the samples of that group."},
+        {QualityFlag::efficiencyAtBound, "efficiency-at-bound",
+         "Efficiency within " + shortestNumber(kBoundMargin) +
+             " of the smallest or largest accepted window efficiency of the run (MIN_EFF, MAX_EFF)."},
+        {QualityFlag::efficiencyAboveOne, "efficiency-above-1",
+         "Efficiency above 1: more than a doubling per cycle."},
+        {QualityFlag::replicateOutlier, "replicate-outlier",
+         "In a group of " + std::to_string(kOutlierGroupSize) + " or more analysed samples, CT more than " +
+             shortestNumber(kOutlierCycles) + " cycle and more than " + shortestNumber(kOutlierDeviations) +
+             " median absolute deviations from the group's median CT."},
+        {QualityFlag::negativeControlAmplified, "negative-control-amplified",
+         "A negative control (ntc, nac, ntp, nrt) that has a CT; the gap is its CT minus the lowest CT "
+         "of an unknown (unkn) of the same target."},
+        {QualityFlag::lateCt, "late-ct", "CT above " + shortestNumber(kLateCt) + "."},
     }};
     return texts;
 }

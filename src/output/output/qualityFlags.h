@@ -55,9 +55,14 @@ enum class QualityFlag {
 
 // Every flag, in the order outputs list them.
 constexpr std::array<QualityFlag, 8> kQualityFlags = {
-        QualityFlag::singleWindow,       QualityFlag::singleReplicate,  QualityFlag::singleGroup,
-        QualityFlag::efficiencyAtBound,  QualityFlag::efficiencyAboveOne, QualityFlag::replicateOutlier,
-        QualityFlag::negativeControlAmplified, QualityFlag::lateCt,
+    QualityFlag::singleWindow,
+    QualityFlag::singleReplicate,
+    QualityFlag::singleGroup,
+    QualityFlag::efficiencyAtBound,
+    QualityFlag::efficiencyAboveOne,
+    QualityFlag::replicateOutlier,
+    QualityFlag::negativeControlAmplified,
+    QualityFlag::lateCt,
 };
 
 // A record's flags, each once, in the order of kQualityFlags.
@@ -71,11 +76,11 @@ const char* flagRule(QualityFlag flag);
 std::string flagList(const QualityFlags& flags, const char* separator);
 
 // The thresholds of the rules.
-constexpr double kBoundMargin = 0.005;         // efficiency-at-bound
-constexpr double kLateCt = 35.0;               // late-ct: CT above this
-constexpr std::size_t kOutlierGroupSize = 3;   // replicate-outlier: analysed samples at least
-constexpr double kOutlierCycles = 0.5;         // ... more than this from the median
-constexpr double kOutlierDeviations = 3.0;     // ... and more than this many MADs
+constexpr double kBoundMargin = 0.005;        // efficiency-at-bound
+constexpr double kLateCt = 35.0;              // late-ct: CT above this
+constexpr std::size_t kOutlierGroupSize = 3;  // replicate-outlier: analysed samples at least
+constexpr double kOutlierCycles = 0.5;        // ... more than this from the median
+constexpr double kOutlierDeviations = 3.0;    // ... and more than this many MADs
 
 // The rules on plain numbers; NaN never flags.
 bool efficiencyAtBound(double efficiency, double minEfficiency, double maxEfficiency);

@@ -2,9 +2,9 @@
 
 #include "base/numberText.h"
 #include "base/sampleNaming.h"
+#include "base/sampleType.h"
 #include "output/resultCells.h"
 #include "output/tidyResults.h"
-#include "base/sampleType.h"
 
 #include <fmt/format.h>
 
@@ -73,10 +73,10 @@ std::vector<std::string> exportReferences(const ResultView& results) {
 
 const std::vector<std::string>& quantColumns() {
     static const std::vector<std::string> columns{
-            "target",     "sample",        "condition", "n",          "ct_mean",  "ct_se",    "efficiency",
-            "efficiency_se", "efficiency_source", "log2_rq", "log2_rq_se", "log2_nrq", "log2_nrq_se", "log2_value",
-            "log2_value_se", "fold",       "fold_low",  "fold_high",  "references", "calibrator", "flags",
-            "quantity",   "quantity_low",  "quantity_high"};
+        "target", "sample", "condition", "n", "ct_mean", "ct_se", "efficiency",
+        "efficiency_se", "efficiency_source", "log2_rq", "log2_rq_se", "log2_nrq", "log2_nrq_se", "log2_value",
+        "log2_value_se", "fold", "fold_low", "fold_high", "references", "calibrator", "flags",
+        "quantity", "quantity_low", "quantity_high"};
     return columns;
 }
 
@@ -86,30 +86,30 @@ std::string quantTable(const Quantification& q) {
     const std::string calibrator = cellText(q.calibrator);
     for (const QuantRow& row : q.rows) {
         const std::vector<std::string> cells{
-                cellText(row.target),
-                cellText(row.sample),
-                cellText(row.condition),
-                std::to_string(row.n),
-                quantNumberCell(row.ctMean),
-                quantNumberCell(row.ctSe),
-                quantNumberCell(row.efficiency),
-                quantNumberCell(row.efficiencySe),
-                efficiencySourceName(row.efficiencySource),
-                quantNumberCell(row.log2Rq),
-                quantNumberCell(row.log2RqSe),
-                quantNumberCell(row.log2Nrq),
-                quantNumberCell(row.log2NrqSe),
-                quantNumberCell(row.log2Value),
-                quantNumberCell(row.log2ValueSe),
-                quantNumberCell(row.fold),
-                quantNumberCell(row.foldLow),
-                quantNumberCell(row.foldHigh),
-                references,
-                calibrator,
-                quantFlagCell(row.flags, quantFlagName),
-                quantNumberCell(row.quantity),
-                quantNumberCell(row.quantityLow),
-                quantNumberCell(row.quantityHigh),
+            cellText(row.target),
+            cellText(row.sample),
+            cellText(row.condition),
+            std::to_string(row.n),
+            quantNumberCell(row.ctMean),
+            quantNumberCell(row.ctSe),
+            quantNumberCell(row.efficiency),
+            quantNumberCell(row.efficiencySe),
+            efficiencySourceName(row.efficiencySource),
+            quantNumberCell(row.log2Rq),
+            quantNumberCell(row.log2RqSe),
+            quantNumberCell(row.log2Nrq),
+            quantNumberCell(row.log2NrqSe),
+            quantNumberCell(row.log2Value),
+            quantNumberCell(row.log2ValueSe),
+            quantNumberCell(row.fold),
+            quantNumberCell(row.foldLow),
+            quantNumberCell(row.foldHigh),
+            references,
+            calibrator,
+            quantFlagCell(row.flags, quantFlagName),
+            quantNumberCell(row.quantity),
+            quantNumberCell(row.quantityLow),
+            quantNumberCell(row.quantityHigh),
         };
         out += joined(cells, "\t") + "\n";
     }

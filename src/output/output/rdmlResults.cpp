@@ -2,12 +2,12 @@
 
 #include "input/rdmlArchive.h"
 
-#include "base/numberText.h"
 #include "analysis/resultLayout.h"
+#include "base/numberText.h"
 #include "base/sampleNaming.h"
+#include "base/sampleType.h"
 #include "fit/portableMath.h"
 #include "input/rdmlXml.h"
-#include "base/sampleType.h"
 
 #include <pugixml.hpp>
 
@@ -32,16 +32,16 @@ constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\
 
 // The order the 1.4 schema gives the children of these elements.
 const std::vector<std::string_view> kDataOrder = {"tar", "cq", "N0", "Ncopy", "ampEffMet", "ampEff", "ampEffSE",
-        "corrF", "corrP", "corrCq", "meltTemp", "excl", "note", "adp", "mdp", "endPt", "bgFluor", "bgFluorSlp",
-        "quantFluor"};
+                                                  "corrF", "corrP", "corrCq", "meltTemp", "excl", "note", "adp", "mdp", "endPt", "bgFluor", "bgFluorSlp",
+                                                  "quantFluor"};
 const std::vector<std::string_view> kTargetOrder = {"description", "documentation", "xRef", "type",
-        "amplificationEfficiencyMethod", "amplificationEfficiency", "amplificationEfficiencySE",
-        "meltingTemperature", "detectionLimit", "dyeId", "sequences", "commercialAssay"};
+                                                    "amplificationEfficiencyMethod", "amplificationEfficiency", "amplificationEfficiencySE",
+                                                    "meltingTemperature", "detectionLimit", "dyeId", "sequences", "commercialAssay"};
 const std::vector<std::string_view> kSampleOrder = {"description", "documentation", "xRef", "annotation", "type",
-        "interRunCalibrator", "doubleStranded", "quantity", "calibratorSample", "cdnaSynthesisMethod",
-        "templateQuantity"};
+                                                    "interRunCalibrator", "doubleStranded", "quantity", "calibratorSample", "cdnaSynthesisMethod",
+                                                    "templateQuantity"};
 const std::vector<std::string_view> kRdmlOrder = {"dateMade", "dateUpdated", "id", "experimenter", "documentation",
-        "dye", "sample", "target", "thermalCyclingConditions", "experiment"};
+                                                  "dye", "sample", "target", "thermalCyclingConditions", "experiment"};
 
 std::size_t rankIn(const std::vector<std::string_view>& order, std::string_view name) {
     return static_cast<std::size_t>(std::find(order.begin(), order.end(), name) - order.begin());
@@ -63,7 +63,7 @@ void removeChildren(pugi::xml_node& parent, std::string_view local) {
 // A new child element in its place in `order`: after the last child that
 // comes before it (children the order does not know are passed over).
 pugi::xml_node insertInOrder(pugi::xml_node& parent, const std::vector<std::string_view>& order,
-        std::string_view local) {
+                             std::string_view local) {
     const std::size_t rank = rankIn(order, local);
     pugi::xml_node after;
     for (pugi::xml_node c = parent.first_child(); c; c = c.next_sibling()) {
@@ -75,7 +75,7 @@ pugi::xml_node insertInOrder(pugi::xml_node& parent, const std::vector<std::stri
 
 // Replaces every `local` child by one holding `text`.
 void setChild(pugi::xml_node& parent, const std::vector<std::string_view>& order, std::string_view local,
-        const std::string& text) {
+              const std::string& text) {
     removeChildren(parent, local);
     insertInOrder(parent, order, local).text().set(text.c_str());
 }
@@ -288,7 +288,7 @@ using CurveKey = std::tuple<std::string, std::string, std::string, std::string>;
 }  // namespace
 
 bool rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
-        std::string& xml, std::string& problem) {
+                     std::string& xml, std::string& problem) {
     pugi::xml_document doc;
     const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
     const pugi::xml_parse_result parsed = doc.load_buffer(document.data(), document.size(), options);
@@ -319,7 +319,7 @@ bool rdmlWithResults(const std::string& document, const ResultView& results, con
             for (pugi::xml_node& react : children(run, "react")) {
                 for (pugi::xml_node& data : children(react, "data")) {
                     const auto found =
-                            curves.find(CurveKey{idOf(experiment), idOf(run), idOf(react), idOf(child(data, "tar"))});
+                        curves.find(CurveKey{idOf(experiment), idOf(run), idOf(react), idOf(child(data, "tar"))});
                     if (found == curves.end() || found->second.empty()) continue;
                     const SampleView& sample = *found->second.front();
                     found->second.pop_front();
@@ -338,7 +338,7 @@ bool rdmlWithResults(const std::string& document, const ResultView& results, con
 }
 
 std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings,
-        const std::string& runName, const std::string& method) {
+                          const std::string& runName, const std::string& method) {
     pugi::xml_document doc;
     pugi::xml_node root = doc.append_child("rdml");
     root.append_attribute("xmlns").set_value("http://www.rdml.org");
@@ -396,7 +396,7 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
 }
 
 bool rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method, std::string& archive,
-        std::string& problem) {
+                 std::string& problem) {
     std::string xml;
     if (run.rdmlDocument.empty()) {
         xml = rdmlFromPlate(run.view, run.results.sampleReadings, runName, method);

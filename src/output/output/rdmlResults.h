@@ -43,20 +43,20 @@ namespace zentrimo {
 // with the run's results written in, as XML text. false with one line in
 // `problem` when the document cannot be parsed.
 bool rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
-        std::string& xml, std::string& problem);
+                     std::string& xml, std::string& problem);
 
 // A new RDML 1.4 document for a run read from a plate table; `readings` are
 // the samples' readings as the table gave them (one per sample), `runName`
 // names the experiment and the run.
 std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings,
-        const std::string& runName, const std::string& method);
+                          const std::string& runName, const std::string& method);
 
 // The run's results as an RDML archive in `archive`: written into the
 // export's own document where the run kept one, else a new document (whose
 // experiment and run `runName` names) with the readings it kept. false with
 // one line in `problem` when the document cannot be parsed or packed.
 bool rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method, std::string& archive,
-        std::string& problem);
+                 std::string& problem);
 
 }  // namespace zentrimo
 

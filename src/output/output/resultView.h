@@ -34,10 +34,10 @@ struct SampleView {
     std::string gene;
     const std::vector<double>* row = nullptr;  // the 19 values
     std::array<bool, kSampleValues> missing{};
-    int status = 0;       // kAnalysed, kNoExponentialWindow, kNoExponentialPhase or kLogisticFitFailed
-    std::string message;  // the sample's messages without line ends, joined by "; "
-    const SampleOrigin* origin = nullptr;             // from an instrument export, else null
-    const SampleCurve* curve = nullptr;     // when the run kept curves, else null
+    int status = 0;                        // kAnalysed, kNoExponentialWindow, kNoExponentialPhase or kLogisticFitFailed
+    std::string message;                   // the sample's messages without line ends, joined by "; "
+    const SampleOrigin* origin = nullptr;  // from an instrument export, else null
+    const SampleCurve* curve = nullptr;    // when the run kept curves, else null
 
     // Standard errors of the row computed from a single value: with one
     // accepted window, kWeightedPValueStderr and kEfficiencyStderr.
@@ -116,11 +116,10 @@ const std::vector<const char*>& sampleNumberNames();
 // What an output says about the run besides its results: where it came
 // from and went, by the names the user gave.
 struct RunInfo {
-    std::string version;      // of the program that made the results
-    std::string input;        // the input as the user named it
-    std::string result;       // where the result table went (the report shows it when not empty)
+    std::string version;  // of the program that made the results
+    std::string input;    // the input as the user named it
+    std::string result;   // where the result table went (the report shows it when not empty)
 };
-
 
 }  // namespace zentrimo
 

@@ -15,15 +15,15 @@
 namespace zentrimo {
 
 struct RunOutcome {
-    int runStatus = 0;          // the analyzer's errorCode
-    bool completed = false;     // every sample of the table was analysed or failed on its own
-    std::size_t samples = 0;    // result rows
-    std::size_t analysed = 0;   // status 0
-    std::size_t noWindow = 0;   // failed: no exponential window accepted
-    std::size_t noPhase = 0;    // failed: no exponential phase
-    std::size_t fitFailed = 0;  // failed: logistic fit failed
+    int runStatus = 0;                             // the analyzer's errorCode
+    bool completed = false;                        // every sample of the table was analysed or failed on its own
+    std::size_t samples = 0;                       // result rows
+    std::size_t analysed = 0;                      // status 0
+    std::size_t noWindow = 0;                      // failed: no exponential window accepted
+    std::size_t noPhase = 0;                       // failed: no exponential phase
+    std::size_t fitFailed = 0;                     // failed: logistic fit failed
     std::size_t controlsWithoutAmplification = 0;  // negative controls that failed, as they should
-    std::size_t warnings = 0;   // warning lines of the run
+    std::size_t warnings = 0;                      // warning lines of the run
 
     std::size_t failed() const { return noWindow + noPhase + fitFailed; }
 };

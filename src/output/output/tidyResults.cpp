@@ -22,8 +22,8 @@ std::string originCells(const SampleOrigin& o) {
     }
     std::string cells;
     for (const std::string& cell : {o.well, o.sampleType, o.run, o.sample, o.sampleDescription, numberCell(o.quantity),
-                 o.quantityUnit, annotations, o.target, o.targetType, numberCell(o.targetEfficiency),
-                 numberCell(o.instrumentCq)}) {
+                                    o.quantityUnit, annotations, o.target, o.targetType, numberCell(o.targetEfficiency),
+                                    numberCell(o.instrumentCq)}) {
         cells += '\t' + cellText(cell);
     }
     return cells;
@@ -33,8 +33,8 @@ std::string originCells(const SampleOrigin& o) {
 
 const std::vector<std::string>& originColumns() {
     static const std::vector<std::string> columns{"well", "sample_type", "run", "sample_id", "sample_description",
-            "quantity", "quantity_unit", "annotations", "target", "target_type", "target_efficiency",
-            "instrument_cq"};
+                                                  "quantity", "quantity_unit", "annotations", "target", "target_type", "target_efficiency",
+                                                  "instrument_cq"};
     return columns;
 }
 

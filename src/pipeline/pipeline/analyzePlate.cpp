@@ -25,7 +25,7 @@ std::string namedLine(const std::string& line, const Zentrimo& analyzer, const S
         if (line != sampleFailureLine(outcome.status)) continue;
         const std::size_t sample = analyzer.sampleIndex > 0 ? static_cast<std::size_t>(analyzer.sampleIndex) : 0;
         const bool control =
-                sample > 0 && sample <= origins.size() && isNegativeControl(origins[sample - 1].sampleType);
+            sample > 0 && sample <= origins.size() && isNegativeControl(origins[sample - 1].sampleType);
         return failureLine(outcome.status, control);
     }
     return line;
@@ -70,8 +70,8 @@ FinishedRun analyzePlate(PlateInput input, const RunRequest& request, const RunM
         // The analyzer's lines, named by file and sample; their wording reads
         // the samples' origins.
         PrefixedLines sampleLines(
-                messages.diagnostics(), [&messages, &analyzer] { return messages.diagnosticPrefix(analyzer.sampleIndex); },
-                [&analyzer, &origins](const std::string& line) { return namedLine(line, analyzer, origins); });
+            messages.diagnostics(), [&messages, &analyzer] { return messages.diagnosticPrefix(analyzer.sampleIndex); },
+            [&analyzer, &origins](const std::string& line) { return namedLine(line, analyzer, origins); });
         std::ostream sampleLineStream(&sampleLines);
         analyzer.setStreams(sampleLineStream, sampleLineStream);
         if (input.format == InputFormat::tsv) {

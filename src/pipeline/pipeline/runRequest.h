@@ -6,8 +6,8 @@
 #define ZENTRIMO_PIPELINE_RUNREQUEST_H
 
 #include "analysis/analysisSettings.h"
-#include "input/instrumentPlate.h"
 #include "input/instrumentInput.h"
+#include "input/instrumentPlate.h"
 #include "quant/design.h"
 #include "quant/relativeQuantity.h"
 
@@ -25,11 +25,11 @@ struct QuantRequest {
     // Reference targets; unset: those the export marks.
     std::optional<std::vector<std::string>> references;
     std::optional<std::string> calibrator;
-    std::string condition;  // the annotation that holds each sample's condition; "" for none
-    std::optional<std::string> control;  // the condition the others are tested against
-    bool nonparametric = false;          // rank tests
-    bool stability = false;              // the stability of reference candidates
-    std::vector<std::string> candidates; // of stability; none: every target
+    std::string condition;                // the annotation that holds each sample's condition; "" for none
+    std::optional<std::string> control;   // the condition the others are tested against
+    bool nonparametric = false;           // rank tests
+    bool stability = false;               // the stability of reference candidates
+    std::vector<std::string> candidates;  // of stability; none: every target
     std::vector<std::string> interRunCalibrators;
     // The experiment's design, applied to the reactions; null for none. Not
     // owned: it outlives the run.

@@ -1,6 +1,6 @@
 #include "analysis/Zentrimo.h"
-#include "base/numberText.h"
 #include "analysis/resultLayout.h"
+#include "base/numberText.h"
 #include "base/sampleNaming.h"
 #include "plate/plateTable.h"
 #include "plate/sampleLoop.h"

@@ -49,12 +49,15 @@ private:
 
 // All that one sample produced, ready to be recorded.
 struct Zentrimo::SampleOutcome {
-    enum class Stop { none, noData, equalCycles, failed };
+    enum class Stop { none,
+                      noData,
+                      equalCycles,
+                      failed };
     Stop stop = Stop::none;  // the run stops at this sample, for this reason
     // Stop::failed: what a worker thread threw (memory ran out), thrown again
     // on the run's own thread when the outcome is taken.
     std::exception_ptr failure;
-    int code = 0;            // the sample's outcome, left in errorCode
+    int code = 0;  // the sample's outcome, left in errorCode
     Record row;
     Record replicate;
     SampleCurve curve;                // kept only when the run keeps curves

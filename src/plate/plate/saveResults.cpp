@@ -1,6 +1,6 @@
 #include "analysis/Zentrimo.h"
-#include "base/numberText.h"
 #include "analysis/resultLayout.h"
+#include "base/numberText.h"
 #include "platform/wholeFile.h"
 
 #include <string>

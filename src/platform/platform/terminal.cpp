@@ -6,7 +6,7 @@
 // Asks the host without eval (which the page's security policy forbids):
 // Node.js knows its standard error; a page has none.
 EM_JS(int, hostStandardErrorIsTerminal, (), {
-    return typeof process === 'object' && process.stderr && process.stderr.isTTY ? 1 : 0;
+    return typeof process == = 'object' && process.stderr && process.stderr.isTTY ? 1 : 0;
 });
 #else
 #include <unistd.h>

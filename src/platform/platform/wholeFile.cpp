@@ -1,15 +1,15 @@
 #include "platform/wholeFile.h"
 
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
-#include <pthread.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
@@ -19,7 +19,7 @@
 // mask is Node's, and a page, which has no host files, takes the usual 022.
 // Asked without eval, which the page's security policy forbids.
 EM_JS(int, hostFileCreationMask, (), {
-    return typeof process === 'object' && process.umask ? process.umask() : 0o022;
+    return typeof process == = 'object' && process.umask ? process.umask() : 0o022;
 });
 #endif
 

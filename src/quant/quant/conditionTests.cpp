@@ -17,23 +17,23 @@ namespace zentrimo {
 
 namespace {
 
-constexpr std::size_t kLargestExactGroup = 20;  // Mann-Whitney: exact p up to this n in both groups
-constexpr double kTwoSidedTail = 0.025;         // each tail of the 95 % interval
+constexpr std::size_t kLargestExactGroup = 20;    // Mann-Whitney: exact p up to this n in both groups
+constexpr double kTwoSidedTail = 0.025;           // each tail of the 95 % interval
 constexpr double kNormal975 = 1.959963984540054;  // the standard normal quantile of 0.975
-constexpr std::size_t kMostPairs = 1000000;     // Hodges-Lehmann shift up to this many pairs of values
+constexpr std::size_t kMostPairs = 1000000;       // Hodges-Lehmann shift up to this many pairs of values
 
 // Every Boost.Math error gives NaN (or the limit) instead of throwing: the
 // arguments are checked before each call, and a result that is not a number
 // still reaches the caller as NaN, never as an exception.
 using NoThrow = boost::math::policies::policy<
-        boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-        boost::math::policies::pole_error<boost::math::policies::ignore_error>,
-        boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-        boost::math::policies::underflow_error<boost::math::policies::ignore_error>,
-        boost::math::policies::denorm_error<boost::math::policies::ignore_error>,
-        boost::math::policies::evaluation_error<boost::math::policies::ignore_error>,
-        boost::math::policies::rounding_error<boost::math::policies::ignore_error>,
-        boost::math::policies::indeterminate_result_error<boost::math::policies::ignore_error>>;
+    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+    boost::math::policies::pole_error<boost::math::policies::ignore_error>,
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::underflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::denorm_error<boost::math::policies::ignore_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>,
+    boost::math::policies::rounding_error<boost::math::policies::ignore_error>,
+    boost::math::policies::indeterminate_result_error<boost::math::policies::ignore_error>>;
 
 double notANumber() { return std::nan(""); }
 
@@ -52,7 +52,7 @@ double studentQuantileAbove(double tail, double df) {
     if (!(df > 0) || std::isinf(df)) return notANumber();
     try {
         return boost::math::quantile(
-                boost::math::complement(boost::math::students_t_distribution<double, NoThrow>(df), tail));
+            boost::math::complement(boost::math::students_t_distribution<double, NoThrow>(df), tail));
     } catch (...) {
         return notANumber();
     }
@@ -63,7 +63,7 @@ double fisherUpperTail(double f, double df1, double df2) {
     if (f <= 0) return 1.0;
     try {
         return boost::math::cdf(
-                boost::math::complement(boost::math::fisher_f_distribution<double, NoThrow>(df1, df2), f));
+            boost::math::complement(boost::math::fisher_f_distribution<double, NoThrow>(df1, df2), f));
     } catch (...) {
         return notANumber();
     }
@@ -278,9 +278,9 @@ TwoGroupTest welchTTest(const std::vector<double>& condition, const std::vector<
     const double se = std::sqrt(ax + ay);
     if (!(se > 0)) {
         result.reason = result.difference == 0
-                                ? "every value is the same: no spread, so no t"
-                                : "the values of each group are all equal but the means differ: no spread to "
-                                  "measure the difference against, so no t";
+                            ? "every value is the same: no spread, so no t"
+                            : "the values of each group are all equal but the means differ: no spread to "
+                              "measure the difference against, so no t";
         return result;
     }
     const double t = result.difference / se;

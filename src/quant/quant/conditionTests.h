@@ -75,7 +75,7 @@ namespace zentrimo {
 
 // One condition against the control, by one test.
 struct TwoGroupTest {
-    std::string method;        // "Welch t-test", "Mann-Whitney U exact", "Mann-Whitney U normal approximation"
+    std::string method;          // "Welch t-test", "Mann-Whitney U exact", "Mann-Whitney U normal approximation"
     std::size_t nCondition = 0;  // values that count (NaN dropped)
     std::size_t nControl = 0;
     double meanCondition = std::nan("");
@@ -86,10 +86,10 @@ struct TwoGroupTest {
     double p = std::nan("");           // two-sided
     double low = std::nan("");         // 95 % interval of the difference; NaN for Mann-Whitney
     double high = std::nan("");
-    double shift = std::nan("");       // Hodges-Lehmann (Mann-Whitney only): median of the pair differences
-    double shiftLow = std::nan("");    // its 95 % interval
+    double shift = std::nan("");     // Hodges-Lehmann (Mann-Whitney only): median of the pair differences
+    double shiftLow = std::nan("");  // its 95 % interval
     double shiftHigh = std::nan("");
-    std::string reason;                // why p is NaN; "" when it exists
+    std::string reason;  // why p is NaN; "" when it exists
 };
 
 // One test over all conditions of a target.
@@ -98,9 +98,9 @@ struct OverallTest {
     std::vector<std::size_t> counts;  // values that count in each group, in the given order
     double statistic = std::nan("");  // F or H
     double df1 = std::nan("");
-    double df2 = std::nan("");        // Welch ANOVA only
+    double df2 = std::nan("");  // Welch ANOVA only
     double p = std::nan("");
-    std::string reason;               // why p is NaN; "" when it exists
+    std::string reason;  // why p is NaN; "" when it exists
 };
 
 TwoGroupTest welchTTest(const std::vector<double>& condition, const std::vector<double>& control);

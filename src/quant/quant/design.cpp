@@ -14,7 +14,13 @@ namespace zentrimo {
 
 namespace {
 
-enum class Column { name, target, sample, type, quantity, condition, exclude };
+enum class Column { name,
+                    target,
+                    sample,
+                    type,
+                    quantity,
+                    condition,
+                    exclude };
 
 constexpr std::array<std::string_view, 7> kColumnNames = {"name", "target", "sample", "type", "quantity",
                                                           "condition", "exclude"};

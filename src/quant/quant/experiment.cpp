@@ -2,8 +2,8 @@
 
 #include "base/enumText.h"
 
-#include "quant/conditionTests.h"
 #include "base/sampleType.h"
+#include "quant/conditionTests.h"
 
 #include <algorithm>
 #include <cmath>
@@ -88,8 +88,8 @@ void addAbsoluteQuantities(Quantification& quantification, const std::vector<Sta
 
 const char* testFlagName(TestFlag flag) {
     static const std::array<EnumText<TestFlag>, 2> names = {{
-            {TestFlag::singleSample, "single-sample"},
-            {TestFlag::notNormalised, "not-normalised"},
+        {TestFlag::singleSample, "single-sample"},
+        {TestFlag::notNormalised, "not-normalised"},
     }};
     return entryOf(names, flag).name;
 }

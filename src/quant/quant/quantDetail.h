@@ -18,9 +18,9 @@
 
 namespace zentrimo::quantDetail {
 
-constexpr double kSpreadCycles = 0.5;         // replicate-spread: CT SD above this
-constexpr double kLowestEfficiency = 0.8;     // efficiency-out-of-range below this
-constexpr double kHighestEfficiency = 1.1;    // ... or above this
+constexpr double kSpreadCycles = 0.5;       // replicate-spread: CT SD above this
+constexpr double kLowestEfficiency = 0.8;   // efficiency-out-of-range below this
+constexpr double kHighestEfficiency = 1.1;  // ... or above this
 
 // Mean, standard error of the mean and SD of values, from their sum and sum
 // of squares as the run's replicate statistics compute them, so that a

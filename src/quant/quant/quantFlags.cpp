@@ -3,8 +3,8 @@
 // arithmetic, with each rule's numbers from the constants the flags judge by.
 #include "quant/relativeQuantity.h"
 
-#include "base/numberText.h"
 #include "base/enumText.h"
+#include "base/numberText.h"
 #include "quant/quantDetail.h"
 
 #include <array>
@@ -22,29 +22,29 @@ namespace {
 // the rule's own constants.
 const std::array<EnumText<QuantFlag>, 11>& quantFlagTexts() {
     static const std::array<EnumText<QuantFlag>, 11> texts = {{
-            {QuantFlag::singleReplicate, "single-replicate",
-             "one replicate counts: its CT has no standard error, which the propagated errors then lack"},
-            {QuantFlag::notNormalised, "not-normalised",
-             "no reference targets: the values are relative quantities, not normalised"},
-            {QuantFlag::referenceMissing, "reference-missing",
-             "a reference target has no value in this sample, so it has no normalised value"},
-            {QuantFlag::calibratorMissing, "calibrator-missing",
-             "the calibrator has no value of this target, so none of the target's values is scaled"},
-            {QuantFlag::replicateSpread, "replicate-spread",
-             "the replicates' CT standard deviation is above " + shortestNumber(kSpreadCycles) + " cycle"},
-            {QuantFlag::efficiencyOutOfRange, "efficiency-out-of-range",
-             "the efficiency used lies outside " + shortestNumber(kLowestEfficiency) + " to " +
-                     shortestNumber(kHighestEfficiency)},
-            {QuantFlag::efficiencySeFromReplicates, "efficiency-se-from-replicates",
-             "the target has one sample group: its efficiency's standard error is that of the group's replicates"},
-            {QuantFlag::noStandardCurve, "no-standard-curve",
-             "the efficiency was to come from the target's standard curve, which it lacks: it is the gene's"},
-            {QuantFlag::outsideCurveRange, "outside-curve-range",
-             "the absolute quantity lies outside the quantities of the target's standards"},
-            {QuantFlag::notCalibrated, "not-calibrated",
-             "a plate of this value has no inter-run calibrator of its target: it was not calibrated"},
-            {QuantFlag::platesNotLinked, "plates-not-linked",
-             "the target's plates share no sample and no calibrator: each was quantified on its own"},
+        {QuantFlag::singleReplicate, "single-replicate",
+         "one replicate counts: its CT has no standard error, which the propagated errors then lack"},
+        {QuantFlag::notNormalised, "not-normalised",
+         "no reference targets: the values are relative quantities, not normalised"},
+        {QuantFlag::referenceMissing, "reference-missing",
+         "a reference target has no value in this sample, so it has no normalised value"},
+        {QuantFlag::calibratorMissing, "calibrator-missing",
+         "the calibrator has no value of this target, so none of the target's values is scaled"},
+        {QuantFlag::replicateSpread, "replicate-spread",
+         "the replicates' CT standard deviation is above " + shortestNumber(kSpreadCycles) + " cycle"},
+        {QuantFlag::efficiencyOutOfRange, "efficiency-out-of-range",
+         "the efficiency used lies outside " + shortestNumber(kLowestEfficiency) + " to " +
+             shortestNumber(kHighestEfficiency)},
+        {QuantFlag::efficiencySeFromReplicates, "efficiency-se-from-replicates",
+         "the target has one sample group: its efficiency's standard error is that of the group's replicates"},
+        {QuantFlag::noStandardCurve, "no-standard-curve",
+         "the efficiency was to come from the target's standard curve, which it lacks: it is the gene's"},
+        {QuantFlag::outsideCurveRange, "outside-curve-range",
+         "the absolute quantity lies outside the quantities of the target's standards"},
+        {QuantFlag::notCalibrated, "not-calibrated",
+         "a plate of this value has no inter-run calibrator of its target: it was not calibrated"},
+        {QuantFlag::platesNotLinked, "plates-not-linked",
+         "the target's plates share no sample and no calibrator: each was quantified on its own"},
     }};
     return texts;
 }

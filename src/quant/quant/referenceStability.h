@@ -71,19 +71,19 @@ struct StabilityStep {
 // V_n/n+1 with its label "V2/3", "V3/4", ...
 struct PairwiseVariation {
     std::string label;
-    std::size_t n = 0;              // the n of V_n/n+1: the references it speaks for
+    std::size_t n = 0;  // the n of V_n/n+1: the references it speaks for
     double value = std::nan("");
 };
 
 struct ReferenceStability {
-    std::vector<StabilityStep> steps;          // first with every candidate, last with two
-    std::vector<PairwiseVariation> variations; // V2/3 .. V(N-1)/N
-    std::vector<std::string> ranking;          // the most stable first; empty without M
-    std::size_t recommended = 0;               // references to use; 0: none can be recommended
-    bool noVariationBelowLimit = false;        // no V is below kVariationLimit: `recommended` has the smallest
-    std::string reason;                        // why `recommended` is what it is
-    std::size_t samples = 0;                   // samples that count
-    std::vector<std::size_t> leftOutSamples;   // indices (from 0) of samples without a finite value of each candidate
+    std::vector<StabilityStep> steps;           // first with every candidate, last with two
+    std::vector<PairwiseVariation> variations;  // V2/3 .. V(N-1)/N
+    std::vector<std::string> ranking;           // the most stable first; empty without M
+    std::size_t recommended = 0;                // references to use; 0: none can be recommended
+    bool noVariationBelowLimit = false;         // no V is below kVariationLimit: `recommended` has the smallest
+    std::string reason;                         // why `recommended` is what it is
+    std::size_t samples = 0;                    // samples that count
+    std::vector<std::size_t> leftOutSamples;    // indices (from 0) of samples without a finite value of each candidate
     // One line without "zentrimo: " when the candidates cannot be judged
     // ("fewer than 3 candidates", ...); empty otherwise.
     std::string problem;

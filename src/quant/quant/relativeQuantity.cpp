@@ -60,7 +60,7 @@ using quantDetail::term;
 
 namespace {
 
-constexpr double kInterval = 1.96;            // standard errors to each side of the 95 % interval
+constexpr double kInterval = 1.96;  // standard errors to each side of the 95 % interval
 
 // A name in a message: a control character (a line end in an export's id)
 // shows as "?", so the message stays one line.

@@ -51,17 +51,17 @@ namespace zentrimo {
 
 // One reaction (one sample of the run) as the quantification sees it.
 struct QuantReaction {
-    std::string name;       // the sample's name in the run (for the list of left-out reactions)
-    std::string well;       // its well in an instrument export; "" for a plate table
-    std::string plate;      // the input it was measured on, when several are quantified together
+    std::string name;   // the sample's name in the run (for the list of left-out reactions)
+    std::string well;   // its well in an instrument export; "" for a plate table
+    std::string plate;  // the input it was measured on, when several are quantified together
     std::string target;
-    std::string sample;     // the biological sample
-    std::string condition;  // "" when none is known
-    std::string type;       // sample type (unkn, std, ntc, ...); "" when not known
+    std::string sample;              // the biological sample
+    std::string condition;           // "" when none is known
+    std::string type;                // sample type (unkn, std, ntc, ...); "" when not known
     std::optional<double> quantity;  // of a standard, from the export or the design
     std::string unit;                // of the quantity ("" when not known)
-    bool excluded = false;  // by the design
-    bool analysed = false;  // the analysis gave it a CT and an efficiency
+    bool excluded = false;           // by the design
+    bool analysed = false;           // the analysis gave it a CT and an efficiency
     double ct = std::nan("");
     double efficiency = std::nan("");  // a fraction: 0.9 is 90 %
 };
@@ -94,24 +94,31 @@ struct QuantSettings {
 
 // Row flags, each once, in this order.
 enum class QuantFlag {
-    singleReplicate,              // n = 1: no CT SE (nor efficiency SE of the row's replicates)
-    notNormalised,                // no reference targets
-    referenceMissing,             // a reference target has no value for this sample: no NRQ
-    calibratorMissing,            // the calibrator has no value for this target: no scaled value
-    replicateSpread,              // the replicates' CT SD is above 0.5 cycle
-    efficiencyOutOfRange,         // E outside 0.8 .. 1.1
-    efficiencySeFromReplicates,   // the target has one sample group: its SE is that group's
-    noStandardCurve,              // standard-curve efficiency asked, the target has no curve: by gene
-    outsideCurveRange,            // the absolute quantity lies outside the standards' range
-    notCalibrated,                // several plates: a plate of this value has no inter-run calibrator of its target
-    platesNotLinked,              // several plates without calibrators: the target's plates share no sample
+    singleReplicate,             // n = 1: no CT SE (nor efficiency SE of the row's replicates)
+    notNormalised,               // no reference targets
+    referenceMissing,            // a reference target has no value for this sample: no NRQ
+    calibratorMissing,           // the calibrator has no value for this target: no scaled value
+    replicateSpread,             // the replicates' CT SD is above 0.5 cycle
+    efficiencyOutOfRange,        // E outside 0.8 .. 1.1
+    efficiencySeFromReplicates,  // the target has one sample group: its SE is that group's
+    noStandardCurve,             // standard-curve efficiency asked, the target has no curve: by gene
+    outsideCurveRange,           // the absolute quantity lies outside the standards' range
+    notCalibrated,               // several plates: a plate of this value has no inter-run calibrator of its target
+    platesNotLinked,             // several plates without calibrators: the target's plates share no sample
 };
 // Every row flag, in the order outputs list them.
 constexpr std::array<QuantFlag, 11> kQuantFlags = {
-        QuantFlag::singleReplicate,   QuantFlag::notNormalised,      QuantFlag::referenceMissing,
-        QuantFlag::calibratorMissing, QuantFlag::replicateSpread,    QuantFlag::efficiencyOutOfRange,
-        QuantFlag::efficiencySeFromReplicates, QuantFlag::noStandardCurve, QuantFlag::outsideCurveRange,
-        QuantFlag::notCalibrated,     QuantFlag::platesNotLinked,
+    QuantFlag::singleReplicate,
+    QuantFlag::notNormalised,
+    QuantFlag::referenceMissing,
+    QuantFlag::calibratorMissing,
+    QuantFlag::replicateSpread,
+    QuantFlag::efficiencyOutOfRange,
+    QuantFlag::efficiencySeFromReplicates,
+    QuantFlag::noStandardCurve,
+    QuantFlag::outsideCurveRange,
+    QuantFlag::notCalibrated,
+    QuantFlag::platesNotLinked,
 };
 const char* quantFlagName(QuantFlag flag);  // "single-replicate", ...
 const char* quantFlagRule(QuantFlag flag);  // one sentence, for legends
@@ -128,8 +135,8 @@ struct QuantRow {
     double efficiencySe = std::nan("");  // NaN where a single value gave it
     EfficiencySource efficiencySource = EfficiencySource::gene;
     double log2Rq = std::nan(""), log2RqSe = std::nan("");
-    double log2Nrq = std::nan(""), log2NrqSe = std::nan("");     // NaN: not normalised or a reference missing
-    double log2Value = std::nan(""), log2ValueSe = std::nan("");  // NaN: no NRQ, or no calibrator value
+    double log2Nrq = std::nan(""), log2NrqSe = std::nan("");                      // NaN: not normalised or a reference missing
+    double log2Value = std::nan(""), log2ValueSe = std::nan("");                  // NaN: no NRQ, or no calibrator value
     double fold = std::nan(""), foldLow = std::nan(""), foldHigh = std::nan("");  // 2^value and its 95 % interval
     // The absolute quantity of an unknown read from its target's standard
     // curve, in the standards' unit, with its 95 % prediction interval; NaN
@@ -157,11 +164,11 @@ struct Quantification {
     // By target in order of first appearance; a target's rows in the order
     // its samples first appear.
     std::vector<QuantRow> rows;
-    std::vector<std::string> targets;   // in order of first appearance
-    std::vector<std::string> samples;   // in order of first appearance
+    std::vector<std::string> targets;  // in order of first appearance
+    std::vector<std::string> samples;  // in order of first appearance
     std::vector<std::string> references;
-    std::string calibrator;             // "" without one
-    bool normalised = false;            // reference targets were used
+    std::string calibrator;   // "" without one
+    bool normalised = false;  // reference targets were used
     std::vector<LeftOut> leftOut;
     // Settings that cannot be applied to these reactions: a reference or a
     // target of --efficiency that is not a target of the run, a calibrator

@@ -62,15 +62,15 @@ namespace {
 
 const std::array<EnumText<CurveFlag>, 5>& curveFlagTexts() {
     static const std::array<EnumText<CurveFlag>, 5> texts = {{
-            {CurveFlag::noCurve, "no-curve",
-             "fewer than two standards count, or all have one quantity: there is no curve"},
-            {CurveFlag::twoPoints, "two-points",
-             "two standards make the curve: it has no standard errors and its quantities no interval"},
-            {CurveFlag::slopeNotNegative, "slope-not-negative",
-             "the CT does not fall as the quantity rises: the curve gives no efficiency and no quantity"},
-            {CurveFlag::efficiencyDisagrees, "efficiency-disagrees",
-             "the curve's efficiency and the analysis's differ by more than twice their combined standard error"},
-            {CurveFlag::outsideCurveRange, "outside-curve-range", "the quantity lies outside the range of the standards"},
+        {CurveFlag::noCurve, "no-curve",
+         "fewer than two standards count, or all have one quantity: there is no curve"},
+        {CurveFlag::twoPoints, "two-points",
+         "two standards make the curve: it has no standard errors and its quantities no interval"},
+        {CurveFlag::slopeNotNegative, "slope-not-negative",
+         "the CT does not fall as the quantity rises: the curve gives no efficiency and no quantity"},
+        {CurveFlag::efficiencyDisagrees, "efficiency-disagrees",
+         "the curve's efficiency and the analysis's differ by more than twice their combined standard error"},
+        {CurveFlag::outsideCurveRange, "outside-curve-range", "the quantity lies outside the range of the standards"},
     }};
     return texts;
 }

@@ -78,20 +78,20 @@ const char* curveFlagRule(CurveFlag flag);  // one sentence, for legends
 struct StandardCurve {
     std::string target;
     std::string unit;
-    std::size_t n = 0;  // points that count
-    double slope = std::nan(""), slopeSe = std::nan("");          // cycles per log10 of quantity
-    double intercept = std::nan(""), interceptSe = std::nan("");  // the CT of quantity 1
-    double rSquared = std::nan("");                               // NaN when every CT is the same
-    double residualSd = std::nan("");                             // s; NaN for 2 points
-    double quantityMin = std::nan(""), quantityMax = std::nan("");  // of the points that count
-    double efficiency = std::nan(""), efficiencySe = std::nan("");  // the curve's
+    std::size_t n = 0;                                                          // points that count
+    double slope = std::nan(""), slopeSe = std::nan("");                        // cycles per log10 of quantity
+    double intercept = std::nan(""), interceptSe = std::nan("");                // the CT of quantity 1
+    double rSquared = std::nan("");                                             // NaN when every CT is the same
+    double residualSd = std::nan("");                                           // s; NaN for 2 points
+    double quantityMin = std::nan(""), quantityMax = std::nan("");              // of the points that count
+    double efficiency = std::nan(""), efficiencySe = std::nan("");              // the curve's
     double methodEfficiency = std::nan(""), methodEfficiencySe = std::nan("");  // the analysis's, as given
     // What reading a quantity needs besides slope and intercept.
     double meanLog10Quantity = std::nan("");  // xbar
     double meanCt = std::nan("");             // ybar
     double sxx = std::nan("");                // Sxx
     std::vector<CurveFlag> flags;
-    std::string reason;  // why there is no curve; "" when there is one
+    std::string reason;            // why there is no curve; "" when there is one
     std::vector<LeftOut> leftOut;  // points that do not count, in input order
 };
 
@@ -99,7 +99,7 @@ StandardCurve fitStandardCurve(const StandardCurveInput& input);
 
 // An unknown's absolute quantity read from a curve.
 struct CurveQuantity {
-    double log10Quantity = std::nan("");  // x0
+    double log10Quantity = std::nan("");    // x0
     double log10QuantitySe = std::nan("");  // SE(x0); NaN for a curve of 2 points
     double quantity = std::nan("");
     double low = std::nan(""), high = std::nan("");  // the 95 % prediction interval; NaN for a curve of 2 points

@@ -14,8 +14,9 @@ std::string htmlReport(const FinishedRun& run, const RunInfo& info) {
 
     std::string out;
     out.reserve(4096 + results.samples.size() * 2048);
-    out += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
-           "<meta name=\"viewport\" content=\"width=device-width\">";
+    out +=
+        "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
+        "<meta name=\"viewport\" content=\"width=device-width\">";
     out += "<title>Zentrimo report: " + htmlText(info.input) + "</title><style>" + report::reportCss() +
            "</style></head><body>\n";
     out += "<h1>Zentrimo report: " + htmlText(info.input) + "</h1>\n";

@@ -30,18 +30,25 @@ constexpr double kMinimumCtSpan = 4;
 constexpr double kMinimumEfficiencySpan = 0.2;
 
 // The colours of the maps besides the scale.
-constexpr const char* kInk = "#222";        // ring of a negative control, hatching
-constexpr const char* kQuiet = "#555";      // row and column labels
-constexpr const char* kRule = "#ddd";       // cell edges
-constexpr const char* kUnused = "#fff";     // a well no sample came from
-constexpr const char* kNoValue = "#e4e4e4"; // a used well without the value mapped
+constexpr const char* kInk = "#222";         // ring of a negative control, hatching
+constexpr const char* kQuiet = "#555";       // row and column labels
+constexpr const char* kRule = "#ddd";        // cell edges
+constexpr const char* kUnused = "#fff";      // a well no sample came from
+constexpr const char* kNoValue = "#e4e4e4";  // a used well without the value mapped
 
 // Viridis at nine even steps: perceptually even, legible to the common forms
 // of colour blindness and in grey print. Colours in between are mixed
 // linearly from the two neighbouring steps.
 constexpr unsigned char kScale[][3] = {
-    {0x44, 0x01, 0x54}, {0x47, 0x2c, 0x7a}, {0x3b, 0x52, 0x8b}, {0x2c, 0x72, 0x8e}, {0x21, 0x90, 0x8d},
-    {0x27, 0xad, 0x81}, {0x5c, 0xc8, 0x63}, {0xaa, 0xdc, 0x32}, {0xfd, 0xe7, 0x25},
+    {0x44, 0x01, 0x54},
+    {0x47, 0x2c, 0x7a},
+    {0x3b, 0x52, 0x8b},
+    {0x2c, 0x72, 0x8e},
+    {0x21, 0x90, 0x8d},
+    {0x27, 0xad, 0x81},
+    {0x5c, 0xc8, 0x63},
+    {0xaa, 0xdc, 0x32},
+    {0xfd, 0xe7, 0x25},
 };
 constexpr std::size_t kSteps = std::size(kScale);
 
@@ -64,7 +71,6 @@ double efficiencyOf(const SampleView& v) {
     const double e = v.value(kEfficiency);
     return std::isfinite(e) ? e : NAN;
 }
-
 
 bool failedWell(const SampleView& v) { return v.status != 0 && !v.controlWithoutAmplification(); }
 bool negativeControl(const SampleView& v) { return isNegativeControl(v.origin->sampleType); }
@@ -198,7 +204,7 @@ Range rangeOf(const Plate& plate, double (*valueOf)(const SampleView&), double s
 
 // What a map is coloured by.
 struct Measure {
-    const char* name;         // in the caption and data-map
+    const char* name;  // in the caption and data-map
     const char* caption;
     double (*valueOf)(const SampleView&);
     std::string (*text)(double);
@@ -210,7 +216,7 @@ const Measure kMeasures[] = {
 };
 
 void appendCell(std::string& out, int row, int column, const SampleView* v, const Measure& measure,
-        const Range& range) {
+                const Range& range) {
     out += "<td data-well=\"" + wellLabel(row, column) + "\"";
     if (v == nullptr) {
         out += "></td>";
@@ -264,8 +270,9 @@ void appendPlate(std::string& out, const Plate& plate) {
 
 // The reactions the maps cannot show, each linked to its panel.
 void appendReactionList(std::string& out, const std::vector<const SampleView*>& samples) {
-    out += "<table class=\"reactions\"><tr><th>Well</th><th>Sample</th><th>Type</th><th>Target</th><th>CT</th>"
-           "<th>Efficiency</th><th>Outcome</th></tr>\n";
+    out +=
+        "<table class=\"reactions\"><tr><th>Well</th><th>Sample</th><th>Type</th><th>Target</th><th>CT</th>"
+        "<th>Efficiency</th><th>Outcome</th></tr>\n";
     for (const SampleView* v : samples) {
         const SampleOrigin& o = *v->origin;
         out += "<tr data-well=\"" + htmlText(o.well) + "\"><td>" + htmlText(o.well) + "</td><td><a href=\"" +
@@ -341,10 +348,11 @@ void appendPlateMap(std::string& out, const ReportResults& results) {
     }
     out += "<h2 id=\"plate\">Plate map</h2>\n";
     if (drawn) {
-        out += "<p class=\"plate-key\">Each well coloured by its CT, then by its efficiency, on the scale below "
-               "each plate; point at a well for its sample, follow it to its panel. " +
-               keySwatch("nv", "no value") + keySwatch("nv fail", "failed") + keySwatch("neg", "negative control") +
-               keySwatch("", "unused") + "</p>\n";
+        out +=
+            "<p class=\"plate-key\">Each well coloured by its CT, then by its efficiency, on the scale below "
+            "each plate; point at a well for its sample, follow it to its panel. " +
+            keySwatch("nv", "no value") + keySwatch("nv fail", "failed") + keySwatch("neg", "negative control") +
+            keySwatch("", "unused") + "</p>\n";
     }
     bool experiments = false;
     for (const Run& run : runs) experiments = experiments || run.experiment != runs.front().experiment;
@@ -366,25 +374,38 @@ std::string plateMapCss() {
     std::string ramp;
     for (std::size_t s = 0; s < kSteps; ++s) ramp += (s == 0 ? "" : ",") + hexColour(kScale[s]);
     const std::string edge = std::string("1px solid ") + kRule;
-    return std::string(".platemap{margin:0}.platemap figcaption{font-size:12px;margin-bottom:2px}"
-                       ".plate{border-collapse:separate;border-spacing:1px;font-size:10px}"
-                       ".plate th{border:0;background:none;color:") + kQuiet + ";font-weight:400;padding:0 2px;"
+    return std::string(
+               ".platemap{margin:0}.platemap figcaption{font-size:12px;margin-bottom:2px}"
+               ".plate{border-collapse:separate;border-spacing:1px;font-size:10px}"
+               ".plate th{border:0;background:none;color:") +
+           kQuiet +
+           ";font-weight:400;padding:0 2px;"
            "text-align:center}"
-           ".plate td{width:24px;height:17px;padding:0;border:" + edge + ";background-color:" + kUnused + "}"
+           ".plate td{width:24px;height:17px;padding:0;border:" +
+           edge + ";background-color:" + kUnused +
+           "}"
            ".plate.dense{font-size:8px}.plate.dense td{width:12px;height:10px}"
            ".plate td a{display:block;width:100%;height:100%}"
            ".swatch{display:inline-block;width:16px;height:12px;margin-right:4px;vertical-align:middle;border:" +
-           edge + ";background-color:" + kUnused + "}"
-           ".plate td.nv,.swatch.nv{background-color:" + kNoValue + "}"
+           edge + ";background-color:" + kUnused +
+           "}"
+           ".plate td.nv,.swatch.nv{background-color:" +
+           kNoValue +
+           "}"
            // A failed well hatched over whatever colour it has.
-           ".plate td.fail,.swatch.fail{background-image:repeating-linear-gradient(135deg," + kInk +
+           ".plate td.fail,.swatch.fail{background-image:repeating-linear-gradient(135deg," +
+           kInk +
            " 0 1px,transparent 1px 4px)}"
            // A negative control ringed: dark, then a white line, so the ring
            // shows on every colour of the scale.
-           ".plate td.neg,.swatch.neg{box-shadow:inset 0 0 0 2px " + kInk + ",inset 0 0 0 3px #fff}"
+           ".plate td.neg,.swatch.neg{box-shadow:inset 0 0 0 2px " +
+           kInk +
+           ",inset 0 0 0 3px #fff}"
            ".plate-key span{margin-left:12px}"
            ".scale{margin:2px 0;font-size:11px}.ramp{display:inline-block;width:120px;height:10px;margin:0 6px;"
-           "vertical-align:middle;background:linear-gradient(to right," + ramp + ")}"
+           "vertical-align:middle;background:linear-gradient(to right," +
+           ramp +
+           ")}"
            ".reactions td:nth-child(2),.reactions td:nth-child(3),.reactions td:nth-child(4),"
            ".reactions td:nth-child(7){text-align:left}.plate-target{font-size:14px;margin:8px 0 4px}";
 }

@@ -140,8 +140,9 @@ std::string testFlagsText(const std::vector<TestFlag>& flags) {
 // The tests of one target: each condition against the control, then the
 // overall test of every condition; why a p is missing beside the flags.
 void appendTestTable(std::string& out, const std::vector<const TestRow*>& rows) {
-    out += "<table class=\"expr tests\"><tr><th>Condition</th><th>n</th><th>log2 fold change</th>"
-           "<th>95 % interval</th><th>Test</th><th>p</th><th>Adjusted p</th><th>Flags</th></tr>\n";
+    out +=
+        "<table class=\"expr tests\"><tr><th>Condition</th><th>n</th><th>log2 fold change</th>"
+        "<th>95 % interval</th><th>Test</th><th>p</th><th>Adjusted p</th><th>Flags</th></tr>\n";
     for (const TestRow* row : rows) {
         const bool overall = row->condition == "*";
         out += "<tr><td>";
@@ -253,10 +254,11 @@ void appendRelativeExpression(std::string& out, const Quantification& q, const C
 }
 
 void appendStandardCurves(std::string& out, const QuantRun& run) {
-    out += "<h2 id=\"standard-curves\">Standard curves</h2>\n<p>CT against the log10 of the quantity: each "
-           "standard's mean CT a dot at its quantity, the fitted line over the standards' range, each unknown an "
-           "open circle at the quantity read from the curve. The curve's efficiency is 10^(-1/slope) - 1, the "
-           "analysis's is the target's own from its amplification curves.</p>\n";
+    out +=
+        "<h2 id=\"standard-curves\">Standard curves</h2>\n<p>CT against the log10 of the quantity: each "
+        "standard's mean CT a dot at its quantity, the fitted line over the standards' range, each unknown an "
+        "open circle at the quantity read from the curve. The curve's efficiency is 10^(-1/slope) - 1, the "
+        "analysis's is the target's own from its amplification curves.</p>\n";
     appendFlagTable(out, run.curves, kCurveFlags, FlagWords<CurveFlag>{curveFlagName, curveFlagRule},
                     "Flags of the curves", " curve", " curves", "Curves");
 
@@ -323,22 +325,25 @@ void appendReferenceStability(std::string& out, const ReferenceStability& s) {
         std::stable_sort(bars.begin(), bars.end(), [](const Bar& a, const Bar& b) {
             return !std::isnan(a.value) && (std::isnan(b.value) || a.value < b.value);
         });
-        out += "<div class=\"cols\"><figure class=\"chart\"><figcaption>M of each candidate with every candidate "
-               "in the set, lower is more stable (the ranking follows from excluding one at a time)</figcaption>" +
-               barChart(bars, NAN, "M") + "</figure>";
+        out +=
+            "<div class=\"cols\"><figure class=\"chart\"><figcaption>M of each candidate with every candidate "
+            "in the set, lower is more stable (the ranking follows from excluding one at a time)</figcaption>" +
+            barChart(bars, NAN, "M") + "</figure>";
         if (!s.variations.empty()) {
             std::vector<Bar> variations;
             for (const PairwiseVariation& v : s.variations) {
                 variations.push_back({v.label, v.value, v.n == s.recommended});
             }
-            out += "<figure class=\"chart\"><figcaption>Pairwise variation V n/n+1: how much the next candidate "
-                   "still changes the normalisation factor (limit " +
-                   formatNumber(kVariationLimit) + "; green: the number recommended)</figcaption>" +
-                   barChart(variations, kVariationLimit, "V") + "</figure>";
+            out +=
+                "<figure class=\"chart\"><figcaption>Pairwise variation V n/n+1: how much the next candidate "
+                "still changes the normalisation factor (limit " +
+                formatNumber(kVariationLimit) + "; green: the number recommended)</figcaption>" +
+                barChart(variations, kVariationLimit, "V") + "</figure>";
         }
         out += "</div>\n";
         out += scrollingList(s.steps.size()) + "<summary>M at each step (" + std::to_string(s.steps.size()) +
-               (s.steps.size() == 1 ? " step" : " steps") + ")</summary><table><tr><th>Step</th><th>M of each "
+               (s.steps.size() == 1 ? " step" : " steps") +
+               ")</summary><table><tr><th>Step</th><th>M of each "
                "candidate in the set</th><th>Leaves the set</th></tr>";
         for (std::size_t k = 0; k < s.steps.size(); ++k) {
             out += "<tr><td>" + std::to_string(k + 1) + "</td><td style=\"text-align:left\">";

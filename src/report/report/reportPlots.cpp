@@ -5,9 +5,9 @@
 #include "report/reportStyle.h"
 
 #include <algorithm>
-#include <utility>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zentrimo::report {
@@ -291,7 +291,8 @@ std::string samplePlot(const SampleView& v) {
     appendCycleAxis(out, f, kSamplePlot);
     // The cycle marks are the same in both views.
     for (const auto& [cssClass, cycle] : {std::pair<const char*, double>{"spe", v.value(kCpSpe)},
-                                          {"sdm", v.value(kCpSdm)}, {"ct", v.value(kCt)}}) {
+                                          {"sdm", v.value(kCpSdm)},
+                                          {"ct", v.value(kCt)}}) {
         if (!f.x.contains(cycle)) continue;
         CompactPath line;
         line.moveTo(f.px(cycle), f.top);

@@ -42,17 +42,17 @@ struct GroupView : GroupRecord {
 };
 
 struct ReportResults {
-    int runStatus = 0;  // the analyzer's errorCode
-    RunOutcome outcome;  // the counts and the word every output shows
+    int runStatus = 0;            // the analyzer's errorCode
+    RunOutcome outcome;           // the counts and the word every output shows
     bool fromInstrument = false;  // the plate came from an export: samples show their well and type
     bool inputByRow = false;      // the plate's samples were read by row
     // The settings the analysis ran with.
-    AnalysisSettings settings;  // the run's analysis settings
+    AnalysisSettings settings;          // the run's analysis settings
     std::vector<std::string> warnings;  // each as recorded, line end included
     std::vector<std::string> errors;
-    std::vector<SampleView> samples;     // one per row of sampleResults
-    std::vector<GroupView> groups;       // one per record of replicateStats
-    std::vector<GeneView> genes;         // one per record of geneStats
+    std::vector<SampleView> samples;  // one per row of sampleResults
+    std::vector<GroupView> groups;    // one per record of replicateStats
+    std::vector<GeneView> genes;      // one per record of geneStats
 };
 
 // What the page needs of a finished run's results.

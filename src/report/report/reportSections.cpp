@@ -297,12 +297,14 @@ void appendSamples(std::string& out, const ReportResults& results, bool large) {
 }
 
 void appendTables(std::string& out, const ReportResults& results) {
-    out += "<h2 id=\"tables\">Replicate group table</h2>\n<table><tr><th>Group</th><th>Efficiency mean</th>"
-           "<th>Efficiency SE</th><th>Efficiency CV%</th><th>CT mean</th><th>CT SE</th><th>CT CV%</th>"
-           "<th>Flags</th></tr>\n";
+    out +=
+        "<h2 id=\"tables\">Replicate group table</h2>\n<table><tr><th>Group</th><th>Efficiency mean</th>"
+        "<th>Efficiency SE</th><th>Efficiency CV%</th><th>CT mean</th><th>CT SE</th><th>CT CV%</th>"
+        "<th>Flags</th></tr>\n";
     appendRecordRows(out, results.groups);
-    out += "</table>\n<h2>Gene table</h2>\n<table><tr><th>Gene</th><th>Efficiency mean</th><th>Efficiency SE</th>"
-           "<th>Mean CV% of efficiency</th><th>Mean CV% of CT</th><th>Flags</th></tr>\n";
+    out +=
+        "</table>\n<h2>Gene table</h2>\n<table><tr><th>Gene</th><th>Efficiency mean</th><th>Efficiency SE</th>"
+        "<th>Mean CV% of efficiency</th><th>Mean CV% of CT</th><th>Flags</th></tr>\n";
     appendRecordRows(out, results.genes);
     out += "</table>\n";
 }

@@ -40,7 +40,7 @@ struct FlagWords {
 // COLUMN) and its rule.
 template <typename Records, typename Flags, typename Flag>
 void appendFlagTable(std::string& out, const Records& records, const Flags& all, FlagWords<Flag> words,
-                      const std::string& title, const char* one, const char* many, const char* column) {
+                     const std::string& title, const char* one, const char* many, const char* column) {
     std::map<Flag, std::size_t> counts;
     std::size_t flagged = 0;
     for (const auto& record : records) {

@@ -112,7 +112,40 @@ std::string quoted(const std::string& text) {
     return out + "\"";
 }
 
+// The help's description on one line of a Markdown table cell: its lines
+// joined by one space; "|", "<" and ">" escaped, so that "<INPUT name>"
+// shows as it is and not as a tag.
+std::string tableCell(const std::string& text) {
+    std::string out;
+    bool space = false;
+    for (const char c : text) {
+        if (c == '\n' || c == ' ') {
+            space = !out.empty();
+            continue;
+        }
+        if (space) out += ' ';
+        space = false;
+        if (c == '|' || c == '<' || c == '>') out += '\\';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace
+
+std::string readmeOptionTables() {
+    std::string out;
+    for (const OptionGroup group : kManualGroupOrder) {
+        out += std::string(out.empty() ? "" : "\n") + "**" + groupText(group).manualTitle + "**\n\n";
+        out += "| option | meaning |\n|---|---|\n";
+        for (const Entry& entry : entriesOf(group)) {
+            const OptionRow& first = *entry.rows.front();
+            out += "| `" + tableCell(helpNames(entry)) + "` | " + tableCell(withDefault(first, first.help ? first.help : "")) +
+                   " |\n";
+        }
+    }
+    return out;
+}
 
 std::string helpOptionSections() {
     std::string out;

@@ -1,10 +1,11 @@
 // zentrimo_docs: keeps what the table of options makes outside the program in
-// step with it: the manual's OPTIONS section (docs/zentrimo.1) and the page's
-// option data (web/page/options.js), both committed.
+// step with it: the manual's OPTIONS section (docs/zentrimo.1), the page's
+// option data (web/page/options.js) and the README's option tables, all
+// committed.
 //
-//   zentrimo_docs check SOURCE_DIR   exit 1, naming each file that differs
-//   zentrimo_docs write SOURCE_DIR   rewrite both from the table
-//   zentrimo_docs manual | page      print the one or the other
+//   zentrimo_docs check SOURCE_DIR        exit 1, naming each file that differs
+//   zentrimo_docs write SOURCE_DIR        rewrite them from the table
+//   zentrimo_docs manual | page | readme  print the one part
 #include "app/optionTable.h"
 
 #include <fstream>
@@ -16,6 +17,7 @@ namespace {
 
 constexpr const char* kManual = "docs/zentrimo.1";
 constexpr const char* kPageData = "web/page/options.js";
+constexpr const char* kReadme = "README.md";
 
 bool readFile(const std::string& name, std::string& text) {
     std::ifstream file(name, std::ios::binary);
@@ -32,18 +34,38 @@ bool writeFile(const std::string& name, const std::string& text) {
     return static_cast<bool>(file);
 }
 
-// The manual with its OPTIONS section (".SH OPTIONS" up to the next ".SH")
-// made from the table; empty when the page has no such section.
-std::string manualFromTable(const std::string& page) {
-    const std::size_t start = page.find("\n.SH OPTIONS\n");
+// The text with the lines between `begin` (ended by its line end) and the
+// first line after it that begins with `end` replaced by `part`; empty when
+// the text has not both.
+std::string withPart(const std::string& text, const std::string& begin, const std::string& end,
+                     const std::string& part) {
+    const std::size_t start = text.find(begin);
     if (start == std::string::npos) return "";
-    const std::size_t end = page.find("\n.SH ", start + 1);
-    if (end == std::string::npos) return "";
-    return page.substr(0, start + 1) + zentrimo::manualOptionSection() + page.substr(end + 1);
+    const std::size_t stop = text.find("\n" + end, start + begin.size() - 1);
+    if (stop == std::string::npos) return "";
+    return text.substr(0, start + begin.size()) + part + text.substr(stop + 1);
 }
 
+// A committed file and what the table makes of it: the whole file, or a part
+// of it between two lines it must hold.
+struct Product {
+    const char* file;
+    const char* part;  // "'s OPTIONS section", or "" for the whole file
+    const char* begin = nullptr;
+    const char* end = nullptr;
+    std::string (*make)() = nullptr;
+};
+
+const Product kProducts[] = {
+    {kManual, "'s OPTIONS section", "\n.SH OPTIONS\n", ".SH ",
+     [] { return zentrimo::manualOptionSection().substr(std::string(".SH OPTIONS\n").size()); }},
+    {kPageData, "", nullptr, nullptr, zentrimo::pageOptionData},
+    {kReadme, "'s option tables", zentrimo::kReadmeOptionsBegin, zentrimo::kReadmeOptionsEnd,
+     zentrimo::readmeOptionTables},
+};
+
 int usage() {
-    std::cerr << "usage: zentrimo_docs check|write SOURCE_DIR\n       zentrimo_docs manual|page\n";
+    std::cerr << "usage: zentrimo_docs check|write SOURCE_DIR\n       zentrimo_docs manual|page|readme\n";
     return 64;
 }
 
@@ -51,43 +73,44 @@ int usage() {
 
 int main(int argc, char* argv[]) {
     const std::string mode = argc > 1 ? argv[1] : "";
-    if (argc == 2 && mode == "manual") {
-        std::cout << zentrimo::manualOptionSection();
-        return 0;
-    }
-    if (argc == 2 && mode == "page") {
-        std::cout << zentrimo::pageOptionData();
+    if (argc == 2 && (mode == "manual" || mode == "page" || mode == "readme")) {
+        std::cout << (mode == "manual" ? zentrimo::manualOptionSection()
+                      : mode == "page" ? zentrimo::pageOptionData()
+                                       : zentrimo::readmeOptionTables());
         return 0;
     }
     if (argc != 3 || (mode != "check" && mode != "write")) return usage();
     const std::string top = std::string(argv[2]) + "/";
-    std::string manual;
-    if (!readFile(top + kManual, manual)) {
-        std::cerr << "zentrimo_docs: " << top << kManual << " cannot be read\n";
-        return 1;
-    }
-    const std::string wanted[] = {manualFromTable(manual), zentrimo::pageOptionData()};
-    const char* files[] = {kManual, kPageData};
-    if (wanted[0].empty()) {
-        std::cerr << "zentrimo_docs: " << top << kManual << " has no section .SH OPTIONS followed by another .SH\n";
-        return 1;
-    }
     int status = 0;
-    for (int k = 0; k < 2; ++k) {
+    for (const Product& product : kProducts) {
+        const std::string path = top + product.file;
         std::string now;
-        const bool read = readFile(top + files[k], now);
-        if (read && now == wanted[k]) continue;
+        const bool read = readFile(path, now);
+        std::string wanted = product.make();
+        if (product.begin) {
+            if (!read) {
+                std::cerr << "zentrimo_docs: " << path << " cannot be read\n";
+                status = 1;
+                continue;
+            }
+            wanted = withPart(now, product.begin, product.end, wanted);
+            if (wanted.empty()) {
+                std::cerr << "zentrimo_docs: " << path << " lacks the lines around its" << product.part + 2 << "\n";
+                status = 1;
+                continue;
+            }
+        }
+        if (read && now == wanted) continue;
         if (mode == "write") {
-            if (!writeFile(top + files[k], wanted[k])) {
-                std::cerr << "zentrimo_docs: " << top << files[k] << " cannot be written\n";
+            if (!writeFile(path, wanted)) {
+                std::cerr << "zentrimo_docs: " << path << " cannot be written\n";
                 status = 1;
             } else {
-                std::cout << "zentrimo_docs: wrote " << top << files[k] << "\n";
+                std::cout << "zentrimo_docs: wrote " << path << "\n";
             }
             continue;
         }
-        std::cerr << "zentrimo_docs: " << files[k]
-                  << (k == 0 ? "'s OPTIONS section" : "") << " differs from what the table of options"
+        std::cerr << "zentrimo_docs: " << product.file << product.part << " differs from what the table of options"
                   << " (app/optionTable.cpp, app/manualText.cpp) makes. Edit the table, not the file, then"
                   << " regenerate in the source folder with\n"
                   << "  cmake --build BUILD --target zentrimo_docs && BUILD/zentrimo_docs write .\n";

@@ -149,6 +149,13 @@ std::string manualOptionSection();
 // The page's option data (web/page/options.js): the form's defaults and
 // choices, the options that ask for quantities, and the result formats.
 std::string pageOptionData();
+// The README's option tables: under each section of the manual, one row an
+// option (its names, the help's description on one line), from the line
+// after kReadmeOptionsBegin to kReadmeOptionsEnd.
+std::string readmeOptionTables();
+constexpr const char* kReadmeOptionsBegin =
+    "<!-- The option tables below are made from the program's table of options: `zentrimo_docs write .` -->\n";
+constexpr const char* kReadmeOptionsEnd = "<!-- end of the option tables -->\n";
 
 // The manual's wording of each option and section (app/manualText.cpp).
 struct ManualText {

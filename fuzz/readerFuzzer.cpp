@@ -7,6 +7,7 @@
 // holds, a reader must return a plate that keeps the promises of
 // instrumentPlate.h or one line saying why it cannot, never crash, read out
 // of range or hang.
+#include "base/problem.h"
 #include "input/instrumentPlate.h"
 #include "input/rdesReader.h"
 #include "input/rdmlReader.h"
@@ -35,10 +36,10 @@ void require(bool holds) {
 bool oneLine(std::string_view text) { return text.find_first_of("\r\n") == std::string_view::npos; }
 
 // What every reader promises about a read it reports, good or bad.
-void checkRead(int status, const InstrumentPlate& plate, const std::string& problem) {
-    if (status != 0) {
-        require(status == kUnreadableInstrumentData);
-        require(!problem.empty() && oneLine(problem));
+void checkRead(const Problem& problem, const InstrumentPlate& plate) {
+    if (problem) {
+        require(problem.kind == ProblemKind::unreadableData);
+        require(!problem.text.empty() && oneLine(problem.text));
         return;
     }
     require(!plate.samples.empty());
@@ -69,16 +70,15 @@ constexpr std::size_t kSelectionReadBytes = 64 * 1024;
 template <typename Read>
 void readTwice(std::size_t size, Read read) {
     InstrumentPlate plate;
-    std::string problem;
-    const int status = read(InstrumentSelection{}, plate, problem);
-    checkRead(status, plate, problem);
-    if (status != 0 || size > kSelectionReadBytes || plate.samples.front().target.empty()) return;
+    const Problem problem = read(InstrumentSelection{}, plate);
+    checkRead(problem, plate);
+    if (problem || size > kSelectionReadBytes || plate.samples.front().target.empty()) return;
     InstrumentSelection byTarget;
     byTarget.target = plate.samples.front().target;
     InstrumentPlate chosen;
-    std::string chosenProblem;
-    require(read(byTarget, chosen, chosenProblem) == 0);
-    checkRead(0, chosen, chosenProblem);
+    const Problem chosenProblem = read(byTarget, chosen);
+    require(!chosenProblem);
+    checkRead(chosenProblem, chosen);
     for (const InstrumentSample& sample : chosen.samples) require(sample.target == byTarget.target);
 }
 
@@ -86,11 +86,11 @@ void readTwice(std::size_t size, Read read) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    readTwice(size, [&](const InstrumentSelection& selection, InstrumentPlate& plate, std::string& problem) {
-        return readRdml(bytes, selection, plate, problem, kFuzzDocumentBytes);
+    readTwice(size, [&](const InstrumentSelection& selection, InstrumentPlate& plate) {
+        return readRdml(bytes, selection, plate, kFuzzDocumentBytes);
     });
-    readTwice(size, [&](const InstrumentSelection& selection, InstrumentPlate& plate, std::string& problem) {
-        return readRdes(bytes, selection, plate, problem);
+    readTwice(size, [&](const InstrumentSelection& selection, InstrumentPlate& plate) {
+        return readRdes(bytes, selection, plate);
     });
     return 0;
 }

@@ -70,10 +70,10 @@ class delimitedTablePlateText : public testing::TestWithParam<PlateTextCase> {};
 TEST_P(delimitedTablePlateText, isTheTabSeparatedTable) {
     const PlateTextCase& c = GetParam();
     std::string plate = "left over";
-    std::string problem;
-    ASSERT_TRUE(zentrimo::toPlateText(c.text, zentrimo::tableLayout(c.text), plate, problem)) << problem;
+    const zentrimo::Problem problem = zentrimo::toPlateText(c.text, zentrimo::tableLayout(c.text), plate);
+    ASSERT_FALSE(problem) << problem.text;
     EXPECT_EQ(plate, c.plate);
-    EXPECT_EQ(problem, "");
+    EXPECT_EQ(problem.text, "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -115,9 +115,9 @@ TEST(delimitedTable, aQuoteNeverClosedIsAProblemNamingItsLine) {
     for (const auto& [text, problem] : cases) {
         SCOPED_TRACE(text);
         std::string plate = "left over";
-        std::string found;
-        EXPECT_FALSE(zentrimo::toPlateText(text, zentrimo::tableLayout(text), plate, found));
-        EXPECT_EQ(found, problem);
+        const zentrimo::Problem found = zentrimo::toPlateText(text, zentrimo::tableLayout(text), plate);
+        EXPECT_TRUE(found);
+        EXPECT_EQ(found.text, problem);
         EXPECT_EQ(plate, "");
     }
 }

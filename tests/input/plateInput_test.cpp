@@ -37,7 +37,7 @@ TEST(plateInput, aPlateTableArrivesByteForByte) {
         const PlateInput input = readFile((scratch / "plate.txt").string(), InputFormat::automatic, wantTableBytes);
         EXPECT_EQ(input.format, InputFormat::tsv);
         EXPECT_EQ(input.text, bytes);
-        EXPECT_TRUE(input.problem.empty());
+        EXPECT_FALSE(input.problem) << input.problem.text;
         EXPECT_TRUE(input.origins.empty());
     }
     std::istringstream in(bytes);
@@ -56,8 +56,8 @@ TEST(plateInput, aFileThatCannotBeOpenedIsAProblemWithTheOpenFailureStatus) {
         for (InputFormat format : {InputFormat::automatic, InputFormat::tsv, InputFormat::rdml}) {
             for (bool wantTableBytes : {false, true}) {
                 const PlateInput input = readFile(name, format, wantTableBytes);
-                EXPECT_EQ(input.problem, problem);
-                EXPECT_EQ(input.problemExit, 14);
+                EXPECT_EQ(input.problem.text, problem);
+                EXPECT_EQ(zentrimo::problemExitStatus(input.problem.kind), 14);
                 EXPECT_TRUE(input.text.empty());
             }
         }
@@ -75,7 +75,7 @@ TEST(plateInput, aCommaTableBecomesPlateTextWithItsSummary) {
         EXPECT_EQ(input.format, InputFormat::tsv);
         EXPECT_EQ(input.text, "Cycle\tA_1_1\n1\t0.5\n");
         EXPECT_EQ(input.summary, "read as a comma-separated table");
-        EXPECT_TRUE(input.problem.empty());
+        EXPECT_FALSE(input.problem) << input.problem.text;
     }
 }
 
@@ -109,7 +109,7 @@ TEST(plateInput, anExportBecomesCurvesWithItsOriginsAndSummaryAndItsTableWhenWan
         const PlateInput input =
             readFile(test::dataPath("rdml/stepone_std.rdml").string(), InputFormat::automatic, wantTableBytes);
         EXPECT_EQ(input.format, InputFormat::rdml);
-        ASSERT_TRUE(input.problem.empty()) << input.problem;
+        ASSERT_FALSE(input.problem) << input.problem.text;
         EXPECT_EQ(input.origins.size(), 24u);
         ASSERT_EQ(input.curves.size(), 24u);
         EXPECT_EQ(input.curves[0].cycles.size(), input.curves[0].readings.size());
@@ -137,7 +137,7 @@ TEST(plateInput, anUnusableExportIsRefusedWithItsProblem) {
     test::Scratch scratch;
     test::writeFile(scratch / "broken.rdml", "PK\x03\x04 not really an archive");
     const PlateInput input = readFile((scratch / "broken.rdml").string());
-    EXPECT_FALSE(input.problem.empty());
+    EXPECT_TRUE(input.problem);
     EXPECT_TRUE(input.origins.empty());
 }
 

@@ -20,7 +20,9 @@ struct Read {
 
 Read read(const std::string& text, const zentrimo::InstrumentSelection& selection = {}) {
     Read r;
-    r.status = zentrimo::readRdes(text, selection, r.plate, r.problem);
+    const zentrimo::Problem problem = zentrimo::readRdes(text, selection, r.plate);
+    r.status = zentrimo::problemExitStatus(problem.kind);
+    r.problem = problem.text;
     return r;
 }
 

@@ -23,7 +23,9 @@ struct Unpacked {
 
 Unpacked unpack(const std::string& archive, std::size_t limit = 16 * 1024 * 1024) {
     Unpacked u;
-    u.ok = zentrimo::unpackRdmlDocument(archive, limit, u.document, u.problem);
+    const zentrimo::Problem problem = zentrimo::unpackRdmlDocument(archive, limit, u.document);
+    u.ok = !problem;
+    u.problem = problem.text;
     return u;
 }
 

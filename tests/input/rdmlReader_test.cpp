@@ -52,7 +52,9 @@ struct Read {
 
 Read read(const std::string& bytes, const InstrumentSelection& selection = {}) {
     Read r;
-    r.status = zentrimo::readRdml(bytes, selection, r.plate, r.problem);
+    const zentrimo::Problem problem = zentrimo::readRdml(bytes, selection, r.plate);
+    r.status = zentrimo::problemExitStatus(problem.kind);
+    r.problem = problem.text;
     return r;
 }
 
@@ -428,11 +430,12 @@ TEST(rdmlReader, aMemberThatExpandsBeyondTheLimitIsStopped) {
     const std::string bytes = zentrimo::test::zipOf({{"rdml_data.xml", doc}});
     ASSERT_LT(bytes.size(), 64u * 1024);
     InstrumentPlate plate;
-    std::string problem;
-    EXPECT_EQ(zentrimo::readRdml(bytes, {}, plate, problem, 1024 * 1024), zentrimo::kUnreadableInstrumentData);
-    EXPECT_EQ(problem, "zip member 'rdml_data.xml' expands beyond 1 MiB");
+    zentrimo::Problem problem = zentrimo::readRdml(bytes, {}, plate, 1024 * 1024);
+    EXPECT_EQ(zentrimo::problemExitStatus(problem.kind), zentrimo::kUnreadableInstrumentData);
+    EXPECT_EQ(problem.text, "zip member 'rdml_data.xml' expands beyond 1 MiB");
     // The same archive within the default limit is read.
-    EXPECT_EQ(zentrimo::readRdml(bytes, {}, plate, problem), 0) << problem;
+    problem = zentrimo::readRdml(bytes, {}, plate);
+    EXPECT_FALSE(problem) << problem.text;
 }
 
 TEST(rdmlReader, idsWithOddCharactersStayInMessagesOnOneLine) {

@@ -49,8 +49,8 @@ const std::string kDocument =
 
 InstrumentPlate readRdml(const std::string& document, const InstrumentSelection& selection = {}) {
     InstrumentPlate plate;
-    std::string problem;
-    EXPECT_EQ(zentrimo::readRdml(document, selection, plate, problem), 0) << problem;
+    const zentrimo::Problem problem = zentrimo::readRdml(document, selection, plate);
+    EXPECT_FALSE(problem) << problem.text;
     return plate;
 }
 
@@ -116,8 +116,8 @@ TEST(sampleRoles, rdesKeepsSampleTypeTargetTypeAndCq) {
         "A2\tgDNA\tunkn\tExon 1\ttoi\tSYBR\t-1.0\t1\t2\n"
         "A3\tH2O\tntc\tExon 1\t\tSYBR\t\t1\t2\n";
     InstrumentPlate plate;
-    std::string problem;
-    ASSERT_EQ(zentrimo::readRdes(table, {}, plate, problem), 0) << problem;
+    const zentrimo::Problem problem = zentrimo::readRdes(table, {}, plate);
+    ASSERT_FALSE(problem) << problem.text;
     ASSERT_EQ(plate.samples.size(), 3u);
     struct Expected {
         const char* sampleType;

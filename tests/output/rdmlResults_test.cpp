@@ -46,9 +46,9 @@ const InputCase kInputs[] = {
 
 std::string documentOf(const fs::path& archive) {
     std::string document;
-    std::string problem;
     const std::string bytes = zentrimo::test::readFile(archive);
-    EXPECT_TRUE(zentrimo::unpackRdmlDocument(bytes, 1u << 30, document, problem)) << problem;
+    const zentrimo::Problem problem = zentrimo::unpackRdmlDocument(bytes, 1u << 30, document);
+    EXPECT_FALSE(problem) << problem.text;
     return document;
 }
 

@@ -43,7 +43,7 @@ Products productsOf(const std::string& name, const std::string& bytes, const Run
     std::ostringstream errors;
     const RunMessages messages(errors, name, false);
     const FinishedRun run = zentrimo::runPipeline(name, bytes, request, messages);
-    EXPECT_EQ(run.problem, "");
+    EXPECT_EQ(run.problem.text, "");
     const zentrimo::RunInfo info{"1", name, ""};
     return {zentrimo::resultTableText(run.results, run.oDirection), zentrimo::tidyResults(run),
             zentrimo::jsonResults(run, info), zentrimo::htmlReport(run, info), errors.str()};
@@ -99,14 +99,14 @@ TEST(pipeline, aRefusedInputSaysWhyAndAnalysesNothing) {
         SCOPED_TRACE(c.name);
         std::ostringstream errors;
         const FinishedRun run = zentrimo::runPipeline(c.name, c.bytes, RunRequest{}, RunMessages(errors, c.name, false));
-        EXPECT_FALSE(run.problem.empty());
-        EXPECT_EQ(run.problemExit, c.exit);
+        EXPECT_FALSE(run.problem.text.empty());
+        EXPECT_EQ(zentrimo::problemExitStatus(run.problem.kind), c.exit);
         EXPECT_TRUE(run.results.sampleResults.empty());
     }
     // An empty plate table is not refused: its run stops before any sample.
     std::ostringstream errors;
     const FinishedRun empty = zentrimo::runPipeline("empty.tsv", "", RunRequest{}, RunMessages(errors, "x", false));
-    EXPECT_EQ(empty.problem, "");
+    EXPECT_EQ(empty.problem.text, "");
     EXPECT_TRUE(empty.stoppedBeforeAnySample());
     EXPECT_EQ(empty.status, zentrimo::kInputEmpty);
 }

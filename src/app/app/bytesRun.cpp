@@ -4,6 +4,7 @@
 
 #include "app/runFiles.h"
 #include "base/memoryShortage.h"
+#include "base/problem.h"
 #include "pipeline/runMessages.h"
 
 #include <filesystem>
@@ -39,7 +40,7 @@ BytesRun runOnBytes(const std::vector<NamedBytes>& inputs, const std::vector<std
     BytesRun run;
     run.status = orWhenMemoryRunsOut([&] { return runNamedCommandLine(values, additions, memory); }, [&] {
         programLine(memory.standardError(), "not enough memory");
-        return kOutOfMemoryExit; });
+        return problemExitStatus(ProblemKind::outOfMemory); });
     for (auto& [name, bytes] : memory.written()) {
         if (files.count(name) == 0) run.files.push_back({name, std::move(bytes)});
     }

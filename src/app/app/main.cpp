@@ -3,6 +3,7 @@
 #include "app/commandLine.h"
 #include "app/namedRun.h"
 #include "base/memoryShortage.h"
+#include "base/problem.h"
 #include "pipeline/runMessages.h"
 #include "platform/wholeFile.h"
 
@@ -21,7 +22,7 @@ namespace {
 // its way, which removes its temporary: nothing is written.
 int notEnoughMemory(const std::string& input) {
     zentrimo::programLine(std::cerr, (input.empty() ? "" : input + ": ") + "not enough memory");
-    return zentrimo::kOutOfMemoryExit;
+    return zentrimo::problemExitStatus(zentrimo::ProblemKind::outOfMemory);
 }
 
 }  // namespace
@@ -63,7 +64,7 @@ int main(int argc, char* argv[]) {
             const std::string refusal = zentrimo::outputRefusal(line.settings);
             if (!refusal.empty()) {
                 zentrimo::programLine(std::cerr, refusal);
-                return zentrimo::kUsageErrorExit;
+                return zentrimo::problemExitStatus(zentrimo::ProblemKind::usage);
             }
             return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));
         },

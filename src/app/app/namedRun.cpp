@@ -57,21 +57,20 @@ RunRequest requestOf(const NamedOptions& options, const RunPlan& plan, const Fil
 }
 
 // The one writer of every format: a FinishedRun in, the file's bytes out;
-// false with the problem when the run's RDML document cannot be used.
-bool resultBytes(const FinishedRun& run, const FileJob& job, ResultFormat format, std::string& bytes,
-                 std::string& problem) {
+// the problem when the run's RDML document cannot be used.
+Problem resultBytes(const FinishedRun& run, const FileJob& job, ResultFormat format, std::string& bytes) {
     switch (format) {
-        case ResultFormat::table: bytes = resultTableText(run.results, run.oDirection); return true;
-        case ResultFormat::tidy: bytes = tidyResults(run); return true;
+        case ResultFormat::table: bytes = resultTableText(run.results, run.oDirection); return {};
+        case ResultFormat::tidy: bytes = tidyResults(run); return {};
         case ResultFormat::json:
             bytes = jsonResults(run, RunInfo{programVersion(), job.input, ""});
-            return true;
+            return {};
         case ResultFormat::rdml: {
             const std::string runName = job.input == "-" ? "standard input" : fs::path(job.input).stem().string();
-            return rdmlResults(run, runName, std::string("Zentrimo ") + programVersion(), bytes, problem);
+            return rdmlResults(run, runName, std::string("Zentrimo ") + programVersion(), bytes);
         }
     }
-    return false;
+    return {ProblemKind::outputNotWritten, ""};
 }
 
 // Records a result that did not reach its file or standard output whole:
@@ -88,9 +87,8 @@ int outputFailed(FinishedRun& run, const RunMessages& messages) {
 int writeResult(FinishedRun& run, const FileJob& job, ResultFormat format, RunFiles& files,
                 const RunMessages& messages, PendingFile* file) {
     std::string bytes;
-    std::string problem;
-    if (!resultBytes(run, job, format, bytes, problem)) {
-        messages.say(problem);
+    if (const Problem problem = resultBytes(run, job, format, bytes)) {
+        messages.say(problem.text);
         return outputFailed(run, messages);
     }
     if (job.toStandardOutput) {
@@ -119,11 +117,18 @@ double steadySeconds() {
     return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
-// One line naming the input and why it cannot be used; returns its exit status.
-int refuseInput(const RunMessages& messages, ProgressDisplay* progress, const std::string& problem, int status) {
+// One line naming the input and why its file ends without results; returns
+// `status`.
+int stopFile(const RunMessages& messages, ProgressDisplay* progress, const std::string& line, int status) {
     if (progress) progress->clear();
-    messages.say(problem);
+    messages.say(line);
     return status;
+}
+
+// One line naming the input and why it cannot be used; returns the exit
+// status of the problem's kind.
+int refuseInput(const RunMessages& messages, ProgressDisplay* progress, const Problem& problem) {
+    return stopFile(messages, progress, problem.text, problemExitStatus(problem.kind));
 }
 
 // The reactions of every plate of a combined run, each named by its plate,
@@ -181,31 +186,31 @@ int runJob(const JobContext& context, const FileJob& job) {
     std::unique_ptr<PendingFile> resultFile;
     if (!job.toStandardOutput) resultFile = context.files.prepare(job.output);
     std::string bytes;
-    std::string problem;
-    int problemExit = 0;
-    if (!context.files.readInput(job.input, options.inputFormat, bytes, problem, problemExit)) {
-        return refuseInput(messages, progress, problem, problemExit);
+    if (const Problem problem = context.files.readInput(job.input, options.inputFormat, bytes)) {
+        return refuseInput(messages, progress, problem);
     }
     PlateInput input = readInput(job.input == "-" ? "" : job.input, std::move(bytes), request);
-    if (!input.problem.empty()) return refuseInput(messages, progress, input.problem, input.problemExit);
+    if (input.problem) return refuseInput(messages, progress, input.problem);
     sayInputNotes(input, messages);
     if (options.dumpTable && !context.files.writeWhole(*options.dumpTable, input.text)) {
-        return refuseInput(messages, progress, "plate table " + inQuotes(*options.dumpTable) + " cannot be written",
-                           exitStatus(kOutputFailed));
+        return refuseInput(messages, progress,
+                           {ProblemKind::outputNotWritten,
+                            "plate table " + inQuotes(*options.dumpTable) + " cannot be written"});
     }
     FinishedRun run = analyzePlate(std::move(input), request, messages);
+    // A run that stopped before its first sample ends with its run status.
     if (run.stoppedBeforeAnySample()) {
-        return refuseInput(messages, progress,
-                           outcomeWord(runOutcome(run.view)) + " (status " + std::to_string(run.status) +
-                               "); nothing written",
-                           exitStatus(run.status));
+        return stopFile(messages, progress,
+                        outcomeWord(runOutcome(run.view)) + " (status " + std::to_string(run.status) +
+                            "); nothing written",
+                        exitStatus(run.status));
     }
     // Quantified with the other plates once all are analysed.
     if (context.combined) addToCombined(run, options, inputLabel(job), *context.combined);
     // Settings the run's reactions cannot satisfy (a reference that is not
     // among its targets) stop the file before anything is written.
     if (run.quant && !run.quant->problem.empty()) {
-        return refuseInput(messages, progress, run.quant->problem + "; nothing written", kUsageErrorExit);
+        return refuseInput(messages, progress, {ProblemKind::usage, run.quant->problem + "; nothing written"});
     }
     int status = writeResult(run, job, options.format, context.files, messages, resultFile.get());
     for (const auto& [format, file] : job.alsoAs) {
@@ -238,7 +243,9 @@ int runCombined(const JobContext& context, CombinedReactions combined) {
     const RunMessages messages(context.errors, inputLabel(job), context.options.quiet);
     const QuantRun run = quantifyReactions(std::move(combined.reactions), combined.references,
                                            quantRequestOf(context.options, context.plan), messages);
-    if (!run.problem.empty()) return refuseInput(messages, nullptr, run.problem + "; no quantities written", kUsageErrorExit);
+    if (!run.problem.empty()) {
+        return refuseInput(messages, nullptr, {ProblemKind::usage, run.problem + "; no quantities written"});
+    }
     const int status = writeQuantTables(job, run, 0, context.files, context.errors);
     if (!context.options.quiet) printQuantSummary(job, run, testsAsked(context.options), messages);
     return exitStatus(status);
@@ -262,7 +269,7 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
         log = files.openLog(*options.log);
         if (log == nullptr) {
             programLine(files.standardError(), "the log " + inQuotes(*options.log) + " cannot be written");
-            return exitStatus(kOutputFailed);
+            return problemExitStatus(ProblemKind::outputNotWritten);
         }
     }
     CombinedReactions combined;
@@ -274,8 +281,8 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
     for (const FileJob& job : plan.files) {
         // A file whose run ran out of memory: one line, status 70. Its
         // input, analysis and result's temporary are gone with the unwinding.
-        const int status = orWhenMemoryRunsOut([&] { return runJob(context, job); }, [&] { return refuseInput(RunMessages(errors, inputLabel(job), false), progress.get(), "not enough memory",
-                                                                                                              kOutOfMemoryExit); });
+        const int status = orWhenMemoryRunsOut([&] { return runJob(context, job); }, [&] { return refuseInput(RunMessages(errors, inputLabel(job), false), progress.get(),
+                                                                                                              {ProblemKind::outOfMemory, "not enough memory"}); });
         if (firstExit == 0) firstExit = status;
     }
     if (options.combine) {
@@ -303,13 +310,13 @@ int runNamedCommandLine(const std::vector<std::string>& values, const RunAdditio
             return 0;
         case NamedRequest::usageError:
             programLine(files.standardError(), line.problem);
-            return kUsageErrorExit;
+            return problemExitStatus(ProblemKind::usage);
         case NamedRequest::run: break;
     }
     const RunPlan plan = planRun(line.options, additions.alsoAs, &files);
     if (!plan.problem.empty()) {
         programLine(files.standardError(), plan.problem);
-        return kUsageErrorExit;
+        return problemExitStatus(ProblemKind::usage);
     }
     return runPlan(line.options, plan, additions, files);
 }

@@ -38,13 +38,12 @@ private:
 
 }  // namespace
 
-bool DiskFiles::readInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
-                          int& problemExit) {
+Problem DiskFiles::readInput(const std::string& name, InputFormat format, std::string& bytes) {
     if (name == "-") {
         bytes.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-        return true;
+        return {};
     }
-    return readNamedInput(name, format, bytes, problem, problemExit);
+    return readNamedInput(name, format, bytes);
 }
 
 bool DiskFiles::readFile(const std::string& name, std::string& bytes) {
@@ -66,16 +65,11 @@ std::ostream& DiskFiles::standardOutput() { return std::cout; }
 std::ostream& DiskFiles::standardError() { return std::cerr; }
 bool DiskFiles::standardErrorWatched() { return standardErrorIsTerminal(); }
 
-bool MemoryFiles::readInput(const std::string& name, InputFormat, std::string& bytes, std::string& problem,
-                            int& problemExit) {
+Problem MemoryFiles::readInput(const std::string& name, InputFormat, std::string& bytes) {
     const auto found = inputs_.find(name);
-    if (found == inputs_.end()) {
-        problem = "cannot be opened";
-        problemExit = exitStatus(kInputOpenFailed);
-        return false;
-    }
+    if (found == inputs_.end()) return {ProblemKind::inputNotRead, "cannot be opened"};
     bytes = found->second;
-    return true;
+    return {};
 }
 
 bool MemoryFiles::readFile(const std::string& name, std::string& bytes) {

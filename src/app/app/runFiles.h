@@ -5,6 +5,7 @@
 #ifndef ZENTRIMO_APP_RUNFILES_H
 #define ZENTRIMO_APP_RUNFILES_H
 
+#include "base/problem.h"
 #include "input/instrumentInput.h"
 
 #include <map>
@@ -28,10 +29,9 @@ public:
 class RunFiles {
 public:
     virtual ~RunFiles() = default;
-    // The whole input `name` ("-": standard input) for `format`; false with
-    // the problem and its exit status when it cannot be read.
-    virtual bool readInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
-                           int& problemExit) = 0;
+    // The whole input `name` ("-": standard input) for `format`; the problem
+    // when it cannot be read.
+    virtual Problem readInput(const std::string& name, InputFormat format, std::string& bytes) = 0;
     // A whole file that is not an input (the design); false when it cannot
     // be read.
     virtual bool readFile(const std::string& name, std::string& bytes) = 0;
@@ -50,8 +50,7 @@ public:
 // streams.
 class DiskFiles : public RunFiles {
 public:
-    bool readInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
-                   int& problemExit) override;
+    Problem readInput(const std::string& name, InputFormat format, std::string& bytes) override;
     bool readFile(const std::string& name, std::string& bytes) override;
     std::unique_ptr<PendingFile> prepare(const std::string& name) override;
     std::ostream* openLog(const std::string& name) override;
@@ -68,8 +67,7 @@ private:
 class MemoryFiles : public RunFiles {
 public:
     explicit MemoryFiles(std::map<std::string, std::string> inputs) : inputs_(std::move(inputs)) {}
-    bool readInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
-                   int& problemExit) override;
+    Problem readInput(const std::string& name, InputFormat format, std::string& bytes) override;
     bool readFile(const std::string& name, std::string& bytes) override;
     std::unique_ptr<PendingFile> prepare(const std::string& name) override;
     std::ostream* openLog(const std::string& name) override;

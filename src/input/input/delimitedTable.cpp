@@ -1,6 +1,7 @@
 #include "input/delimitedTable.h"
 
 #include <cstddef>
+#include <utility>
 #include <vector>
 
 namespace zentrimo {
@@ -177,7 +178,7 @@ const char* separatorName(CellSeparator separator) {
     return "tab-separated";
 }
 
-bool toPlateText(std::string_view text, const TableLayout& layout, std::string& plate, std::string& problem) {
+Problem toPlateText(std::string_view text, const TableLayout& layout, std::string& plate) {
     plate.clear();
     const std::string_view body = withoutByteOrderMark(text);
     if (body.size() < text.size()) plate += kByteOrderMark;
@@ -188,6 +189,7 @@ bool toPlateText(std::string_view text, const TableLayout& layout, std::string& 
     RecordReader reader(body, separator);
     Record record;
     bool headerSeen = false;
+    std::string problem;
     while (reader.next(record, problem)) {
         std::size_t first = 0;
         if (holdsCells(record)) {
@@ -202,9 +204,9 @@ bool toPlateText(std::string_view text, const TableLayout& layout, std::string& 
     }
     if (!problem.empty()) {
         plate.clear();
-        return false;
+        return {ProblemKind::unreadableData, std::move(problem)};
     }
-    return true;
+    return {};
 }
 
 }  // namespace zentrimo

@@ -13,6 +13,8 @@
 #ifndef ZENTRIMO_INPUT_DELIMITEDTABLE_H
 #define ZENTRIMO_INPUT_DELIMITEDTABLE_H
 
+#include "base/problem.h"
+
 #include <string>
 #include <string_view>
 
@@ -53,8 +55,9 @@ const char* separatorName(CellSeparator separator);
 // quote is kept. When the header has one cell fewer than the first line
 // below it and that line begins with a quoted cell, as R writes its row
 // names, that first cell of each line below the header is dropped.
-// false with the problem (one line, no line end) when a quote is never closed.
-bool toPlateText(std::string_view text, const TableLayout& layout, std::string& plate, std::string& problem);
+// A problem of kind unreadableData (one line, no line end) when a quote is
+// never closed.
+Problem toPlateText(std::string_view text, const TableLayout& layout, std::string& plate);
 
 }  // namespace zentrimo
 

@@ -22,23 +22,17 @@ std::string lowerExtension(std::string_view fileName) {
     return extension;
 }
 
-// The first bytes of a file, for telling its format; false with the problem
-// when it cannot be opened.
-bool probeStart(const std::string& name, std::string& start, std::string& problem) {
+// The first bytes of a file, for telling its format; a problem of kind
+// inputNotRead when it cannot be opened.
+Problem probeStart(const std::string& name, std::string& start) {
     std::error_code error;
-    if (std::filesystem::is_directory(name, error)) {
-        problem = "cannot be opened (a directory)";
-        return false;
-    }
+    if (std::filesystem::is_directory(name, error)) return {ProblemKind::inputNotRead, "cannot be opened (a directory)"};
     std::ifstream file(name, std::ios::in | std::ios::binary);
-    if (!file) {
-        problem = "cannot be opened";
-        return false;
-    }
+    if (!file) return {ProblemKind::inputNotRead, "cannot be opened"};
     start.assign(kFormatProbeBytes, '\0');
     file.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<std::size_t>(file.gcount()));
-    return true;
+    return {};
 }
 
 }  // namespace
@@ -64,23 +58,19 @@ InputFormat detectInputFormat(std::string_view fileName, std::string_view start)
     return InputFormat::tsv;
 }
 
-int readInstrumentPlate(std::string_view bytes, InputFormat format, const InstrumentSelection& selection,
-                        InstrumentPlate& plate, std::string& problem) {
-    if (format == InputFormat::rdes) return readRdes(bytes, selection, plate, problem);
-    return readRdml(bytes, selection, plate, problem);
+Problem readInstrumentPlate(std::string_view bytes, InputFormat format, const InstrumentSelection& selection,
+                            InstrumentPlate& plate) {
+    if (format == InputFormat::rdes) return readRdes(bytes, selection, plate);
+    return readRdml(bytes, selection, plate);
 }
 
-bool readWholeInput(const std::string& fileName, std::size_t limit, std::string& bytes, std::string& problem) {
+Problem readWholeInput(const std::string& fileName, std::size_t limit, std::string& bytes) {
     std::error_code error;
     if (std::filesystem::is_directory(fileName, error)) {
-        problem = "cannot be opened (a directory)";
-        return false;
+        return {ProblemKind::inputNotRead, "cannot be opened (a directory)"};
     }
     std::ifstream file(fileName, std::ios::in | std::ios::binary);
-    if (!file) {
-        problem = "cannot be opened";
-        return false;
-    }
+    if (!file) return {ProblemKind::inputNotRead, "cannot be opened"};
     bytes.clear();
     // Room for the whole file at once: growing by doubling would hold the
     // old and the new copy at the peak, and up to twice the file after it.
@@ -91,16 +81,12 @@ bool readWholeInput(const std::string& fileName, std::size_t limit, std::string&
         file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
         const std::size_t got = static_cast<std::size_t>(file.gcount());
         if (bytes.size() + got > limit) {
-            problem = "is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB";
-            return false;
+            return {ProblemKind::inputNotRead, "is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB"};
         }
         bytes.append(piece.data(), got);
     }
-    if (file.bad()) {
-        problem = "cannot be read";
-        return false;
-    }
-    return true;
+    if (file.bad()) return {ProblemKind::inputNotRead, "cannot be read"};
+    return {};
 }
 
 namespace {
@@ -116,7 +102,7 @@ void readPlateTable(PlateInput& input) {
     const TableLayout layout = tableLayout(input.text);
     if (readsAsItStands(layout)) return;
     std::string plate;
-    if (!toPlateText(input.text, layout, plate, input.problem)) {
+    if ((input.problem = toPlateText(input.text, layout, plate))) {
         input.text.clear();
         return;
     }
@@ -128,14 +114,15 @@ void readPlateTable(PlateInput& input) {
 
 }  // namespace
 
-bool readNamedInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
-                    int& problemExit) {
+Problem readNamedInput(const std::string& name, InputFormat format, std::string& bytes) {
     std::string start;
-    problemExit = exitStatus(kInputOpenFailed);
-    if (!probeStart(name, start, problem)) return false;
+    if (Problem problem = probeStart(name, start)) return problem;
     if (format == InputFormat::automatic) format = detectInputFormat(name, start);
-    if (format != InputFormat::tsv) problemExit = kUnreadableInstrumentData;
-    return readWholeInput(name, format == InputFormat::tsv ? SIZE_MAX : kMaxDocumentBytes, bytes, problem);
+    Problem problem = readWholeInput(name, format == InputFormat::tsv ? SIZE_MAX : kMaxDocumentBytes, bytes);
+    // An export's own file that opened and then cannot be read whole is
+    // unusable data, as a damaged one is.
+    if (problem && format != InputFormat::tsv) problem.kind = ProblemKind::unreadableData;
+    return problem;
 }
 
 PlateInput readPlateInput(const std::string& name, InputFormat format, const InstrumentSelection& selection,
@@ -146,7 +133,7 @@ PlateInput readPlateInput(const std::string& name, InputFormat format, const Ins
         return readPlateBytes("", std::move(bytes), format, selection, wants);
     }
     PlateInput refused;
-    if (!readNamedInput(name, format, bytes, refused.problem, refused.problemExit)) return refused;
+    if ((refused.problem = readNamedInput(name, format, bytes))) return refused;
     return readPlateBytes(name, std::move(bytes), format, selection, wants);
 }
 
@@ -164,14 +151,13 @@ PlateInput readPlateBytes(const std::string& name, std::string bytes, InputForma
     // The document that is wanted is taken first; the reader then takes the
     // bytes, and parses a bare document where it stands instead of in a copy.
     if (wants.rdmlDocument && input.format == InputFormat::rdml &&
-        !rdmlDocumentText(bytes, kMaxDocumentBytes, input.rdmlDocument, input.problem)) {
+        (input.problem = rdmlDocumentText(bytes, kMaxDocumentBytes, input.rdmlDocument))) {
         return input;
     }
     InstrumentPlate plate;
-    const int read = input.format == InputFormat::rdml
-                         ? readRdml(std::move(bytes), selection, plate, input.problem)
-                         : readInstrumentPlate(bytes, input.format, selection, plate, input.problem);
-    if (read != 0) {
+    input.problem = input.format == InputFormat::rdml ? readRdml(std::move(bytes), selection, plate)
+                                                      : readInstrumentPlate(bytes, input.format, selection, plate);
+    if (input.problem) {
         input.rdmlDocument.clear();
         return input;
     }
@@ -182,8 +168,7 @@ PlateInput readPlateBytes(const std::string& name, std::string bytes, InputForma
     const bool shared = shareCycles(plate.samples);
     const bool asTable = !shared && tableStaysSmall(plate.samples);
     if (wants.tableBytes && !shared && !asTable) {
-        input.problem = kCurvesWithoutTable;
-        input.problemExit = exitStatus(kOutputFailed);
+        input.problem = {ProblemKind::outputNotWritten, kCurvesWithoutTable};
         input.rdmlDocument.clear();
         return input;
     }

@@ -4,6 +4,7 @@
 #ifndef ZENTRIMO_INPUT_INSTRUMENTINPUT_H
 #define ZENTRIMO_INPUT_INSTRUMENTINPUT_H
 
+#include "base/problem.h"
 #include "input/instrumentPlate.h"
 #include "input/sampleOrigin.h"
 
@@ -32,23 +33,23 @@ constexpr std::size_t kFormatProbeBytes = 4096;
 InputFormat detectInputFormat(std::string_view fileName, std::string_view start);
 
 // Reads an RDML or RDES export (format rdml or rdes) into its plate.
-// Returns 0, or kUnreadableInstrumentData with the problem.
-int readInstrumentPlate(std::string_view bytes, InputFormat format, const InstrumentSelection& selection,
-                        InstrumentPlate& plate, std::string& problem);
+// Returns no problem, or one of kind unreadableData.
+Problem readInstrumentPlate(std::string_view bytes, InputFormat format, const InstrumentSelection& selection,
+                            InstrumentPlate& plate);
 
-// Reads a whole file of at most `limit` bytes. false with the problem ("cannot
-// be opened", "is larger than 512 MiB", "cannot be read") otherwise.
-bool readWholeInput(const std::string& fileName, std::size_t limit, std::string& bytes, std::string& problem);
+// Reads a whole file of at most `limit` bytes. Otherwise a problem of kind
+// inputNotRead ("cannot be opened", "is larger than 512 MiB", "cannot be
+// read").
+Problem readWholeInput(const std::string& fileName, std::size_t limit, std::string& bytes);
 
 // Reads the whole input file `name` for `format` (automatic: as its name and
 // first bytes show) in one pass: a plate table whatever its size, an RDML or
-// RDES export up to kMaxDocumentBytes. false with the problem ("cannot be
+// RDES export up to kMaxDocumentBytes. Otherwise the problem ("cannot be
 // opened", "cannot be opened (a directory)", "is larger than 512 MiB",
-// "cannot be read") otherwise, and in `problemExit` the exit status that goes
-// with it: that of an input file that cannot be opened (14), or for an export
-// that is too large or cannot be read kUnreadableInstrumentData.
-bool readNamedInput(const std::string& name, InputFormat format, std::string& bytes, std::string& problem,
-                    int& problemExit);
+// "cannot be read"): of kind inputNotRead for a file that cannot be opened
+// and for a plate table, of kind unreadableData for an export that is too
+// large or cannot be read.
+Problem readNamedInput(const std::string& name, InputFormat format, std::string& bytes);
 
 // One curve of an export as the analysis takes it: the sample's name and its
 // own cycles and readings.
@@ -85,13 +86,11 @@ struct PlateInput {
     // The XML document of an RDML export, when it was asked for (results
     // written back as RDML go into it).
     std::string rdmlDocument;
-    // Not empty: the input cannot be used (the line to show, without the
-    // input's name); nothing should be written for it.
-    std::string problem;
-    // The exit status that goes with the problem: that of an input file that
-    // cannot be opened (14) when it cannot be opened or read, otherwise
-    // kUnreadableInstrumentData.
-    int problemExit = kUnreadableInstrumentData;
+    // The input cannot be used (the line to show, without the input's
+    // name); nothing should be written for it. Of kind inputNotRead when the
+    // file cannot be opened or read, outputNotWritten for
+    // kCurvesWithoutTable, otherwise unreadableData.
+    Problem problem;
 };
 
 // What a caller needs of an input besides its plate.
@@ -105,8 +104,7 @@ struct PlateInputWants {
 };
 
 // The problem of an export whose table is wanted although its curves' cycles
-// differ; the exit status that goes with it is that of a file that cannot be
-// written (13).
+// differ; its kind is outputNotWritten, as the table cannot be written.
 inline constexpr const char* kCurvesWithoutTable =
     "its curves have cycles of their own, so no plate table holds them as they are analysed";
 

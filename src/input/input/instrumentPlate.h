@@ -17,9 +17,10 @@
 
 namespace zentrimo {
 
-// Reading results: 0 the plate was read, kUnreadableInstrumentData the file
-// cannot be used (the problem says why); the command line ends with that
-// same number as its exit status.
+// Reading results: a reader returns no problem when the plate was read, or a
+// problem of kind unreadableData when the file cannot be used (its text says
+// why); the command line ends with that kind's exit status
+// (kUnreadableInstrumentData).
 
 // Decompressed RDML documents larger than this are refused: a small archive
 // member could otherwise expand until memory runs out.

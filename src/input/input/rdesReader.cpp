@@ -160,8 +160,7 @@ bool looksLikeRdes(std::string_view start) {
     return start.substr(0, 30) == "Well\tSample\tSample Type\tTarget";
 }
 
-int readRdes(std::string_view text, const InstrumentSelection& selection, InstrumentPlate& plate,
-             std::string& problem) {
+Problem readRdes(std::string_view text, const InstrumentSelection& selection, InstrumentPlate& plate) {
     plate = InstrumentPlate();
     plate.found.format = "RDES";
     if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
@@ -169,16 +168,14 @@ int readRdes(std::string_view text, const InstrumentSelection& selection, Instru
     std::vector<double> cycles;
     std::vector<CurveIds> curves;    // every line's, for a selection that takes none
     std::vector<std::string> wells;  // every line's, for the grid of the plate
-    if (lines.empty()) {
-        problem = "RDES table is empty";
-        return kUnreadableInstrumentData;
-    }
-    if (!readHeader(lines[0].second, cycles, problem)) return kUnreadableInstrumentData;
+    if (lines.empty()) return {ProblemKind::unreadableData, "RDES table is empty"};
+    std::string problem;
+    if (!readHeader(lines[0].second, cycles, problem)) return {ProblemKind::unreadableData, std::move(problem)};
     for (std::size_t k = 1; k < lines.size(); ++k) {
         InstrumentSample sample;
         if (!readLine(lines[k].first, lines[k].second, cycles, sample, problem)) {
             plate.samples.clear();
-            return kUnreadableInstrumentData;
+            return {ProblemKind::unreadableData, std::move(problem)};
         }
         ++plate.found.reactions;
         addOnce(plate.found.targets, sample.target);
@@ -193,12 +190,12 @@ int readRdes(std::string_view text, const InstrumentSelection& selection, Instru
         InstrumentSelection taken = selection;
         taken.experiment.clear();
         taken.run.clear();
-        problem = plate.found.reactions == 0 ? "RDES table has no reactions" : noCurveMatches(taken, curves);
-        return kUnreadableInstrumentData;
+        return {ProblemKind::unreadableData,
+                plate.found.reactions == 0 ? "RDES table has no reactions" : noCurveMatches(taken, curves)};
     }
     placeOnPlate(wells, plate.samples);
     nameSamples(plate.samples, selection.namesFromDescription);
-    return 0;
+    return {};
 }
 
 }  // namespace zentrimo

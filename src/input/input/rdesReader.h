@@ -7,6 +7,7 @@
 #ifndef ZENTRIMO_INPUT_RDESREADER_H
 #define ZENTRIMO_INPUT_RDESREADER_H
 
+#include "base/problem.h"
 #include "input/instrumentPlate.h"
 
 #include <string>
@@ -16,10 +17,9 @@ namespace zentrimo {
 
 // Reads the table (LF or CR LF line ends, blank lines skipped). An empty
 // reading cell is a missing reading. --experiment and --run do not apply: a
-// table holds one run. Returns 0 with the plate filled and its samples named,
-// or kUnreadableInstrumentData with one line (no line end) in `problem`.
-int readRdes(std::string_view text, const InstrumentSelection& selection, InstrumentPlate& plate,
-             std::string& problem);
+// table holds one run. Returns no problem with the plate filled and its
+// samples named, or a problem of kind unreadableData (one line, no line end).
+Problem readRdes(std::string_view text, const InstrumentSelection& selection, InstrumentPlate& plate);
 
 // Whether the first line of a text is an RDES amplification header.
 bool looksLikeRdes(std::string_view start);

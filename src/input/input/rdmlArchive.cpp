@@ -8,6 +8,7 @@
 #include <cctype>
 #include <ctime>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace zentrimo {
@@ -94,14 +95,14 @@ bool readMember(zip_t* archive, zip_uint64_t index, std::size_t limit, std::stri
 
 }  // namespace
 
-bool unpackRdmlDocument(std::string_view bytes, std::size_t limit, std::string& document, std::string& problem) {
+Problem unpackRdmlDocument(std::string_view bytes, std::size_t limit, std::string& document) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* source = zip_source_buffer_create(bytes.data(), bytes.size(), 0, &error);
     if (source == nullptr) {
-        problem = openProblem(error);
+        Problem damaged(ProblemKind::unreadableData, openProblem(error));
         zip_error_fini(&error);
-        return false;
+        return damaged;
     }
     // No whole-archive consistency check on opening: it compares each local
     // header with the central directory and so refuses every member written
@@ -112,25 +113,30 @@ bool unpackRdmlDocument(std::string_view bytes, std::size_t limit, std::string& 
     std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY, &error));
     if (!archive) {
         zip_source_free(source);
-        problem = openProblem(error);
+        Problem damaged(ProblemKind::unreadableData, openProblem(error));
         zip_error_fini(&error);
-        return false;
+        return damaged;
     }
     zip_error_fini(&error);
     zip_uint64_t index = 0;
-    return findDocument(archive.get(), index, problem) && readMember(archive.get(), index, limit, document, problem);
+    std::string problem;
+    if (findDocument(archive.get(), index, problem) && readMember(archive.get(), index, limit, document, problem)) {
+        return {};
+    }
+    return {ProblemKind::unreadableData, std::move(problem)};
 }
 
-bool packRdmlDocument(const std::string& document, std::string& archive, std::string& problem) {
+Problem packRdmlDocument(const std::string& document, std::string& archive) {
     // 2000-01-01 12:00 UTC: a zip member must carry a date, and the day the
     // results were written would make every run's archive differ.
     constexpr time_t kMemberDate = 946728000;
     zip_error_t error;
     zip_error_init(&error);
     const auto fail = [&](zip_error_t* cause) {
-        problem = std::string("RDML archive cannot be made: ") + zip_error_strerror(cause);
+        Problem failed(ProblemKind::outputNotWritten,
+                       std::string("RDML archive cannot be made: ") + zip_error_strerror(cause));
         zip_error_fini(&error);
-        return false;
+        return failed;
     };
     // The archive is written into a buffer source kept alive past closing,
     // then read back whole.
@@ -148,9 +154,9 @@ bool packRdmlDocument(const std::string& document, std::string& archive, std::st
                        zip_file_set_mtime(writer, static_cast<zip_uint64_t>(index), kMemberDate, 0) == 0;
     if (index < 0 && member != nullptr) zip_source_free(member);
     if (!added || zip_close(writer) != 0) {
-        fail(zip_get_error(writer));
+        Problem failed = fail(zip_get_error(writer));
         zip_discard(writer);
-        return false;
+        return failed;
     }
     zip_stat_t stat;
     zip_stat_init(&stat);
@@ -160,7 +166,7 @@ bool packRdmlDocument(const std::string& document, std::string& archive, std::st
     zip_source_close(buffer);
     if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) return fail(zip_source_error(buffer));
     zip_error_fini(&error);
-    return true;
+    return {};
 }
 
 bool isZipArchive(std::string_view bytes) {

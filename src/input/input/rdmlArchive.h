@@ -3,6 +3,8 @@
 #ifndef ZENTRIMO_INPUT_RDMLARCHIVE_H
 #define ZENTRIMO_INPUT_RDMLARCHIVE_H
 
+#include "base/problem.h"
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -23,13 +25,13 @@ bool isZipArchive(std::string_view bytes);
 // decompressed in pieces and refused once it passes `limit` bytes, whatever
 // size the archive states; its checksum is checked at its end, so damaged
 // data is reported, not read. Member names are only compared, never used as
-// paths. false with one line (no line end) in `problem` otherwise.
-bool unpackRdmlDocument(std::string_view archive, std::size_t limit, std::string& document, std::string& problem);
+// paths. Otherwise a problem of kind unreadableData, one line (no line end).
+Problem unpackRdmlDocument(std::string_view archive, std::size_t limit, std::string& document);
 
 // The archive of an RDML document: one member rdml_data.xml, deflated, with
-// a fixed date so that the same results give the same bytes. false with one
-// line in `problem` when the archive cannot be made (memory).
-bool packRdmlDocument(const std::string& document, std::string& archive, std::string& problem);
+// a fixed date so that the same results give the same bytes. A problem of
+// kind outputNotWritten, one line, when the archive cannot be made (memory).
+Problem packRdmlDocument(const std::string& document, std::string& archive);
 
 }  // namespace zentrimo
 

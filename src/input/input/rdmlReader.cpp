@@ -353,58 +353,55 @@ bool looksLikeRdml(std::string_view start) {
     return first != std::string_view::npos && start[first] == '<';
 }
 
-bool rdmlDocumentText(std::string_view bytes, std::size_t maxDocumentBytes, std::string& document,
-                      std::string& problem) {
+Problem rdmlDocumentText(std::string_view bytes, std::size_t maxDocumentBytes, std::string& document) {
     document.clear();
-    if (isZipArchive(bytes)) return unpackRdmlDocument(bytes, maxDocumentBytes, document, problem);
+    if (isZipArchive(bytes)) return unpackRdmlDocument(bytes, maxDocumentBytes, document);
     if (bytes.size() > maxDocumentBytes) {
-        problem = "XML document is larger than " + std::to_string(maxDocumentBytes / (1024 * 1024)) + " MiB";
-        return false;
+        return {ProblemKind::unreadableData,
+                "XML document is larger than " + std::to_string(maxDocumentBytes / (1024 * 1024)) + " MiB"};
     }
     document.assign(bytes.data(), bytes.size());
-    return true;
+    return {};
 }
 
 namespace {
 
 // Reads the XML text (parsed where it stands, so it is changed) into the plate.
-int readDocumentText(std::string& document, const InstrumentSelection& selection, InstrumentPlate& plate,
-                     std::string& problem) {
+Problem readDocumentText(std::string& document, const InstrumentSelection& selection, InstrumentPlate& plate) {
+    std::string problem;
     if (!readDocument(document, selection, plate, problem)) {
         plate.samples.clear();
         plate.warnings.clear();
-        return kUnreadableInstrumentData;
+        return {ProblemKind::unreadableData, std::move(problem)};
     }
     if (plate.samples.empty()) {
         // A file without a single usable curve ends with one line; what was
         // skipped on the way is not listed.
         plate.warnings.clear();
         if (problem.empty()) problem = "no reaction with amplification data";
-        return kUnreadableInstrumentData;
+        return {ProblemKind::unreadableData, std::move(problem)};
     }
     nameSamples(plate.samples, selection.namesFromDescription);
-    return 0;
+    return {};
 }
 
 }  // namespace
 
-int readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
-             std::string& problem, std::size_t maxDocumentBytes) {
+Problem readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
+                 std::size_t maxDocumentBytes) {
     plate = InstrumentPlate();
     std::string document;
-    if (!rdmlDocumentText(bytes, maxDocumentBytes, document, problem)) return kUnreadableInstrumentData;
-    return readDocumentText(document, selection, plate, problem);
+    if (Problem problem = rdmlDocumentText(bytes, maxDocumentBytes, document)) return problem;
+    return readDocumentText(document, selection, plate);
 }
 
-int readRdml(std::string&& bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
-             std::string& problem, std::size_t maxDocumentBytes) {
-    if (isZipArchive(bytes)) return readRdml(std::string_view(bytes), selection, plate, problem, maxDocumentBytes);
+Problem readRdml(std::string&& bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
+                 std::size_t maxDocumentBytes) {
+    if (isZipArchive(bytes)) return readRdml(std::string_view(bytes), selection, plate, maxDocumentBytes);
     plate = InstrumentPlate();
-    if (bytes.size() > maxDocumentBytes) {
-        return readRdml(std::string_view(bytes), selection, plate, problem, maxDocumentBytes);
-    }
+    if (bytes.size() > maxDocumentBytes) return readRdml(std::string_view(bytes), selection, plate, maxDocumentBytes);
     std::string document = std::move(bytes);
-    return readDocumentText(document, selection, plate, problem);
+    return readDocumentText(document, selection, plate);
 }
 
 }  // namespace zentrimo

@@ -6,6 +6,7 @@
 #ifndef ZENTRIMO_INPUT_RDMLREADER_H
 #define ZENTRIMO_INPUT_RDMLREADER_H
 
+#include "base/problem.h"
 #include "input/instrumentPlate.h"
 
 #include <cstddef>
@@ -21,24 +22,23 @@ namespace zentrimo {
 // plate.warnings: a reaction without data, data without amplification points,
 // a target or a sample the file does not declare. Declared targets without
 // a curve anywhere in the file, and a version after 1.4, also give a warning.
-// Returns 0 with the plate filled and its samples named, or
-// kUnreadableInstrumentData with one line (no line end) in `problem`: a
-// damaged file, readings that are not numbers or cycles out of order, or not
-// one usable curve (the warnings are then dropped).
-int readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
-             std::string& problem, std::size_t maxDocumentBytes = kMaxDocumentBytes);
+// Returns no problem with the plate filled and its samples named, or a
+// problem of kind unreadableData (one line, no line end): a damaged file,
+// readings that are not numbers or cycles out of order, or not one usable
+// curve (the warnings are then dropped).
+Problem readRdml(std::string_view bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
+                 std::size_t maxDocumentBytes = kMaxDocumentBytes);
 
 // The same, taking the bytes: a bare XML document is parsed where it stands
 // instead of in a copy, which halves what a large document costs.
-int readRdml(std::string&& bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
-             std::string& problem, std::size_t maxDocumentBytes = kMaxDocumentBytes);
+Problem readRdml(std::string&& bytes, const InstrumentSelection& selection, InstrumentPlate& plate,
+                 std::size_t maxDocumentBytes = kMaxDocumentBytes);
 
 // The XML text of an RDML file's bytes: the document member of a zip archive
 // (see unpackRdmlDocument()), or the bytes themselves when they are the XML.
-// false with one line in `problem` when the archive is damaged or the
+// A problem of kind unreadableData when the archive is damaged or the
 // document is larger than maxDocumentBytes.
-bool rdmlDocumentText(std::string_view bytes, std::size_t maxDocumentBytes, std::string& document,
-                      std::string& problem);
+Problem rdmlDocumentText(std::string_view bytes, std::size_t maxDocumentBytes, std::string& document);
 
 // Whether these first bytes of a file look like RDML: a zip archive or XML.
 bool looksLikeRdml(std::string_view start);

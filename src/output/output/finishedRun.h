@@ -14,6 +14,7 @@
 
 #include "analysis/analysisSettings.h"
 #include "analysis/plateResults.h"
+#include "base/problem.h"
 #include "input/sampleOrigin.h"
 #include "output/resultView.h"
 #include "quant/experiment.h"
@@ -52,9 +53,8 @@ struct FinishedRunData {
     // made them.
     std::optional<QuantRun> quant;
     // An input that could not be used: the line that says why (without the
-    // input's name) and its exit status; nothing was analysed.
-    std::string problem;
-    int problemExit = 0;
+    // input's name) and its kind; nothing was analysed.
+    Problem problem;
 };
 
 struct FinishedRun : FinishedRunData {

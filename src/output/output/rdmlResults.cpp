@@ -287,15 +287,14 @@ using CurveKey = std::tuple<std::string, std::string, std::string, std::string>;
 
 }  // namespace
 
-bool rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
-                     std::string& xml, std::string& problem) {
+Problem rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
+                        std::string& xml) {
     pugi::xml_document doc;
     const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
     const pugi::xml_parse_result parsed = doc.load_buffer(document.data(), document.size(), options);
     pugi::xml_node root = doc.document_element();
     if (!parsed || localName(root) != "rdml") {
-        problem = "the RDML document cannot be read again";
-        return false;
+        return {ProblemKind::outputNotWritten, "the RDML document cannot be read again"};
     }
     const std::map<std::string, GeneEfficiency> genes = geneEfficiencies(results);
     const GeneEfficiency none;
@@ -334,7 +333,7 @@ bool rdmlWithResults(const std::string& document, const ResultView& results, con
     }
     raiseVersion(root);
     xml = savedText(doc);
-    return true;
+    return {};
 }
 
 std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings,
@@ -395,15 +394,15 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
     return savedText(doc);
 }
 
-bool rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method, std::string& archive,
-                 std::string& problem) {
+Problem rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method,
+                    std::string& archive) {
     std::string xml;
     if (run.rdmlDocument.empty()) {
         xml = rdmlFromPlate(run.view, run.results.sampleReadings, runName, method);
-    } else if (!rdmlWithResults(run.rdmlDocument, run.view, method, xml, problem)) {
-        return false;
+    } else if (Problem problem = rdmlWithResults(run.rdmlDocument, run.view, method, xml)) {
+        return problem;
     }
-    return packRdmlDocument(xml, archive, problem);
+    return packRdmlDocument(xml, archive);
 }
 
 }  // namespace zentrimo

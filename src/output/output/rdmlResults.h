@@ -31,6 +31,7 @@
 #define ZENTRIMO_OUTPUT_RDMLRESULTS_H
 
 #include "analysis/plateResults.h"
+#include "base/problem.h"
 #include "output/finishedRun.h"
 #include "output/resultView.h"
 
@@ -40,10 +41,10 @@
 namespace zentrimo {
 
 // The RDML document `document` (the XML text of the export the run read)
-// with the run's results written in, as XML text. false with one line in
-// `problem` when the document cannot be parsed.
-bool rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
-                     std::string& xml, std::string& problem);
+// with the run's results written in, as XML text. A problem of kind
+// outputNotWritten, one line, when the document cannot be parsed.
+Problem rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
+                        std::string& xml);
 
 // A new RDML 1.4 document for a run read from a plate table; `readings` are
 // the samples' readings as the table gave them (one per sample), `runName`
@@ -53,10 +54,11 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
 
 // The run's results as an RDML archive in `archive`: written into the
 // export's own document where the run kept one, else a new document (whose
-// experiment and run `runName` names) with the readings it kept. false with
-// one line in `problem` when the document cannot be parsed or packed.
-bool rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method, std::string& archive,
-                 std::string& problem);
+// experiment and run `runName` names) with the readings it kept. A problem
+// of kind outputNotWritten, one line, when the document cannot be parsed or
+// packed.
+Problem rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method,
+                    std::string& archive);
 
 }  // namespace zentrimo
 

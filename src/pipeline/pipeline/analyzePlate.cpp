@@ -102,10 +102,9 @@ FinishedRun analyzePlate(PlateInput input, const RunRequest& request, const RunM
 FinishedRun runPipeline(const std::string& name, std::string bytes, const RunRequest& request,
                         const RunMessages& messages) {
     PlateInput input = readInput(name, std::move(bytes), request);
-    if (!input.problem.empty()) {
+    if (input.problem) {
         FinishedRun refused;
         refused.problem = std::move(input.problem);
-        refused.problemExit = input.problemExit;
         return refused;
     }
     sayInputNotes(input, messages);

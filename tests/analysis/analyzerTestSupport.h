@@ -7,6 +7,8 @@
 #include "analysis/Zentrimo.h"
 #include "fit/fit3exp.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -141,6 +143,20 @@ inline WindowTally tallyPhase(const std::vector<double>& x, const std::vector<do
     WindowTally tally;
     for (int n = 4; n <= maxSize; ++n) tallyWindows(tally, x, y, lexicographicSubsets(first, last, n), limits);
     return tally;
+}
+
+// The analyzer's unweighted sums, window count and efficiency range are the
+// tally's, bit for bit: they are running sums in the order of the windows.
+inline void expectUnweightedSumsEqual(const Zentrimo& z, const WindowTally& t) {
+    EXPECT_EQ(z.windowCount, t.accepted);
+    EXPECT_EQ(z.efficiencySum, t.efficiencySum);
+    EXPECT_EQ(z.efficiencySumSq, t.efficiencySumSq);
+    EXPECT_EQ(z.pValueSum, t.pValueSum);
+    EXPECT_EQ(z.pValueSumSq, t.pValueSumSq);
+    EXPECT_EQ(z.weightSum, t.weightSum);
+    EXPECT_EQ(z.weightSumSq, t.weightSumSq);
+    EXPECT_EQ(z.minEffFound, t.minEff);
+    EXPECT_EQ(z.maxEffFound, t.maxEff);
 }
 
 // Readings of an exponential rise y = base + scale * (1 + E)^x with a small

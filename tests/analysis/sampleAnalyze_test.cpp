@@ -22,12 +22,7 @@
 
 namespace {
 
-using zentrimo::test::acceptEverything;
-using zentrimo::test::cycles;
-using zentrimo::test::lexicographicSubsets;
-using zentrimo::test::Limits;
-using zentrimo::test::tallyWindows;
-using zentrimo::test::WindowTally;
+using namespace zentrimo::test;
 
 const std::vector<double> kCurve = {0.2, 1.0, 25.0, -8.0};
 const char* const kName = "Actin_Skin_1";
@@ -212,6 +207,16 @@ const NearestCase kNearestCases[] = {
     {"readingExactlyAtTheCrossing", 1.0, 0.0, true},
 };
 
+// Cycles 1 to `lastBefore`, the case's two readings around `crossing`, then
+// `firstAfter` to 40.
+std::vector<double> readingsAround(double crossing, const NearestCase& c, int lastBefore, double firstAfter) {
+    std::vector<double> x = cycles(1, lastBefore);
+    x.push_back(crossing - c.below);
+    x.push_back(crossing + c.above);
+    for (double cycle = firstAfter; cycle <= 40; ++cycle) x.push_back(cycle);
+    return x;
+}
+
 class sampleAnalyzeNearest : public testing::TestWithParam<NearestCase> {};
 
 TEST_P(sampleAnalyzeNearest, UpperEndIsTheReadingNearestCpSdm) {
@@ -222,10 +227,7 @@ TEST_P(sampleAnalyzeNearest, UpperEndIsTheReadingNearestCpSdm) {
     const double cpSdm = z.getX_SDM(&ySdm);
     // Cycles 1 to 18 (indices 0 to 17), the two readings around CP(SDM)
     // (indices 18 and 19), then 22 to 40.
-    std::vector<double> x = cycles(1, 18);
-    x.push_back(cpSdm - c.below);
-    x.push_back(cpSdm + c.above);
-    for (double cycle = 22; cycle <= 40; ++cycle) x.push_back(cycle);
+    const std::vector<double> x = readingsAround(cpSdm, c, 18, 22);
     ASSERT_EQ(cpSdm - x[18] == x[19] - cpSdm, c.below == c.above);
     prepareOnCurve(z, 13.2, x);
     acceptEverything(z);
@@ -242,10 +244,7 @@ TEST_P(sampleAnalyzeNearest, LowerEndIsTheReadingNearestCpSpe) {
     const double cpSpe = z.solveFuncs(kCurve[0] + z.SigA[0]);
     // Cycles 1 to 11 (indices 0 to 10), the two readings around CP(SPE)
     // (indices 11 and 12), then 15 to 40; cycle 20 (index 18) is the upper end.
-    std::vector<double> x = cycles(1, 11);
-    x.push_back(cpSpe - c.below);
-    x.push_back(cpSpe + c.above);
-    for (double cycle = 15; cycle <= 40; ++cycle) x.push_back(cycle);
+    const std::vector<double> x = readingsAround(cpSpe, c, 11, 15);
     ASSERT_EQ(cpSpe - x[11] == x[12] - cpSpe, c.below == c.above);
     prepareOnCurve(z, 13.0, x);
     ASSERT_EQ(z.solveFuncs(kCurve[0] + z.SigA[0]), cpSpe);
@@ -405,20 +404,9 @@ TEST(sampleAnalyze, AveragesFollowFromTheWindowSums) {
     ASSERT_EQ(run.result, 0);
 
     // The same windows, fitted afresh in the analysis order.
-    WindowTally t;
-    for (int n = 4; n <= z.expPhasePoints; ++n) {
-        tallyWindows(t, x, y, lexicographicSubsets(z.expPhaseStart, z.expPhaseEnd, n), Limits{});
-    }
+    const WindowTally t = tallyPhase(x, y, z.expPhaseStart, z.expPhaseEnd, z.expPhasePoints, Limits{});
     ASSERT_GT(t.accepted, 1);
-    EXPECT_EQ(z.windowCount, t.accepted);
-    EXPECT_EQ(z.efficiencySum, t.efficiencySum);
-    EXPECT_EQ(z.efficiencySumSq, t.efficiencySumSq);
-    EXPECT_EQ(z.pValueSum, t.pValueSum);
-    EXPECT_EQ(z.pValueSumSq, t.pValueSumSq);
-    EXPECT_EQ(z.weightSum, t.weightSum);
-    EXPECT_EQ(z.weightSumSq, t.weightSumSq);
-    EXPECT_EQ(z.minEffFound, t.minEff);
-    EXPECT_EQ(z.maxEffFound, t.maxEff);
+    expectUnweightedSumsEqual(z, t);
 
     // Weighted means, and standard errors computed in the documented form.
     const double k = t.accepted;

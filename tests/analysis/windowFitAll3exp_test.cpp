@@ -15,15 +15,7 @@
 
 namespace {
 
-using zentrimo::test::acceptEverything;
-using zentrimo::test::cycles;
-using zentrimo::test::lexicographicSubsets;
-using zentrimo::test::Limits;
-using zentrimo::test::loadReadings;
-using zentrimo::test::resetWindowAccumulators;
-using zentrimo::test::tallyWindows;
-using zentrimo::test::WindowTally;
-using zentrimo::test::wobblyExponential;
+using namespace zentrimo::test;
 
 const char* const kNoStartLine = "Error found when initial parameters for Exponent, 3 parameters fitting!";
 
@@ -32,21 +24,25 @@ const char* const kNoStartLine = "Error found when initial parameters for Expone
 struct ScanFixture {
     std::vector<double> x = cycles(1, 10);
     std::vector<double> y = wobblyExponential(x, 2.0, 0.05, 0.9, 0.01);
+
+    // z holds these readings, accepts every window, and has the phase from
+    // reading `start` to reading `end` with its accumulators reset.
+    void phaseAcceptingEverything(Zentrimo& z, int start, int end) const {
+        loadReadings(z, x, y);
+        acceptEverything(z);
+        z.expPhaseStart = start;
+        z.expPhaseEnd = end;
+        resetWindowAccumulators(z);
+    }
 };
 
+// Every accumulator of the scan is the tally's; the weighted sums too, as the
+// scan leaves them (the per-sample analysis divides them afterwards).
 void expectAccumulatorsEqual(const Zentrimo& z, const WindowTally& t) {
-    EXPECT_EQ(z.windowCount, t.accepted);
+    expectUnweightedSumsEqual(z, t);
     // Bit for bit: the sums are running sums in the order of the windows.
     EXPECT_EQ(z.weightedEfficiency, t.weightedEfficiency);
-    EXPECT_EQ(z.efficiencySum, t.efficiencySum);
-    EXPECT_EQ(z.efficiencySumSq, t.efficiencySumSq);
     EXPECT_EQ(z.weightedPValue, t.weightedPValue);
-    EXPECT_EQ(z.pValueSum, t.pValueSum);
-    EXPECT_EQ(z.pValueSumSq, t.pValueSumSq);
-    EXPECT_EQ(z.weightSum, t.weightSum);
-    EXPECT_EQ(z.weightSumSq, t.weightSumSq);
-    EXPECT_EQ(z.minEffFound, t.minEff);
-    EXPECT_EQ(z.maxEffFound, t.maxEff);
 }
 
 // --- Window counts ---------------------------------------------------------
@@ -66,13 +62,9 @@ class windowFitAll3expCount : public testing::TestWithParam<CountCase> {};
 
 TEST_P(windowFitAll3expCount, VisitsEveryNSubsetOnce) {
     const CountCase& c = GetParam();
-    ScanFixture f;
+    const ScanFixture f;
     Zentrimo z;
-    loadReadings(z, f.x, f.y);
-    acceptEverything(z);
-    z.expPhaseStart = c.start;
-    z.expPhaseEnd = c.end;
-    resetWindowAccumulators(z);
+    f.phaseAcceptingEverything(z, c.start, c.end);
 
     EXPECT_EQ(z.windowFitAll3exp(c.n), c.windows);
     EXPECT_EQ(z.windowCount, c.windows);
@@ -94,13 +86,9 @@ INSTANTIATE_TEST_SUITE_P(windowFitAll3exp, windowFitAll3expCount,
                          [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
 
 TEST(windowFitAll3exp, AllSizesOfEightPointsGive163Windows) {
-    ScanFixture f;
+    const ScanFixture f;
     Zentrimo z;
-    loadReadings(z, f.x, f.y);
-    acceptEverything(z);
-    z.expPhaseStart = 2;
-    z.expPhaseEnd = 9;
-    resetWindowAccumulators(z);
+    f.phaseAcceptingEverything(z, 2, 9);
     int total = 0;
     for (int n = 4; n <= 8; ++n) total = z.windowFitAll3exp(n);
     // 70 + 56 + 28 + 8 + 1 = 2^8 - 1 - 8 - 28 - 56.
@@ -110,13 +98,9 @@ TEST(windowFitAll3exp, AllSizesOfEightPointsGive163Windows) {
 
 TEST(windowFitAll3exp, ReturnsTheRunningTotalSinceTheReset) {
     // Five readings: n = 4 gives five windows, n = 5 one more.
-    ScanFixture f;
+    const ScanFixture f;
     Zentrimo z;
-    loadReadings(z, f.x, f.y);
-    acceptEverything(z);
-    z.expPhaseStart = 3;
-    z.expPhaseEnd = 7;
-    resetWindowAccumulators(z);
+    f.phaseAcceptingEverything(z, 3, 7);
     EXPECT_EQ(z.windowFitAll3exp(4), 5);
     EXPECT_EQ(z.windowFitAll3exp(5), 6);
     EXPECT_EQ(z.windowCount, 6);

@@ -96,28 +96,29 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"EmptyValuesAreTakenAsTheyAre", {"", "", ""}, false, make("", 0, "", 0, 0.05, 1.5, 0.5, 8, 1)}),
     [](const testing::TestParamInfo<ArgumentCase>& info) { return std::string(info.param.name); });
 
+// A value given on the command line and what it must be read as.
+template <typename T>
+struct ValueCase {
+    const char* value;
+    T expected;
+};
+
+std::string quoted(const char* value) { return std::string("\"") + value + "\""; }
+
 TEST(commandLine, OnlyTheExactValueOneMeansByRow) {
-    struct Case {
-        const char* value;
-        int direction;
-    };
-    const Case cases[] = {{"1", 1}, {"2", 0}, {"01", 0}, {"row", 0}, {" 1", 0}, {"1 ", 0}, {"1.0", 0}, {"", 0}, {"0", 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("\"") + c.value + "\"");
+    const ValueCase<int> cases[] = {{"1", 1}, {"2", 0}, {"01", 0}, {"row", 0}, {" 1", 0}, {"1 ", 0}, {"1.0", 0}, {"", 0}, {"0", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(quoted(c.value));
         const RunSettings s = zentrimo::parseCommandLine({"in", c.value, "out", c.value}).settings;
-        EXPECT_EQ(s.iDirection, c.direction);
-        EXPECT_EQ(s.oDirection, c.direction);
+        EXPECT_EQ(s.iDirection, c.expected);
+        EXPECT_EQ(s.oDirection, c.expected);
     }
 }
 
 TEST(commandLine, NumbersAreReadAsLeadingDecimalNumbers) {
     // Whatever follows the number is ignored; text without a leading number,
     // nan and inf included, reads as 0.
-    struct Case {
-        const char* value;
-        double number;
-    };
-    const Case cases[] = {
+    const ValueCase<double> cases[] = {
         {"0.1", 0.1},
         {"abc", 0.0},
         {"0.1xyz", 0.1},
@@ -137,27 +138,23 @@ TEST(commandLine, NumbersAreReadAsLeadingDecimalNumbers) {
         {"-", 0.0},
         {"1e400", HUGE_VAL},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("\"") + c.value + "\"");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(quoted(c.value));
         const RunSettings s = zentrimo::parseCommandLine({"in", "0", "out", "0", c.value, c.value, c.value, c.value}).settings;
-        EXPECT_EQ(s.maxPValue, c.number);
-        EXPECT_EQ(s.maxEfficiency, c.number);
-        EXPECT_EQ(s.minEfficiency, c.number);
-        EXPECT_EQ(s.maxExpPhaseSize, c.number);
+        EXPECT_EQ(s.maxPValue, c.expected);
+        EXPECT_EQ(s.maxEfficiency, c.expected);
+        EXPECT_EQ(s.minEfficiency, c.expected);
+        EXPECT_EQ(s.maxExpPhaseSize, c.expected);
     }
 }
 
 TEST(commandLine, FirstDataIndexIsTruncatedTowardZero) {
-    struct Case {
-        const char* value;
-        int index;
-    };
-    const Case cases[] = {{"2.9", 2}, {"-1.5", -1}, {"x", 0}, {"7", 7}, {"1e1", 10}, {"-0.9", 0}, {"3rd", 3}, {"", 0}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string("\"") + c.value + "\"");
+    const ValueCase<int> cases[] = {{"2.9", 2}, {"-1.5", -1}, {"x", 0}, {"7", 7}, {"1e1", 10}, {"-0.9", 0}, {"3rd", 3}, {"", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(quoted(c.value));
         Values values = kNine;
         values[8] = c.value;
-        EXPECT_EQ(zentrimo::parseCommandLine(values).settings.firstDataIndex, c.index);
+        EXPECT_EQ(zentrimo::parseCommandLine(values).settings.firstDataIndex, c.expected);
     }
 }
 

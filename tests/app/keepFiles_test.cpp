@@ -18,10 +18,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using zentrimo::test::ProcessRun;
-using zentrimo::test::readFile;
-using zentrimo::test::Scratch;
-using zentrimo::test::writeFile;
+using namespace zentrimo::test;
 using Values = std::vector<std::string>;
 
 const std::string kSeveralPlates = "; to analyse several plates use: zentrimo --output-dir DIR PLATE...\n";

@@ -16,11 +16,7 @@
 
 namespace {
 
-using zentrimo::test::firstDifference;
-using zentrimo::test::ProcessRun;
-using zentrimo::test::readFile;
-using zentrimo::test::Scratch;
-using zentrimo::test::Table;
+using namespace zentrimo::test;
 using Values = std::vector<std::string>;
 
 // ---------------------------------------------------------------------------
@@ -129,9 +125,7 @@ TEST(cliPlateTables, standardInputInEachFormGivesTheSameResult) {
     const ProcessRun expected = scratch.zentrimo({"-q", "-o", "-", "plate.tsv"});
     for (const char* file : {"boggy4.csv", "boggy4.semicolon.csv", "boggy4.r.tsv"}) {
         SCOPED_TRACE(file);
-        zentrimo::test::RunOptions options;
-        options.input = zentrimo::test::Input::file;
-        options.inputFile = zentrimo::test::dataPath(std::string("tables/") + file);
+        const RunOptions options = inputFromFile(dataPath(std::string("tables/") + file));
         const ProcessRun run = scratch.zentrimo({"-q", "-o", "-", "-"}, options);
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(firstDifference(run.out, expected.out), "");

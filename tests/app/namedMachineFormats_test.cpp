@@ -88,6 +88,37 @@ bool singleWindowValue(const std::vector<std::string>& tableRow, int v) {
            (v == zentrimo::kWeightedPValueStderr || v == zentrimo::kEfficiencyStderr);
 }
 
+// The arguments of a Python reader of `file`: the file, then the tidy and
+// JSON names of the table's 19 values in the table's order.
+Values fileAndMachineNames(const std::string& file) {
+    Values arguments = {file};
+    for (int v = 0; v < 19; ++v) arguments.push_back(machineName(v));
+    return arguments;
+}
+
+// A sample's line as a Python reader printed it (name, the 19 values, group,
+// gene, status, message) against the table's line of that sample, the
+// `sample`th (1-based) of the table: the same numbers, the standard errors of
+// one window left out, and the table's outcome.
+void expectSampleLikeTable(const std::vector<std::string>& row, const zentrimo::test::ByRowResult& table,
+                           std::size_t sample, bool nullForNonFinite) {
+    const std::vector<std::string>& tableRow = table.samples[sample - 1];
+    ASSERT_EQ(row.size(), 24u);
+    EXPECT_EQ(row[0], tableRow[0]);
+    for (int v = 0; v < 19; ++v) {
+        if (singleWindowValue(tableRow, v)) {
+            expectLeftOut(row[v + 1], tableRow[v + 1], machineName(v));
+        } else {
+            expectSameNumber(row[v + 1], tableRow[v + 1], nullForNonFinite, machineName(v));
+        }
+    }
+    EXPECT_EQ(row[22], std::to_string(tableStatus(tableRow)));
+    // The message: what the table's outcome means, for the samples its
+    // error list names.
+    EXPECT_EQ(row[23], zentrimo::outcomeExplanation(tableStatus(tableRow)));
+    EXPECT_EQ(row[23].empty(), tableMessage(table, sample).empty());
+}
+
 // The named run's exit status: 2 where some samples of the plate fail.
 int namedExitStatus(const std::string& plate) { return plate == "reps3" ? 0 : 2; }
 
@@ -115,8 +146,7 @@ TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
     const ProcessRun run = scratch_.zentrimo({"-q", "--format", "tidy", plate_ + ".tsv"});
     ASSERT_EQ(run.exitStatus, namedExitStatus(plate_));
     // Every cell as Python's csv module reads it; numbers as repr(float()).
-    Values tidyArguments = {plate_ + ".tidy.tsv"};
-    for (int v = 0; v < 19; ++v) tidyArguments.push_back(machineName(v));
+    const Values tidyArguments = fileAndMachineNames(plate_ + ".tidy.tsv");
     const ProcessRun py = python(
         "import csv, sys\n"
         "with open(sys.argv[1], newline='') as f:\n"
@@ -141,30 +171,17 @@ TEST_P(cliMachineFormats, tidyLoadsWithPythonCsvAndHoldsTheTablesNumbers) {
         const std::vector<std::string>& row = rows[s + 1];
         const std::vector<std::string>& tableRow = table_.samples[s];
         SCOPED_TRACE(tableRow[0]);
+        expectSampleLikeTable(row, table_, s + 1, false);
         ASSERT_EQ(row.size(), 24u);
-        EXPECT_EQ(row[0], tableRow[0]);
-        for (int v = 0; v < 19; ++v) {
-            if (singleWindowValue(tableRow, v)) {
-                expectLeftOut(row[v + 1], tableRow[v + 1], machineName(v));
-            } else {
-                expectSameNumber(row[v + 1], tableRow[v + 1], false, machineName(v));
-            }
-        }
         const std::string group = zentrimo::replicateGroupName(tableRow[0]);
         EXPECT_EQ(row[20], group);
         EXPECT_EQ(row[21], zentrimo::geneName(group));
-        EXPECT_EQ(row[22], std::to_string(tableStatus(tableRow)));
-        // The message: what the table's outcome means, for the samples its
-        // error list names.
-        EXPECT_EQ(row[23], zentrimo::outcomeExplanation(tableStatus(tableRow)));
-        EXPECT_EQ(row[23].empty(), tableMessage(table_, s + 1).empty());
     }
 
     // Full precision: the tidy numbers are the very doubles of the JSON
     // document, whose writer formats numbers on its own.
     ASSERT_EQ(scratch_.zentrimo({"-q", "--format", "json", plate_ + ".tsv"}).exitStatus, run.exitStatus);
-    Values arguments = {plate_ + ".json"};
-    for (int v = 0; v < 19; ++v) arguments.push_back(machineName(v));
+    const Values arguments = fileAndMachineNames(plate_ + ".json");
     const ProcessRun fromJson = python(
         "import json, sys\n"
         "with open(sys.argv[1]) as f:\n"
@@ -198,8 +215,7 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
     const ProcessRun run = scratch_.zentrimo({"-q", "--format", "json", plate_ + ".tsv"});
     const std::string status = golden(plate_, "bycolumn.status");
     ASSERT_EQ(run.exitStatus, namedExitStatus(plate_));
-    Values arguments = {plate_ + ".json"};
-    for (int v = 0; v < 19; ++v) arguments.push_back(machineName(v));
+    const Values arguments = fileAndMachineNames(plate_ + ".json");
     const ProcessRun py = python(
         "import json, sys\n"
         "with open(sys.argv[1]) as f:\n"
@@ -244,22 +260,8 @@ TEST_P(cliMachineFormats, jsonLoadsWithPythonJsonAndHoldsTheTablesNumbers) {
     std::size_t i = 4;
     for (std::size_t s = 0; s < S; ++s, ++i) {
         const std::vector<std::string> row = zentrimo::test::splitTable(lines[i]).front();
-        const std::vector<std::string>& tableRow = table_.samples[s];
-        SCOPED_TRACE(tableRow[0]);
-        ASSERT_EQ(row.size(), 24u);
-        EXPECT_EQ(row[0], tableRow[0]);
-        for (int v = 0; v < 19; ++v) {
-            if (singleWindowValue(tableRow, v)) {
-                expectLeftOut(row[v + 1], tableRow[v + 1], arguments[v + 1]);
-            } else {
-                expectSameNumber(row[v + 1], tableRow[v + 1], true, arguments[v + 1]);
-            }
-        }
-        EXPECT_EQ(row[22], std::to_string(tableStatus(tableRow)));
-        // The message: what the table's outcome means, for the samples its
-        // error list names.
-        EXPECT_EQ(row[23], zentrimo::outcomeExplanation(tableStatus(tableRow)));
-        EXPECT_EQ(row[23].empty(), tableMessage(table_, s + 1).empty());
+        SCOPED_TRACE(table_.samples[s][0]);
+        expectSampleLikeTable(row, table_, s + 1, true);
     }
     EXPECT_EQ(lines[i++], "groups");
     for (std::size_t g = 0; g < R; ++g, ++i) {

@@ -1,14 +1,7 @@
 // The named-option form of the command line: when it applies, its defaults
 // and what each option of the table sets. The values it refuses, help and
 // version, and the output file names are in namedOptionsMessages_test.cpp.
-#include "app/namedOptions.h"
-#include "app/optionTable.h"
-
-#include "analysis/resultLayout.h"
-#include "app/bytesRun.h"
-#include "base/numberText.h"
-#include "output/runOutcome.h"
-#include "support/files.h"
+#include "namedOptionsTesting.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +16,7 @@
 
 namespace {
 
-using zentrimo::NamedCommandLine;
-using zentrimo::NamedRequest;
-using zentrimo::parseNamedOptions;
-using zentrimo::ResultFormat;
-using Values = std::vector<std::string>;
+using namespace namedOptionsTesting;
 
 // ---------------------------------------------------------------------------
 // Which form a command line uses.

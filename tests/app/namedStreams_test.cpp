@@ -35,9 +35,7 @@ using namespace namedRun;
 TEST(cliStreams, resultToStandardOutputKeepsItAloneThere) {
     Scratch scratch;
     zentrimo::test::copyData(platePath("htPCR_60"), scratch.file("plate.tsv"));
-    RunOptions fromPlate;
-    fromPlate.input = zentrimo::test::Input::file;
-    fromPlate.inputFile = scratch.file("plate.tsv");
+    const RunOptions fromPlate = zentrimo::test::inputFromFile(scratch.file("plate.tsv"));
 
     const ProcessRun run = scratch.zentrimo({"-o", "-", "-"}, fromPlate);
     const ProcessRun verbose = scratch.zentrimo({"--verbose", "-o", "-", "-"}, fromPlate);
@@ -80,11 +78,8 @@ TEST(cliStreams, quietLeavesTheResultAloneOnStandardOutput) {
         SCOPED_TRACE(std::string(c.plate) + " " + c.values.back());
         Scratch scratch;
         zentrimo::test::copyData(platePath(c.plate), scratch.file("plate.tsv"));
-        RunOptions options;
-        if (c.fromStandardInput) {
-            options.input = zentrimo::test::Input::file;
-            options.inputFile = scratch.file("plate.tsv");
-        }
+        const RunOptions options =
+            c.fromStandardInput ? zentrimo::test::inputFromFile(scratch.file("plate.tsv")) : RunOptions{};
         const ProcessRun run = scratch.zentrimo(c.values, options);
         EXPECT_EQ(zentrimo::test::firstDifference(run.out, golden(c.plate, "bycolumn.tsv")), "");
         EXPECT_EQ(zentrimo::test::firstDifference(run.err, c.err), "");
@@ -106,9 +101,7 @@ TEST(cliStreams, quietWithResultFilesSaysNothingOfFilesThatCompleted) {
 TEST(cliStreams, machineFormatsOnStandardOutputEqualTheirFiles) {
     Scratch scratch;
     zentrimo::test::copyData(platePath("competimer_30"), scratch.file("plate.tsv"));
-    RunOptions fromPlate;
-    fromPlate.input = zentrimo::test::Input::file;
-    fromPlate.inputFile = scratch.file("plate.tsv");
+    const RunOptions fromPlate = zentrimo::test::inputFromFile(scratch.file("plate.tsv"));
 
     const ProcessRun tidy = scratch.zentrimo({"--format", "tidy", "-q", "-"}, fromPlate);
     const ProcessRun json = scratch.zentrimo({"--format", "json", "-q", "-o", "-", "-"}, fromPlate);

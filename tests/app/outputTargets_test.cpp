@@ -30,15 +30,7 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-using zentrimo::test::FifoReader;
-using zentrimo::test::modeOf;
-using zentrimo::test::ProcessRun;
-using zentrimo::test::readFile;
-using zentrimo::test::resultTemporaries;
-using zentrimo::test::runningAsRoot;
-using zentrimo::test::Scratch;
-using zentrimo::test::statusOf;
-using zentrimo::test::writeFile;
+using namespace zentrimo::test;
 using Values = std::vector<std::string>;
 using Lines = std::vector<std::string>;
 

@@ -40,6 +40,14 @@ protected:
     double now = 100.0;
     std::ostringstream terminal;
     ProgressDisplay display{terminal, [this] { return now; }};
+
+    // Begins `file` now and draws its progress `seconds` later, with `done`
+    // of `total` samples.
+    void drawnAfter(const char* file, double seconds, std::size_t done, std::size_t total) {
+        display.beginFile(file);
+        now += seconds;
+        display.update(done, total);
+    }
 };
 
 TEST_F(progressDisplay, staysSilentDuringTheFirstSecond) {
@@ -66,9 +74,7 @@ TEST_F(progressDisplay, drawsInPlaceAtMostTenTimesASecond) {
 }
 
 TEST_F(progressDisplay, otherLinesFindTheProgressLineRemoved) {
-    display.beginFile("p.tsv");
-    now = 105.0;
-    display.update(1, 2);  // 1 in 5 s: 0.2 samples/s, 1 left takes 5 s
+    drawnAfter("p.tsv", 5.0, 1, 2);  // 1 in 5 s: 0.2 samples/s, 1 left takes 5 s
     display.lines() << "Error found! No Exponential window found!" << std::endl;
     display.lines() << "zentrimo: p.tsv: 2 samples, status 0 -> p.results.tsv" << std::endl;
     EXPECT_EQ(terminal.str(),
@@ -79,9 +85,7 @@ TEST_F(progressDisplay, otherLinesFindTheProgressLineRemoved) {
 }
 
 TEST_F(progressDisplay, isRedrawnAfterALineAndClearedAtTheEnd) {
-    display.beginFile("a.tsv");
-    now = 102.0;
-    display.update(1, 4);  // 1 in 2 s: 0.5 samples/s, 3 left take 6 s
+    drawnAfter("a.tsv", 2.0, 1, 4);  // 1 in 2 s: 0.5 samples/s, 3 left take 6 s
     display.lines() << "x\n";
     display.update(2, 4);  // drawn again at once: no tenth of a second to wait
     display.clear();

@@ -18,11 +18,7 @@
 
 namespace {
 
-using zentrimo::test::dataPath;
-using zentrimo::test::firstDifference;
-using zentrimo::test::ProcessRun;
-using zentrimo::test::readFile;
-using zentrimo::test::Scratch;
+using namespace zentrimo::test;
 
 const std::string kProblemLine = "\nAnalysis completed with the warnings and errors listed below.\n";
 

@@ -14,11 +14,7 @@
 
 namespace {
 
-using zentrimo::test::dataPath;
-using zentrimo::test::firstDifference;
-using zentrimo::test::ProcessRun;
-using zentrimo::test::readFile;
-using zentrimo::test::Scratch;
+using namespace zentrimo::test;
 
 struct PlateRun {
     const char* plate;      // reference name, e.g. "reps3"

@@ -25,13 +25,7 @@ namespace fs = std::filesystem;
 // ---------------------------------------------------------------------------
 // Files and processes: the test support library's
 
-using zentrimo::test::listing;
-using zentrimo::test::ProcessRun;
-using zentrimo::test::readFile;
-using zentrimo::test::Scratch;
-using zentrimo::test::snapshot;
-using zentrimo::test::Table;
-using zentrimo::test::writeFile;
+using namespace zentrimo::test;
 
 // ---------------------------------------------------------------------------
 // What every run must show
@@ -122,9 +116,6 @@ inline void expectEndedNormally(const ProcessRun& run) {
 
 enum class Layout { byColumn,
                     byRow };
-
-using zentrimo::test::splitTable;
-using zentrimo::test::transpose;
 
 // The plate as the program reads it: samples by column as the table stands,
 // or by row as its transpose; cells joined by tabs, every line ended by "\n".

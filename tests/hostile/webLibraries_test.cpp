@@ -17,10 +17,7 @@
 namespace {
 
 namespace fs = std::filesystem;
-using zentrimo::test::listing;
-using zentrimo::test::ProcessRun;
-using zentrimo::test::Scratch;
-using zentrimo::test::writeFile;
+using namespace zentrimo::test;
 
 const fs::path kScript = fs::path(ZENTRIMO_SOURCE_DIR) / "scripts" / "web-libraries.sh";
 

@@ -7,9 +7,11 @@
 #define ZENTRIMO_TESTS_OUTPUT_FINISHEDANALYZER_H
 
 #include "analysis/Zentrimo.h"
+#include "input/sampleOrigin.h"
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace zentrimo::test {
@@ -74,6 +76,23 @@ inline void fill(Zentrimo& a) {
         "Sample#12:x_y_z, No Exponential window found!\n",
     };
     a.errorCode = 0;
+}
+
+// The origin of a sample from an instrument export that fills every role:
+// a standard ("std") of sample "s" at `quantity` copies ("cop"), annotated
+// donor P7 and organ liver, in well `well`, of the reference target ACTB.
+// Its run, description, target efficiency and instrument CQ are the test's.
+inline SampleOrigin originWithEveryRole(const std::string& well, double quantity) {
+    SampleOrigin origin;
+    origin.well = well;
+    origin.sampleType = "std";
+    origin.sample = "s";
+    origin.quantity = quantity;
+    origin.quantityUnit = "cop";
+    origin.annotations = {{"donor", "P7"}, {"organ", "liver"}};
+    origin.target = "ACTB";
+    origin.targetType = "ref";
+    return origin;
 }
 
 }  // namespace zentrimo::test

@@ -207,17 +207,9 @@ TEST(jsonResults, samplesFromAnInstrumentExportCarryTheirOriginAfterTheName) {
     Zentrimo a;
     zentrimo::test::fill(a);
     const zentrimo::RunInfo info{"9.8.7", "export.rdml", ""};
-    zentrimo::SampleOrigin full;
-    full.well = "A1";
-    full.sampleType = "std";
+    zentrimo::SampleOrigin full = zentrimo::test::originWithEveryRole("A1", 1e4);
     full.run = "r";
-    full.sample = "s";
     full.sampleDescription = "Sample 39";
-    full.quantity = 1e4;
-    full.quantityUnit = "cop";
-    full.annotations = {{"donor", "P7"}, {"organ", "liver"}};
-    full.target = "ACTB";
-    full.targetType = "ref";
     full.targetEfficiency = 0;
     full.instrumentCq = 21.375;
     const Json j = Json::parse(zentrimo::jsonResults(zentrimo::test::finished(a, {full, {"B12", "ntc"}}), info));

@@ -150,17 +150,9 @@ TEST(tidyResults, originCellsHoldTheRolesAndLeaveAbsentNumbersEmpty) {
     Zentrimo a;
     a.sampleNames = {"Cycle", "ACTB_s_1", "ACTB_u_1"};
     a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
-    zentrimo::SampleOrigin full;
-    full.well = "B3";
-    full.sampleType = "std";
+    zentrimo::SampleOrigin full = zentrimo::test::originWithEveryRole("B3", 0.1);
     full.run = "run 1";
-    full.sample = "s";
     full.sampleDescription = "line\tone\ntwo";
-    full.quantity = 0.1;
-    full.quantityUnit = "cop";
-    full.annotations = {{"donor", "P7"}, {"organ", "liver"}};
-    full.target = "ACTB";
-    full.targetType = "ref";
     full.targetEfficiency = 1.0 / 3.0;
     full.instrumentCq = 21.5;
     zentrimo::SampleOrigin bare;

@@ -15,6 +15,7 @@
 #include <cmath>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plateAnalyzeFixture {
@@ -28,34 +29,29 @@ struct PlateRun {
     std::string err;
 };
 
-// Runs one plate text with the diagnostic and error lines collected, so that
-// the diagnostic lines of every sample stay out of the test log.
-inline PlateRun analyzeText(Zentrimo& z, const std::string& text, int direction) {
+// Runs one plate, from whatever plateAnalyze reads it from, with the
+// diagnostic and error lines collected, so that the diagnostic lines of every
+// sample stay out of the test log.
+template <typename Source>
+PlateRun analyzePlate(Zentrimo& z, Source&& source, int direction) {
     PlateRun run;
     const AnalyzerStreams streams(z);
-    run.status = z.plateAnalyze(std::string(text), direction);
+    run.status = z.plateAnalyze(std::forward<Source>(source), direction);
     run.err = streams.errors();
     run.out = streams.diagnostics();
     return run;
+}
+
+// The plate's text as bytes.
+inline PlateRun analyzeText(Zentrimo& z, const std::string& text, int direction) {
+    return analyzePlate(z, std::string(text), direction);
 }
 
 inline PlateRun analyzeFile(Zentrimo& z, const std::filesystem::path& path, int direction) {
-    PlateRun run;
-    const AnalyzerStreams streams(z);
-    run.status = z.plateAnalyze(path, direction);
-    run.err = streams.errors();
-    run.out = streams.diagnostics();
-    return run;
+    return analyzePlate(z, path, direction);
 }
 
-inline PlateRun analyzeStream(Zentrimo& z, std::istream& in, int direction) {
-    PlateRun run;
-    const AnalyzerStreams streams(z);
-    run.status = z.plateAnalyze(in, direction);
-    run.err = streams.errors();
-    run.out = streams.diagnostics();
-    return run;
-}
+inline PlateRun analyzeStream(Zentrimo& z, std::istream& in, int direction) { return analyzePlate(z, in, direction); }
 
 // Exact equality of result records, where two NaNs count as equal.
 inline bool sameRecords(const std::vector<Zentrimo::Record>& a, const std::vector<Zentrimo::Record>& b) {

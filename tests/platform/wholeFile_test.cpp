@@ -28,14 +28,7 @@ namespace {
 namespace fs = std::filesystem;
 using zentrimo::WholeFile;
 using zentrimo::writeWholeFile;
-using zentrimo::test::FifoReader;
-using zentrimo::test::modeOf;
-using zentrimo::test::readFile;
-using zentrimo::test::resultTemporaries;
-using zentrimo::test::runningAsRoot;
-using zentrimo::test::Scratch;
-using zentrimo::test::statusOf;
-using zentrimo::test::writeFile;
+using namespace zentrimo::test;
 using Lines = std::vector<std::string>;
 
 const std::string kText = "SampleNames:\tG_A_1\nCT:\t9.5\n";

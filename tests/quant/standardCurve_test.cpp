@@ -37,6 +37,15 @@ StandardCurveInput curveOf(const std::vector<std::pair<double, double>>& quantit
     return input;
 }
 
+// The curve of these points fitted beside an analysis whose efficiency is
+// 0.9 with SE 0.01.
+StandardCurve fitBesideAnalysisEfficiency(const std::vector<std::pair<double, double>>& quantityCt) {
+    StandardCurveInput input = curveOf(quantityCt);
+    input.methodEfficiency = 0.9;
+    input.methodEfficiencySe = 0.01;
+    return fitStandardCurve(input);
+}
+
 // Five tenfold dilutions, one replicate each. By hand, x = log10 quantity =
 // 1..5: xbar = 3, Sxx = 10, ybar = 125.8 / 5 = 25.16,
 // Sxy = (-2)(6.74) + (-1)(3.44) + 0 + (1)(-3.36) + (2)(-6.76) = -33.8,
@@ -270,10 +279,7 @@ TEST(standardCurve, tooFewPointsOrOneQuantityGiveNoCurveAndNoQuantity) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        StandardCurveInput input = curveOf(k.points);
-        input.methodEfficiency = 0.9;
-        input.methodEfficiencySe = 0.01;
-        const StandardCurve c = fitStandardCurve(input);
+        const StandardCurve c = fitBesideAnalysisEfficiency(k.points);
         EXPECT_EQ(c.n, k.n);
         EXPECT_EQ(c.leftOut.size(), k.leftOut);
         EXPECT_EQ(c.reason, k.reason);
@@ -337,10 +343,7 @@ TEST(standardCurve, aSlopeThatIsNotNegativeGivesNoEfficiencyAndNoQuantity) {
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
-        StandardCurveInput input = curveOf(k.points);
-        input.methodEfficiency = 0.9;
-        input.methodEfficiencySe = 0.01;
-        const StandardCurve c = fitStandardCurve(input);
+        const StandardCurve c = fitBesideAnalysisEfficiency(k.points);
         EXPECT_NEAR(c.slope, k.slope, kTight);
         EXPECT_EQ(!std::isnan(c.rSquared), k.rSquared);
         EXPECT_TRUE(std::isnan(c.efficiency));

@@ -30,14 +30,7 @@ using zentrimo::ReferenceStability;
 using zentrimo::StandardCurve;
 using zentrimo::TestFlag;
 using zentrimo::TestRow;
-using zentrimo::test::coordinates;
-using zentrimo::test::count;
-using zentrimo::test::kDash;
-using zentrimo::test::kInf;
-using zentrimo::test::kNan;
-using zentrimo::test::kPlusMinus;
-using zentrimo::test::shown;
-using zentrimo::test::validUtf8;
+using namespace zentrimo::test;
 
 // The dilution series of target Dil: CT = 35 - 3.3 log10(quantity), the
 // standards at 10, 100, 1000 and 10000 copies a little off the line.

@@ -26,14 +26,7 @@ namespace {
 using zentrimo::QuantFlag;
 using zentrimo::Quantification;
 using zentrimo::QuantRow;
-using zentrimo::test::coordinates;
-using zentrimo::test::count;
-using zentrimo::test::kDash;
-using zentrimo::test::kInf;
-using zentrimo::test::kNan;
-using zentrimo::test::kPlusMinus;
-using zentrimo::test::shown;
-using zentrimo::test::validUtf8;
+using namespace zentrimo::test;
 
 const std::string kHostile = "<&\">treated";
 const std::string kHostileEscaped = "&lt;&amp;&quot;&gt;treated";

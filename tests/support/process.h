@@ -50,6 +50,14 @@ struct RunOptions {
     std::optional<unsigned long long> addressSpaceLimit;
 };
 
+// Standard input read from `file`, everything else as by default.
+inline RunOptions inputFromFile(const fs::path& file) {
+    RunOptions options;
+    options.input = Input::file;
+    options.inputFile = file;
+    return options;
+}
+
 // Runs `program` (found through PATH when it holds no "/") with `arguments`
 // as argv[1..]. The console is captured in a private folder of its own,
 // never in the working folder. Throws std::runtime_error when the plumbing

@@ -57,9 +57,11 @@ std::string quantChoices(const zentrimo::BytesRun& run) {
 }  // namespace
 
 // Each finished sample, to the worker's progress message (Module.onSample).
+// clang-format off
 EM_JS(void, reportSample, (const char* input, std::size_t done, std::size_t total), {
     if (Module["onSample"]) Module["onSample"](UTF8ToString(input), done, total);
 });
+// clang-format on
 
 extern "C" {
 

@@ -67,10 +67,10 @@ TEST_P(analyzerBadCurves, EndsInARecordedFailure) {
     EXPECT_EQ(z.errorCode, result);
     ASSERT_EQ(z.errorMessages.size(), 1u);
     const std::string prefix = std::string("Sample#1:") + c.name;
-    EXPECT_EQ(z.errorMessages[0], prefix + (result == 10003 ? ", Exponential phase fit failed!\n"
-                                                            : ", No Exponential window found!\n"));
-    const std::string line = result == 10003 ? "Error found! No Exponential phase found!\n"
-                                             : "Error found! No Exponential window found!\n";
+    EXPECT_EQ(z.errorMessages[0],
+              prefix + (result == 10003 ? ", Exponential phase fit failed!\n" : ", No Exponential window found!\n"));
+    const std::string line =
+        result == 10003 ? "Error found! No Exponential phase found!\n" : "Error found! No Exponential window found!\n";
     ASSERT_GE(err.size(), line.size());
     EXPECT_EQ(err.substr(err.size() - line.size()), line);
     EXPECT_EQ(out, "");

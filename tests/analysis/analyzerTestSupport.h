@@ -161,8 +161,8 @@ inline void expectUnweightedSumsEqual(const Zentrimo& z, const WindowTally& t) {
 
 // Readings of an exponential rise y = base + scale * (1 + E)^x with a small
 // fixed wobble, so that windows differ in efficiency and p-value.
-inline std::vector<double> wobblyExponential(const std::vector<double>& x, double base, double scale,
-                                             double efficiency, double wobble) {
+inline std::vector<double> wobblyExponential(const std::vector<double>& x, double base, double scale, double efficiency,
+                                             double wobble) {
     std::vector<double> y;
     for (std::size_t i = 0; i < x.size(); ++i) {
         const double clean = base + scale * std::pow(1.0 + efficiency, x[i]);

@@ -133,30 +133,29 @@ TEST_P(sampleAnalyzePhase, LocatesAndCapsTheExponentialPhase) {
     EXPECT_EQ(z.windowCount, c.points >= 4 ? windowsOf(c.end - c.start + 1, c.points) : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    sampleAnalyze, sampleAnalyzePhase,
-    testing::Values(
-        // CP(SPE) 13.2: readings 13 to 20, indices 12 to 19.
-        PhaseCase{"eightPointsUncut", 13.2, 8.0, 12, 19, 8, 163, 0},
-        // 9 readings: one surplus reading, dropped at the lower end.
-        PhaseCase{"nineCutAtLowerEnd", 12.2, 8.0, 12, 19, 8, 163, 0},
-        // 10 readings: excess 2, lower end up by 2, upper end stays.
-        PhaseCase{"tenCutAtLowerEndByTwo", 11.2, 8.0, 12, 19, 8, 163, 0},
-        // 11 readings: excess 3, upper end down by 1, lower end up by 2.
-        PhaseCase{"elevenCutAtBothEnds", 10.2, 8.0, 11, 18, 8, 163, 0},
-        // 12 readings: excess 4, upper end down by 1, lower end up by 3.
-        PhaseCase{"twelveCutAtBothEnds", 9.2, 8.0, 11, 18, 8, 163, 0},
-        // Cap 8.5 on 12 readings: excess 3, so the range keeps 9 readings
-        // (indices 10 to 18) while windows go up to 8 readings: 381 of them.
-        PhaseCase{"fractionalCapKeepsNineReadings", 9.2, 8.5, 10, 18, 8, 163, 0},
-        // Cap 10 on 12 readings: excess 2; 2^10 - 1 - 10 - 45 - 120 = 848.
-        PhaseCase{"capTen", 9.2, 10.0, 10, 19, 10, 848, 0},
-        // Cap 3 on 8 readings: excess 5, upper end down by 1, lower end up by
-        // 4; three readings leave nothing to fit.
-        PhaseCase{"capThreeFitsNothing", 13.2, 3.0, 16, 18, 3, 0, 10002},
-        // Exactly four readings (17 to 20): one window.
-        PhaseCase{"fourPointsOneWindow", 17.2, 8.0, 16, 19, 4, 1, 0}),
-    [](const testing::TestParamInfo<PhaseCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(sampleAnalyze, sampleAnalyzePhase,
+                         testing::Values(
+                             // CP(SPE) 13.2: readings 13 to 20, indices 12 to 19.
+                             PhaseCase{"eightPointsUncut", 13.2, 8.0, 12, 19, 8, 163, 0},
+                             // 9 readings: one surplus reading, dropped at the lower end.
+                             PhaseCase{"nineCutAtLowerEnd", 12.2, 8.0, 12, 19, 8, 163, 0},
+                             // 10 readings: excess 2, lower end up by 2, upper end stays.
+                             PhaseCase{"tenCutAtLowerEndByTwo", 11.2, 8.0, 12, 19, 8, 163, 0},
+                             // 11 readings: excess 3, upper end down by 1, lower end up by 2.
+                             PhaseCase{"elevenCutAtBothEnds", 10.2, 8.0, 11, 18, 8, 163, 0},
+                             // 12 readings: excess 4, upper end down by 1, lower end up by 3.
+                             PhaseCase{"twelveCutAtBothEnds", 9.2, 8.0, 11, 18, 8, 163, 0},
+                             // Cap 8.5 on 12 readings: excess 3, so the range keeps 9 readings
+                             // (indices 10 to 18) while windows go up to 8 readings: 381 of them.
+                             PhaseCase{"fractionalCapKeepsNineReadings", 9.2, 8.5, 10, 18, 8, 163, 0},
+                             // Cap 10 on 12 readings: excess 2; 2^10 - 1 - 10 - 45 - 120 = 848.
+                             PhaseCase{"capTen", 9.2, 10.0, 10, 19, 10, 848, 0},
+                             // Cap 3 on 8 readings: excess 5, upper end down by 1, lower end up by
+                             // 4; three readings leave nothing to fit.
+                             PhaseCase{"capThreeFitsNothing", 13.2, 3.0, 16, 18, 3, 0, 10002},
+                             // Exactly four readings (17 to 20): one window.
+                             PhaseCase{"fourPointsOneWindow", 17.2, 8.0, 16, 19, 4, 1, 0}),
+                         [](const testing::TestParamInfo<PhaseCase>& info) { return info.param.name; });
 
 TEST(sampleAnalyze, LowerEndIsFirstReadingWhenNoEarlierReadingLiesBelowCpSpe) {
     // Readings start at cycle 16, after CP(SPE) 13.2: the phase runs from the
@@ -307,18 +306,25 @@ INSTANTIATE_TEST_SUITE_P(
         // -25 * 0 = -0, which passes the CP(SPE) test.
         FailureCase{"sdmBelowZero", {0.0, 1.0, -25.0, -8.0}, 1e-320, cycles(1, 40), 0, 0.05, 10003, ""},
         // Slope -2: (b + 1)(b + 2) = 0, the second-derivative maximum fails with -44.
-        FailureCase{"sdmDividesByZero", {0.2, 1.0, 25.0, -2.0}, noiseForSpe({0.2, 1.0, 25.0, -2.0}, 5.0), cycles(1, 40), 0, 0.05, 10003, "Error found! Divided by Zero during solving X_SDM for Logistic, 4 parameters euqation!\n"},
+        // clang-format off
+        FailureCase{"sdmDividesByZero", {0.2, 1.0, 25.0, -2.0}, noiseForSpe({0.2, 1.0, 25.0, -2.0}, 5.0),
+                    cycles(1, 40), 0, 0.05, 10003,
+                    "Error found! Divided by Zero during solving X_SDM for Logistic, 4 parameters euqation!\n"},
         // Slope -1.5: the base of the power is negative, -45.
-        FailureCase{"sdmUnsolvable", {0.2, 1.0, 25.0, -1.5}, noiseForSpe({0.2, 1.0, 25.0, -1.5}, 5.0), cycles(1, 40), 0, 0.05, 10003, "Error found! Unsolvable X_SDM for Logistic, 4 parameters euqation!\n"},
+        FailureCase{"sdmUnsolvable", {0.2, 1.0, 25.0, -1.5}, noiseForSpe({0.2, 1.0, 25.0, -1.5}, 5.0),
+                    cycles(1, 40), 0, 0.05, 10003,
+                    "Error found! Unsolvable X_SDM for Logistic, 4 parameters euqation!\n"},
         // CP(SPE) 18.2: readings 18 to 20, three points.
         FailureCase{"phaseOfThreePoints", kCurve, noiseForSpe(kCurve, 18.2), cycles(1, 40), 0, 0.05, 10003, ""},
         // Only the first reading (cycle 20) lies below CP(SDM).
-        FailureCase{"onlyFirstReadingBelowSdm", kCurve, kSpe13, {20.0, 20.5, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 0, 0.05, 10003, ""},
+        FailureCase{"onlyFirstReadingBelowSdm", kCurve, kSpe13,
+                    {20.0, 20.5, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30}, 0, 0.05, 10003, ""},
         // A failure code left by the plate driver's own evaluations.
         FailureCase{"negativeCodeOnEntry", kCurve, kSpe13, cycles(1, 40), -45, 0.05, 10003, ""},
         // No p-value lies below 0.
         FailureCase{"noWindowAccepted", kCurve, kSpe13, cycles(1, 40), 0, 0.0, 10002, ""}),
     [](const testing::TestParamInfo<FailureCase>& info) { return info.param.name; });
+// clang-format on
 
 TEST(sampleAnalyze, NegativeCodeOnEntryBecomesCpSpe) {
     Zentrimo z;

@@ -70,15 +70,26 @@ TEST_P(sampleResultDataRow, BuildsTheRowAndReplicateRecordOfTheOutcome) {
     EXPECT_TRUE(z.recordBuffer.empty());
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     sampleResultData, sampleResultDataRow,
     testing::Values(
         // Values 0 to 3 are a, b, X0, Y0: A[1], A[3], A[2], A[0].
-        RowCase{"analysed", 0, {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 0.35, 13.25, 20.125, 0.27, 13, 20, 8, 150, 0.0004, 0.0001, 0.85, 0.02, 17.5}, {0.85, 0.85 * 0.85, 1.0, 17.5, 306.25, 1.0}},
-        RowCase{"noWindow", 10002, {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 0.35, 13.25, 20.125, 0.27, 10002, 10002, 10002, 10002, 10002, 10002, 10002, 10002, 17.5}, {kMissing, kMissing, kMissing, 17.5, 306.25, 1.0}},
-        RowCase{"noPhase", 10003, {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 10003, 13.25, 10003, 10003, 10003, 10003, 10003, 10003, 10003, 10003, 10003, 10003, 10003}, std::vector<double>(6, kMissing)},
+        RowCase{"analysed", 0,
+                {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 0.35, 13.25, 20.125, 0.27, 13, 20, 8, 150, 0.0004, 0.0001, 0.85,
+                 0.02, 17.5},
+                {0.85, 0.85 * 0.85, 1.0, 17.5, 306.25, 1.0}},
+        RowCase{"noWindow", 10002,
+                {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 0.35, 13.25, 20.125, 0.27, 10002, 10002, 10002, 10002, 10002,
+                 10002, 10002, 10002, 17.5},
+                {kMissing, kMissing, kMissing, 17.5, 306.25, 1.0}},
+        RowCase{"noPhase", 10003,
+                {1.5, -8.0, 25.0, 0.2, 1e-10, 0.003, 10003, 13.25, 10003, 10003, 10003, 10003, 10003, 10003, 10003,
+                 10003, 10003, 10003, 10003},
+                std::vector<double>(6, kMissing)},
         RowCase{"logisticFailed", -100007, std::vector<double>(19, -100007.0), std::vector<double>(6, kMissing)}),
     [](const testing::TestParamInfo<RowCase>& info) { return info.param.name; });
+// clang-format on
 
 // --- Replicate groups ----------------------------------------------------------
 
@@ -209,27 +220,26 @@ TEST_P(getErrorInfoText, ListsWarningsThenErrorsEachNumberedFromOne) {
 
 INSTANTIATE_TEST_SUITE_P(
     getErrorInfo, getErrorInfoText,
-    testing::Values(
-        ClosingCase{"noMessages", {}, {}, "\nAnalysis completed without warnings or errors."},
-        ClosingCase{"oneWarning",
-                    {"Row#3,Col#2, Data might missing!\n"},
-                    {},
-                    "\nAnalysis completed with the warnings and errors listed below.\n"
-                    "Warning#1: Row#3,Col#2, Data might missing!\n"},
-        ClosingCase{"oneError",
-                    {},
-                    {"Sample#2:Actin_Skin_2, Exponential phase fit failed!\n"},
-                    "\nAnalysis completed with the warnings and errors listed below.\n"
-                    "Error#1: Sample#2:Actin_Skin_2, Exponential phase fit failed!\n"},
-        ClosingCase{"warningsBeforeErrors",
-                    {"Row#3,Col#2, Data might missing!\n", "Row#7, Too much Data found!\n"},
-                    {"Sample#1:Actin_Skin_1, No Exponential window found!\n",
-                     "Sample#4:Gapdh_Skin_1, Logistic regression failed!\n"},
-                    "\nAnalysis completed with the warnings and errors listed below.\n"
-                    "Warning#1: Row#3,Col#2, Data might missing!\n"
-                    "Warning#2: Row#7, Too much Data found!\n"
-                    "Error#1: Sample#1:Actin_Skin_1, No Exponential window found!\n"
-                    "Error#2: Sample#4:Gapdh_Skin_1, Logistic regression failed!\n"}),
+    testing::Values(ClosingCase{"noMessages", {}, {}, "\nAnalysis completed without warnings or errors."},
+                    ClosingCase{"oneWarning",
+                                {"Row#3,Col#2, Data might missing!\n"},
+                                {},
+                                "\nAnalysis completed with the warnings and errors listed below.\n"
+                                "Warning#1: Row#3,Col#2, Data might missing!\n"},
+                    ClosingCase{"oneError",
+                                {},
+                                {"Sample#2:Actin_Skin_2, Exponential phase fit failed!\n"},
+                                "\nAnalysis completed with the warnings and errors listed below.\n"
+                                "Error#1: Sample#2:Actin_Skin_2, Exponential phase fit failed!\n"},
+                    ClosingCase{"warningsBeforeErrors",
+                                {"Row#3,Col#2, Data might missing!\n", "Row#7, Too much Data found!\n"},
+                                {"Sample#1:Actin_Skin_1, No Exponential window found!\n",
+                                 "Sample#4:Gapdh_Skin_1, Logistic regression failed!\n"},
+                                "\nAnalysis completed with the warnings and errors listed below.\n"
+                                "Warning#1: Row#3,Col#2, Data might missing!\n"
+                                "Warning#2: Row#7, Too much Data found!\n"
+                                "Error#1: Sample#1:Actin_Skin_1, No Exponential window found!\n"
+                                "Error#2: Sample#4:Gapdh_Skin_1, Logistic regression failed!\n"}),
     [](const testing::TestParamInfo<ClosingCase>& info) { return info.param.name; });
 
 TEST(getErrorInfo, NumbersPastNineInDecimal) {

@@ -75,15 +75,13 @@ TEST_P(windowFitAll3expCount, VisitsEveryNSubsetOnce) {
     EXPECT_EQ(z.expModel.NPT, c.n);
 }
 
-INSTANTIATE_TEST_SUITE_P(windowFitAll3exp, windowFitAll3expCount,
-                         testing::Values(CountCase{"eightChooseFour", 2, 9, 4, 70},
-                                         CountCase{"eightChooseFive", 2, 9, 5, 56},
-                                         CountCase{"eightChooseSix", 2, 9, 6, 28},
-                                         CountCase{"eightChooseSeven", 2, 9, 7, 8},
-                                         CountCase{"eightChooseEight", 2, 9, 8, 1},
-                                         CountCase{"fourPointsOneWindow", 3, 6, 4, 1},
-                                         CountCase{"phaseAtFirstReading", 0, 4, 4, 5}),
-                         [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    windowFitAll3exp, windowFitAll3expCount,
+    testing::Values(CountCase{"eightChooseFour", 2, 9, 4, 70}, CountCase{"eightChooseFive", 2, 9, 5, 56},
+                    CountCase{"eightChooseSix", 2, 9, 6, 28}, CountCase{"eightChooseSeven", 2, 9, 7, 8},
+                    CountCase{"eightChooseEight", 2, 9, 8, 1}, CountCase{"fourPointsOneWindow", 3, 6, 4, 1},
+                    CountCase{"phaseAtFirstReading", 0, 4, 4, 5}),
+    [](const testing::TestParamInfo<CountCase>& info) { return info.param.name; });
 
 TEST(windowFitAll3exp, AllSizesOfEightPointsGive163Windows) {
     const ScanFixture f;
@@ -222,18 +220,12 @@ INSTANTIATE_TEST_SUITE_P(
         WeightCase{"fivePointsFullSignificance", 5, wobblyExponential(cycles(1, 5), 2.0, 0.05, 0.9, 0.0), true,
                    1.0 / 3.0},
         // Seven readings: size factor 1, like six.
-        WeightCase{"sevenPointsFullSignificance", 7, wobblyExponential(cycles(1, 7), 2.0, 0.05, 0.9, 0.01), true,
-                   1.0}),
+        WeightCase{"sevenPointsFullSignificance", 7, wobblyExponential(cycles(1, 7), 2.0, 0.05, 0.9, 0.01), true, 1.0}),
     [](const testing::TestParamInfo<WeightCase>& info) { return info.param.name; });
 
 // --- Acceptance limits -------------------------------------------------------------
 
-enum class Bound { pAtMax,
-                   pJustBelowMax,
-                   eAtMin,
-                   eJustBelowMin,
-                   eAtMax,
-                   eJustAboveMax };
+enum class Bound { pAtMax, pJustBelowMax, eAtMin, eJustBelowMin, eAtMax, eJustAboveMax };
 
 struct LimitCase {
     const char* name;

@@ -45,8 +45,7 @@ TEST(BytesRun, EveryFormatOfOneAnalysisEqualsTheProgramsOwnRuns) {
         std::string input;
         std::string data;
     };
-    for (const Case& c : {Case{"boggy.tsv", "data/boggy.tsv"},
-                          Case{"stepone_std.rdml", "rdml/stepone_std.rdml"}}) {
+    for (const Case& c : {Case{"boggy.tsv", "data/boggy.tsv"}, Case{"stepone_std.rdml", "rdml/stepone_std.rdml"}}) {
         SCOPED_TRACE(c.input);
         const std::string bytes = zentrimo::test::readFile(zentrimo::test::sharedPath(c.data));
         ASSERT_FALSE(bytes.empty());
@@ -107,8 +106,7 @@ TEST(BytesRun, ASideFileOnAnotherFormatsResultIsRefused) {
     const std::string plate = zentrimo::test::readFile(zentrimo::test::sharedPath("data/boggy.tsv"));
     const BytesRun run = zentrimo::runOnBytes({{"boggy.tsv", plate}}, {"-q", "--report", "boggy.json"}, everyFormat());
     EXPECT_EQ(run.status, 64);
-    EXPECT_EQ(run.standardError,
-              "zentrimo: the report 'boggy.json' would replace the result 'boggy.json'\n");
+    EXPECT_EQ(run.standardError, "zentrimo: the report 'boggy.json' would replace the result 'boggy.json'\n");
     EXPECT_TRUE(run.files.empty());
 }
 

@@ -106,7 +106,8 @@ struct ValueCase {
 std::string quoted(const char* value) { return std::string("\"") + value + "\""; }
 
 TEST(commandLine, OnlyTheExactValueOneMeansByRow) {
-    const ValueCase<int> cases[] = {{"1", 1}, {"2", 0}, {"01", 0}, {"row", 0}, {" 1", 0}, {"1 ", 0}, {"1.0", 0}, {"", 0}, {"0", 0}};
+    const ValueCase<int> cases[] = {{"1", 1},  {"2", 0},   {"01", 0}, {"row", 0}, {" 1", 0},
+                                    {"1 ", 0}, {"1.0", 0}, {"", 0},   {"0", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(quoted(c.value));
         const RunSettings s = zentrimo::parseCommandLine({"in", c.value, "out", c.value}).settings;
@@ -119,28 +120,14 @@ TEST(commandLine, NumbersAreReadAsLeadingDecimalNumbers) {
     // Whatever follows the number is ignored; text without a leading number,
     // nan and inf included, reads as 0.
     const ValueCase<double> cases[] = {
-        {"0.1", 0.1},
-        {"abc", 0.0},
-        {"0.1xyz", 0.1},
-        {"  0.25", 0.25},
-        {"-0.5", -0.5},
-        {"+2", 2.0},
-        {"1e-2", 0.01},
-        {"1.5E1", 15.0},
-        {"1e", 1.0},
-        {".5", 0.5},
-        {"5.", 5.0},
-        {"1,5", 1.0},
-        {"nan", 0.0},
-        {"inf", 0.0},
-        {"0x10", 0.0},
-        {"", 0.0},
-        {"-", 0.0},
-        {"1e400", HUGE_VAL},
+        {"0.1", 0.1},   {"abc", 0.0},    {"0.1xyz", 0.1}, {"  0.25", 0.25}, {"-0.5", -0.5}, {"+2", 2.0},
+        {"1e-2", 0.01}, {"1.5E1", 15.0}, {"1e", 1.0},     {".5", 0.5},      {"5.", 5.0},    {"1,5", 1.0},
+        {"nan", 0.0},   {"inf", 0.0},    {"0x10", 0.0},   {"", 0.0},        {"-", 0.0},     {"1e400", HUGE_VAL},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(quoted(c.value));
-        const RunSettings s = zentrimo::parseCommandLine({"in", "0", "out", "0", c.value, c.value, c.value, c.value}).settings;
+        const RunSettings s =
+            zentrimo::parseCommandLine({"in", "0", "out", "0", c.value, c.value, c.value, c.value}).settings;
         EXPECT_EQ(s.maxPValue, c.expected);
         EXPECT_EQ(s.maxEfficiency, c.expected);
         EXPECT_EQ(s.minEfficiency, c.expected);
@@ -149,7 +136,8 @@ TEST(commandLine, NumbersAreReadAsLeadingDecimalNumbers) {
 }
 
 TEST(commandLine, FirstDataIndexIsTruncatedTowardZero) {
-    const ValueCase<int> cases[] = {{"2.9", 2}, {"-1.5", -1}, {"x", 0}, {"7", 7}, {"1e1", 10}, {"-0.9", 0}, {"3rd", 3}, {"", 0}};
+    const ValueCase<int> cases[] = {{"2.9", 2},  {"-1.5", -1}, {"x", 0},   {"7", 7},
+                                    {"1e1", 10}, {"-0.9", 0},  {"3rd", 3}, {"", 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(quoted(c.value));
         Values values = kNine;
@@ -194,8 +182,7 @@ TEST(commandLine, HelpTextHasItsFortySevenLines) {
     EXPECT_EQ(lines[8], "\t\t<iFN>:\t\t\tInput file's name, default file is \"inputFile.txt\";");
     EXPECT_EQ(lines[12], "\t\t<MAX_EXP3_FP>:\t\t\tThe Max P-value of the efficiency, default value = 0.05;");
     EXPECT_EQ(lines[15], "\t\t<MAX_EP_Size>:\t\tThe Max Exponential phase size, default value = 11;");
-    EXPECT_EQ(lines[18],
-              "\t\tFull version: Zentrimo <iFN> <iD> <oFN> <oD> <MAX_FP> <MAX_EFF> <MIN_EFF> <MAX_EP_Size>");
+    EXPECT_EQ(lines[18], "\t\tFull version: Zentrimo <iFN> <iD> <oFN> <oD> <MAX_FP> <MAX_EFF> <MIN_EFF> <MAX_EP_Size>");
     EXPECT_EQ(lines[42], "\t\tNon parameter: Zentrimo");
     EXPECT_EQ(lines[44],
               "\t\t\tNote:\tUse default input file by default setting, use default output file by default setting, "
@@ -211,27 +198,9 @@ TEST(commandLine, ExitStatusTable) {
         int exit;
     };
     const Case cases[] = {
-        {0, 0},
-        {10002, 2},
-        {10003, 3},
-        {-100007, 7},
-        {-8, 8},
-        {-10001, 9},
-        {-10003, 13},
-        {-10004, 14},
-        {-10005, 15},
-        {-10006, 16},
-        {-10007, 17},
-        {21, 1},
-        {1, 1},
-        {-1, 1},
-        {40, 1},
-        {-21, 1},
-        {-100008, 1},
-        {10004, 1},
-        {2, 1},
-        {-10002, 1},
-        {256, 1},
+        {0, 0},       {10002, 2},   {10003, 3},   {-100007, 7}, {-8, 8}, {-10001, 9}, {-10003, 13},
+        {-10004, 14}, {-10005, 15}, {-10006, 16}, {-10007, 17}, {21, 1}, {1, 1},      {-1, 1},
+        {40, 1},      {-21, 1},     {-100008, 1}, {10004, 1},   {2, 1},  {-10002, 1}, {256, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.run);
@@ -322,8 +291,9 @@ TEST(commandLine, RunHandsEverySettingToTheAnalyzer) {
     s.firstDataIndex = 0;
     const RunOutcome stopped = run(s);
     EXPECT_EQ(stopped.status, -10007);
-    EXPECT_EQ(stopped.result,
-              "\nAnalysis completed with the warnings and errors listed below.\nError#1: First data index out of range!\n");
+    EXPECT_EQ(
+        stopped.result,
+        "\nAnalysis completed with the warnings and errors listed below.\nError#1: First data index out of range!\n");
 }
 
 TEST(commandLine, ProgramPrintsHelpAndWaitsForOneCharacter) {

@@ -68,12 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"dotSlash", {"a.tsv", "./a.tsv"}, "the result './a.tsv' would replace the input 'a.tsv'"},
         RefusalCase{"dotDot", {"a.tsv", "sub/../a.tsv"}, "the result 'sub/../a.tsv' would replace the input 'a.tsv'"},
         RefusalCase{"linkToInput", {"a.tsv", "link.tsv"}, "the result 'link.tsv' would replace the input 'a.tsv'"},
-        RefusalCase{"inputThroughLink", {"link.tsv", "0", "a.tsv", "1"}, "the result 'a.tsv' would replace the input 'link.tsv'"},
+        RefusalCase{"inputThroughLink",
+                    {"link.tsv", "0", "a.tsv", "1"},
+                    "the result 'a.tsv' would replace the input 'link.tsv'"},
         // `zentrimo *.tsv` over two, three and four plates: the output value
         // is the second, third or third plate.
         RefusalCase{"twoPlates", {"a.tsv", "b.tsv"}, "'b.tsv' exists and is not a Zentrimo result"},
         RefusalCase{"threePlates", {"a.tsv", "b.tsv", "c.tsv"}, "'c.tsv' exists and is not a Zentrimo result"},
-        RefusalCase{"fourPlates", {"a.tsv", "b.tsv", "c.tsv", "link.tsv"}, "'c.tsv' exists and is not a Zentrimo result"},
+        RefusalCase{
+            "fourPlates", {"a.tsv", "b.tsv", "c.tsv", "link.tsv"}, "'c.tsv' exists and is not a Zentrimo result"},
         RefusalCase{"anyText", {"a.tsv", "notes.txt"}, "'notes.txt' exists and is not a Zentrimo result"}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
 
@@ -107,14 +110,13 @@ TEST_P(cliPositionalReplace, earlierResultIsReplacedAsBefore) {
     EXPECT_EQ(readFile(scratch / "result.tsv"), golden("reps3.bycolumn.tsv"));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    earlier, cliPositionalReplace,
-    testing::Values(ReplaceCase{"byColumn", {"b.tsv", "0", "result.tsv", "0"}},
-                    ReplaceCase{"byRow", {"b.tsv", "0", "result.tsv", "1"}},
-                    ReplaceCase{"failedRun", {"missing.tsv", "result.tsv"}},
-                    ReplaceCase{"failedRunWithoutData", {"notes.txt", "result.tsv"}},
-                    ReplaceCase{"emptyFile", {}}),
-    [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(earlier, cliPositionalReplace,
+                         testing::Values(ReplaceCase{"byColumn", {"b.tsv", "0", "result.tsv", "0"}},
+                                         ReplaceCase{"byRow", {"b.tsv", "0", "result.tsv", "1"}},
+                                         ReplaceCase{"failedRun", {"missing.tsv", "result.tsv"}},
+                                         ReplaceCase{"failedRunWithoutData", {"notes.txt", "result.tsv"}},
+                                         ReplaceCase{"emptyFile", {}}),
+                         [](const testing::TestParamInfo<ReplaceCase>& info) { return std::string(info.param.name); });
 
 TEST(cliPositionalRefusal, failedRunStillWritesItsErrorLines) {
     // The positional form keeps writing the closing lines of a run that found
@@ -168,15 +170,37 @@ TEST_P(cliNamedStopped, earlierResultAndReportStayAsTheyWere) {
 INSTANTIATE_TEST_SUITE_P(
     inputs, cliNamedStopped,
     testing::Values(
-        StoppedCase{"missing", {"--report", "rep.html", "-o", "result.tsv", "missing.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"},
-        StoppedCase{"directory", {"-q", "-o", "result.tsv", "sub"}, 14, "zentrimo: sub: cannot be opened (a directory)\n"},
-        StoppedCase{"empty", {"--report", "rep.html", "-o", "result.tsv", "empty.tsv"}, 15, "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
-        StoppedCase{"headerOnly", {"-q", "-o", "result.tsv", "header.tsv"}, 8, "zentrimo: header.tsv: no data in the table (status -8); nothing written\n"},
+        StoppedCase{"missing",
+                    {"--report", "rep.html", "-o", "result.tsv", "missing.tsv"},
+                    14,
+                    "zentrimo: missing.tsv: cannot be opened\n"},
+        StoppedCase{
+            "directory", {"-q", "-o", "result.tsv", "sub"}, 14, "zentrimo: sub: cannot be opened (a directory)\n"},
+        StoppedCase{"empty",
+                    {"--report", "rep.html", "-o", "result.tsv", "empty.tsv"},
+                    15,
+                    "zentrimo: empty.tsv: input file is empty (status -10005); nothing written\n"},
+        StoppedCase{"headerOnly",
+                    {"-q", "-o", "result.tsv", "header.tsv"},
+                    8,
+                    "zentrimo: header.tsv: no data in the table (status -8); nothing written\n"},
         // Refused as a setting before anything is read.
-        StoppedCase{"firstDataIndexZero", {"--first-data-index", "0", "-o", "result.tsv", "a.tsv"}, 64, "zentrimo: --first-data-index: '0' is below 1: the readings start at 1\n"},
-        StoppedCase{"equalCyclesInFirstSample", {"-q", "--report", "rep.html", "-o", "result.tsv", "equal.tsv"}, 16, "zentrimo: equal.tsv: equal cycle numbers (status -10006); nothing written\n"},
-        StoppedCase{"tidy", {"--format", "tidy", "-o", "result.tsv", "missing.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"},
-        StoppedCase{"json", {"--format", "json", "-o", "result.tsv", "missing.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"},
+        StoppedCase{"firstDataIndexZero",
+                    {"--first-data-index", "0", "-o", "result.tsv", "a.tsv"},
+                    64,
+                    "zentrimo: --first-data-index: '0' is below 1: the readings start at 1\n"},
+        StoppedCase{"equalCyclesInFirstSample",
+                    {"-q", "--report", "rep.html", "-o", "result.tsv", "equal.tsv"},
+                    16,
+                    "zentrimo: equal.tsv: equal cycle numbers (status -10006); nothing written\n"},
+        StoppedCase{"tidy",
+                    {"--format", "tidy", "-o", "result.tsv", "missing.tsv"},
+                    14,
+                    "zentrimo: missing.tsv: cannot be opened\n"},
+        StoppedCase{"json",
+                    {"--format", "json", "-o", "result.tsv", "missing.tsv"},
+                    14,
+                    "zentrimo: missing.tsv: cannot be opened\n"},
         StoppedCase{"standardOutput", {"-o", "-", "missing.tsv"}, 14, "zentrimo: missing.tsv: cannot be opened\n"}),
     [](const testing::TestParamInfo<StoppedCase>& info) { return std::string(info.param.name); });
 

@@ -53,7 +53,8 @@ TEST_P(cliPlateTables, fixtureGivesTheTabSeparatedResultByteForByte) {
         EXPECT_EQ(run.exitStatus, 0);
         EXPECT_EQ(firstDifference(readFile(scratch.file("result.txt")), readFile(scratch.file("expected.txt"))), "");
         EXPECT_EQ(run.out, expected.out);
-        const std::string summary = std::string("zentrimo: ") + c.file + ": 4 samples: 4 analysed; completed -> result.txt\n";
+        const std::string summary =
+            std::string("zentrimo: ") + c.file + ": 4 samples: 4 analysed; completed -> result.txt\n";
         const std::string readAs = *c.readAs ? std::string("zentrimo: ") + c.file + ": " + c.readAs + "\n" : "";
         EXPECT_EQ(run.err, readAs + summary);
     }
@@ -165,28 +166,45 @@ TEST_P(cliRefused, oneLineNamingWhyAndNothingWritten) {
 INSTANTIATE_TEST_SUITE_P(
     settings, cliRefused,
     testing::Values(
-        RefusedCase{{"--min-eff", "2", "--max-eff", "1", "plate.tsv"}, 64, "zentrimo: --min-eff 2 is not below --max-eff 1: no window efficiency could be accepted"},
-        RefusedCase{{"--min-eff", "1.5", "plate.tsv"}, 64,
+        RefusedCase{{"--min-eff", "2", "--max-eff", "1", "plate.tsv"},
+                    64,
+                    "zentrimo: --min-eff 2 is not below --max-eff 1: no window efficiency could be accepted"},
+        RefusedCase{{"--min-eff", "1.5", "plate.tsv"},
+                    64,
                     "zentrimo: --min-eff 1.5 is not below --max-eff 1.5 (the default): no window efficiency could "
                     "be accepted"},
-        RefusedCase{{"--max-phase-size", "2.5", "plate.tsv"}, 64, "zentrimo: --max-phase-size: '2.5' is not a whole number"},
-        RefusedCase{{"--max-phase-size", "3", "plate.tsv"}, 64, "zentrimo: --max-phase-size: '3' is below 4, the fewest readings a window is fitted to"},
+        RefusedCase{
+            {"--max-phase-size", "2.5", "plate.tsv"}, 64, "zentrimo: --max-phase-size: '2.5' is not a whole number"},
+        RefusedCase{{"--max-phase-size", "3", "plate.tsv"},
+                    64,
+                    "zentrimo: --max-phase-size: '3' is below 4, the fewest readings a window is fitted to"},
         RefusedCase{{"--max-p", "1e999", "plate.tsv"}, 64, "zentrimo: --max-p: '1e999' is not a finite number"},
         RefusedCase{{"--max-eff=-1e999", "plate.tsv"}, 64, "zentrimo: --max-eff: '-1e999' is not a finite number"},
         RefusedCase{{"--min-eff", "nan", "plate.tsv"}, 64, "zentrimo: --min-eff: 'nan' is not a number"},
         RefusedCase{{"--max-phase-size", "inf", "plate.tsv"}, 64, "zentrimo: --max-phase-size: 'inf' is not a number"},
-        RefusedCase{{"--max-p", "0", "plate.tsv"}, 64, "zentrimo: --max-p: '0' is not above 0: no window's p-value could lie below it"},
+        RefusedCase{{"--max-p", "0", "plate.tsv"},
+                    64,
+                    "zentrimo: --max-p: '0' is not above 0: no window's p-value could lie below it"},
         // The positional form keeps its run status 17 for it.
-        RefusedCase{{"--first-data-index", "0", "-o", "out.tsv", "plate.tsv"}, 64, "zentrimo: --first-data-index: '0' is below 1: the readings start at 1"}));
+        RefusedCase{{"--first-data-index", "0", "-o", "out.tsv", "plate.tsv"},
+                    64,
+                    "zentrimo: --first-data-index: '0' is below 1: the readings start at 1"}));
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     outputs, cliRefused,
     testing::Values(
-        RefusedCase{{"--report", "same.html", "--dump-table", "same.html", "plate.tsv"}, 64, "zentrimo: the report and the plate table would both write 'same.html'"},
-        RefusedCase{{"--report", "same.html", "--dump-table", "sub/../same.html", "plate.tsv"}, 64, "zentrimo: the report and the plate table would both write 'sub/../same.html'"},
-        RefusedCase{{"--dump-table", "out.tsv", "-o", "out.tsv", "plate.tsv"}, 64, "zentrimo: the plate table 'out.tsv' would replace the result 'out.tsv'"},
-        RefusedCase{{"--dump-table", "plate.tsv", "-o", "out.tsv", "plate.tsv"}, 64, "zentrimo: the plate table 'plate.tsv' would replace the input 'plate.tsv'"},
-        RefusedCase{{"--report", "plate.results.tsv", "plate.tsv"}, 64, "zentrimo: the report 'plate.results.tsv' would replace the result 'plate.results.tsv'"}));
+        RefusedCase{{"--report", "same.html", "--dump-table", "same.html", "plate.tsv"}, 64,
+                    "zentrimo: the report and the plate table would both write 'same.html'"},
+        RefusedCase{{"--report", "same.html", "--dump-table", "sub/../same.html", "plate.tsv"}, 64,
+                    "zentrimo: the report and the plate table would both write 'sub/../same.html'"},
+        RefusedCase{{"--dump-table", "out.tsv", "-o", "out.tsv", "plate.tsv"}, 64,
+                    "zentrimo: the plate table 'out.tsv' would replace the result 'out.tsv'"},
+        RefusedCase{{"--dump-table", "plate.tsv", "-o", "out.tsv", "plate.tsv"}, 64,
+                    "zentrimo: the plate table 'plate.tsv' would replace the input 'plate.tsv'"},
+        RefusedCase{{"--report", "plate.results.tsv", "plate.tsv"}, 64,
+                    "zentrimo: the report 'plate.results.tsv' would replace the result 'plate.results.tsv'"}));
+// clang-format on
 
 INSTANTIATE_TEST_SUITE_P(
     inputs, cliRefused,
@@ -195,15 +213,18 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{{"--format", "json", "absent.rdml"}, 14, "zentrimo: absent.rdml: cannot be opened"},
         RefusedCase{{"-o", "out.tsv", "sub"}, 14, "zentrimo: sub: cannot be opened (a directory)"},
         RefusedCase{{"-o", "out.tsv", "open.csv"}, 65, "zentrimo: open.csv: line 2: a quoted cell is not closed"},
-        RefusedCase{{"--target", "bACT", "-o", "out.tsv", "lc96.rdml"}, 65,
+        RefusedCase{{"--target", "bACT", "-o", "out.tsv", "lc96.rdml"},
+                    65,
                     "zentrimo: lc96.rdml: no curve matches --target 'bACT'; the file has targets "
                     "'FAM@30116ec1-44f6-4c9c-9c69-5d6f00226d4e', 'Hex@69b0b5cd-591c-4012-a995-7a8b53861548', "
                     "'Texas Red@7797a698-1b2d-4819-bf7d-1188f2c8ca7f', 'Cy5@c16f36ee-8636-40d2-ae72-b00d3b2eb89d', "
                     "'FAM@bACT', 'Hex@X', 'Texas Red@Y', 'Cy5@IPC'"},
-        RefusedCase{{"--run", "Run002", "-o", "out.tsv", "lc96.rdml"}, 65,
+        RefusedCase{{"--run", "Run002", "-o", "out.tsv", "lc96.rdml"},
+                    65,
                     "zentrimo: lc96.rdml: no curve matches --run 'Run002'; the file has run "
                     "'65aeb1ec-b377-4ef6-b03f-92898d47488b'"},
-        RefusedCase{{"--target", "GAPDH", "--dye", "ROX", "-o", "out.tsv", "rdes.tsv"}, 65,
+        RefusedCase{{"--target", "GAPDH", "--dye", "ROX", "-o", "out.tsv", "rdes.tsv"},
+                    65,
                     "zentrimo: rdes.tsv: no curve matches --target 'GAPDH' --dye 'ROX'; the file has targets 'Exon 1', "
                     "'Exon 2', 'Exon 3', 'ZNF80', 'GPR15'"}));
 

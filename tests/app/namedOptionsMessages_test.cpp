@@ -83,7 +83,8 @@ INSTANTIATE_TEST_SUITE_P(
         ProblemCase{{"--max-p", "1e999", "plate.tsv"}, "--max-p: '1e999' is not a finite number"},
         ProblemCase{{"--min-eff=-1e999", "plate.tsv"}, "--min-eff: '-1e999' is not a finite number"},
         ProblemCase{{"--max-phase-size", "1e400", "plate.tsv"}, "--max-phase-size: '1e400' is not a finite number"},
-        ProblemCase{{"--max-p", "0", "plate.tsv"}, "--max-p: '0' is not above 0: no window's p-value could lie below it"},
+        ProblemCase{{"--max-p", "0", "plate.tsv"},
+                    "--max-p: '0' is not above 0: no window's p-value could lie below it"},
         ProblemCase{{"--max-p", "-0.01", "plate.tsv"},
                     "--max-p: '-0.01' is not above 0: no window's p-value could lie below it"},
         ProblemCase{{"--max-phase-size", "2.5", "plate.tsv"}, "--max-phase-size: '2.5' is not a whole number"},
@@ -92,7 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "--max-phase-size: '3' is below 4, the fewest readings a window is fitted to"},
         ProblemCase{{"--max-phase-size", "-8", "plate.tsv"},
                     "--max-phase-size: '-8' is below 4, the fewest readings a window is fitted to"},
-        ProblemCase{{"--first-data-index", "0", "plate.tsv"}, "--first-data-index: '0' is below 1: the readings start at 1"},
+        ProblemCase{{"--first-data-index", "0", "plate.tsv"},
+                    "--first-data-index: '0' is below 1: the readings start at 1"},
         ProblemCase{{"--first-data-index", "-3", "plate.tsv"},
                     "--first-data-index: '-3' is below 1: the readings start at 1"},
         ProblemCase{{"--min-eff", "2", "--max-eff", "1", "plate.tsv"},
@@ -131,7 +133,8 @@ INSTANTIATE_TEST_SUITE_P(
                     "--max-eff: '1e999' is not a finite number"},
         ProblemCase{{"--first-data-index", "0", "--format", "xml", "plate.tsv"},
                     "--format: 'xml' is not one of table, tidy, json, rdml"},
-        ProblemCase{{"--first-data-index", "0", "--max-p", "0"}, "--max-p: '0' is not above 0: no window's p-value could lie below it"},
+        ProblemCase{{"--first-data-index", "0", "--max-p", "0"},
+                    "--max-p: '0' is not above 0: no window's p-value could lie below it"},
         ProblemCase{{"--min-eff", "2", "--max-eff", "1"}, "no input file given"},
         ProblemCase{{"--min-eff", "2", "--max-eff", "1", "-o", "a", "x.tsv", "y.tsv"},
                     "--min-eff 2 is not below --max-eff 1: no window efficiency could be accepted"},
@@ -159,9 +162,8 @@ TEST(namedOptions, wholeNumbersAreDecimalWhateverTheirLeadingZeros) {
 // Only the value that counts is checked: a script's override repairs a bad
 // value given earlier, for a number and for a choice alike.
 TEST(namedOptions, anEarlierValueOfARepeatedOptionIsNeitherCheckedNorRead) {
-    const NamedCommandLine line =
-        parseNamedOptions({"--max-p", "abc", "--max-p", "0.2", "--format", "xml", "--format", "json", "-o", "-q",
-                           "-o", "out.tsv", "plate.tsv"});
+    const NamedCommandLine line = parseNamedOptions({"--max-p", "abc", "--max-p", "0.2", "--format", "xml", "--format",
+                                                     "json", "-o", "-q", "-o", "out.tsv", "plate.tsv"});
     ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
     EXPECT_EQ(line.options.settings.maxPValue, 0.2);
     EXPECT_EQ(line.options.format, ResultFormat::json);
@@ -308,8 +310,8 @@ TEST(namedOptions, helpTextNamesEveryOptionAndFitsAnEightyColumnTerminal) {
     }
     // The exit statuses, the usage error included; a last sample's 3 and 7
     // are the positional form's only.
-    for (const char* status : {"\n   0  ", "\n   2  ", "\n   8  ", "\n   9  ", "\n  13  ",
-                               "\n  14  ", "\n  15  ", "\n  16  ", "\n  17  ", "\n   1  ", "\n  64  "}) {
+    for (const char* status : {"\n   0  ", "\n   2  ", "\n   8  ", "\n   9  ", "\n  13  ", "\n  14  ", "\n  15  ",
+                               "\n  16  ", "\n  17  ", "\n   1  ", "\n  64  "}) {
         EXPECT_NE(help.find(status), std::string::npos) << status;
     }
     std::size_t start = 0;

@@ -35,23 +35,24 @@ TEST_P(namedOptionsForm, namedOnlyForDoubleDashOrLeadingDashLetter) {
     EXPECT_EQ(zentrimo::usesNamedOptions(c.values), c.named);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    namedOptions, namedOptionsForm,
-    testing::Values(FormCase{{}, false, "no values: the positional defaults"},
-                    FormCase{{"/?"}, false, "the positional help"},
-                    FormCase{{"plate.tsv", "0", "out.tsv", "0"}, false, "four positional values"},
-                    FormCase{{"plate.tsv", "0", "out.tsv", "0", "0.05", "1.5", "-0.5"}, false, "a negative number is a positional value"},
-                    FormCase{{"-0.5"}, false, "a dash and a digit first"},
-                    FormCase{{"-"}, false, "a lone dash first"},
-                    FormCase{{"-.5", "x"}, false, "a dash and a point first"},
-                    FormCase{{"plate.tsv", "-q"}, false, "a short option after the first value"},
-                    FormCase{{"\xc3\xa9t\xc3\xa9.tsv"}, false, "a UTF-8 name"},
-                    FormCase{{"-\xc3\xa9"}, false, "a dash and a non-ASCII byte first"},
-                    FormCase{{"-q", "plate.tsv"}, true, "a dash and a letter first"},
-                    FormCase{{"-Z"}, true, "an upper-case letter counts"},
-                    FormCase{{"plate.tsv", "--quiet"}, true, "a long option anywhere"},
-                    FormCase{{"a", "b", "c", "--"}, true, "the end-of-options marker"},
-                    FormCase{{"a", "--max-p=0.1"}, true, "a long option with its value"}));
+INSTANTIATE_TEST_SUITE_P(namedOptions, namedOptionsForm,
+                         testing::Values(FormCase{{}, false, "no values: the positional defaults"},
+                                         FormCase{{"/?"}, false, "the positional help"},
+                                         FormCase{{"plate.tsv", "0", "out.tsv", "0"}, false, "four positional values"},
+                                         FormCase{{"plate.tsv", "0", "out.tsv", "0", "0.05", "1.5", "-0.5"},
+                                                  false,
+                                                  "a negative number is a positional value"},
+                                         FormCase{{"-0.5"}, false, "a dash and a digit first"},
+                                         FormCase{{"-"}, false, "a lone dash first"},
+                                         FormCase{{"-.5", "x"}, false, "a dash and a point first"},
+                                         FormCase{{"plate.tsv", "-q"}, false, "a short option after the first value"},
+                                         FormCase{{"\xc3\xa9t\xc3\xa9.tsv"}, false, "a UTF-8 name"},
+                                         FormCase{{"-\xc3\xa9"}, false, "a dash and a non-ASCII byte first"},
+                                         FormCase{{"-q", "plate.tsv"}, true, "a dash and a letter first"},
+                                         FormCase{{"-Z"}, true, "an upper-case letter counts"},
+                                         FormCase{{"plate.tsv", "--quiet"}, true, "a long option anywhere"},
+                                         FormCase{{"a", "b", "c", "--"}, true, "the end-of-options marker"},
+                                         FormCase{{"a", "--max-p=0.1"}, true, "a long option with its value"}));
 
 // ---------------------------------------------------------------------------
 // What the options set.
@@ -292,8 +293,8 @@ TEST(namedOptions, inputsKeepTheirOrderAndDashNamesFollowTheMarker) {
 
 TEST(namedOptions, aRepeatedOptionTakesItsLastValue) {
     // Scripts append overrides to a fixed list of options.
-    const NamedCommandLine line = parseNamedOptions({"--max-p", "0.01", "--max-p", "0.2", "--format", "tidy",
-                                                     "--format", "table", "-qq", "plate.tsv"});
+    const NamedCommandLine line = parseNamedOptions(
+        {"--max-p", "0.01", "--max-p", "0.2", "--format", "tidy", "--format", "table", "-qq", "plate.tsv"});
     ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
     EXPECT_EQ(line.options.settings.maxPValue, 0.2);
     EXPECT_EQ(line.options.format, ResultFormat::table);
@@ -302,8 +303,8 @@ TEST(namedOptions, aRepeatedOptionTakesItsLastValue) {
 // Every accepted spelling of a number gives the value the positional form
 // reads from the same text, so both forms hand the analyzer equal settings.
 TEST(namedOptions, numbersReadAsThePositionalFormReadsThem) {
-    for (const std::string text : {"0.05", "-0.5", "+2", ".5", "5.", "1e-3", "1E+2", "-0", "0.1000000000000000055511",
-                                   "12345678901234567890"}) {
+    for (const std::string text :
+         {"0.05", "-0.5", "+2", ".5", "5.", "1e-3", "1E+2", "-0", "0.1000000000000000055511", "12345678901234567890"}) {
         SCOPED_TRACE(text);
         const NamedCommandLine line = parseNamedOptions({"--max-eff", "1e30", "--min-eff", text, "x"});
         ASSERT_EQ(line.request, NamedRequest::run) << line.problem;

@@ -29,7 +29,9 @@ inline std::string platePath(const std::string& plate) {
     const std::string inData = plate + ".tsv";
     return zentrimo::test::readFile(zentrimo::test::dataPath(inData)).empty() ? "golden/" + inData : inData;
 }
-inline std::string plateText(const std::string& plate) { return zentrimo::test::readFile(zentrimo::test::dataPath(platePath(plate))); }
+inline std::string plateText(const std::string& plate) {
+    return zentrimo::test::readFile(zentrimo::test::dataPath(platePath(plate)));
+}
 inline std::string golden(const std::string& plate, const std::string& suffix) {
     return zentrimo::test::readFile(zentrimo::test::dataPath("golden/" + plate + "." + suffix));
 }

@@ -75,8 +75,8 @@ TEST_P(cliNamedVsPositional, sameResultFileConsoleAndExitStatus) {
     // the same order as the positional run writes them to its two streams.
     EXPECT_EQ(named.out, "");
     EXPECT_EQ(named.err, c.summary + "\n");
-    Values verbose =
-        replaced(c.named, {{"IN", "plate.tsv"}, {"OUT", "verbose.tsv"}, {"--output=named.tsv", "--output=verbose.tsv"}});
+    Values verbose = replaced(
+        c.named, {{"IN", "plate.tsv"}, {"OUT", "verbose.tsv"}, {"--output=named.tsv", "--output=verbose.tsv"}});
     verbose.insert(verbose.begin(), "--verbose");
     const ProcessRun loud = scratch.zentrimo(verbose);
     EXPECT_EQ(loud.exitStatus, c.namedExitStatus);
@@ -90,22 +90,37 @@ TEST_P(cliNamedVsPositional, sameResultFileConsoleAndExitStatus) {
     EXPECT_EQ(zentrimo::test::firstDifference(errors, positional.err), "");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     cli, cliNamedVsPositional,
     testing::Values(
-        SameResultCase{"defaults", "reps3", false, {"IN", "0", "OUT", "0"}, {"-o", "OUT", "IN"}, 0, 0, "zentrimo: plate.tsv: 21 samples: 21 analysed; completed -> named.tsv"},
-        SameResultCase{"outputByRow", "htPCR_60", false, {"IN", "0", "OUT", "1"}, {"--output-by-row", "-o", "OUT", "IN"}, 2, 2, kHtPcrSummary},
-        SameResultCase{"inputByRow", "guescini1", true, {"IN", "1", "OUT", "0"}, {"--input-by-row", "-o", "OUT", "IN"}, 0, 0, "zentrimo: plate.tsv: 84 samples: 84 analysed; completed -> named.tsv"},
-        SameResultCase{"bothByRowAndEqualsSigns", "competimer_30", true, {"IN", "1", "OUT", "1", "0.05", "1.5", "0.5", "8", "1"}, {"--input-by-row", "--output-by-row", "--max-p=0.05", "--max-eff=1.5", "--min-eff=0.5", "--max-phase-size=8", "--first-data-index=1", "--output=named.tsv", "IN"}, 0, 2,
+        SameResultCase{"defaults", "reps3", false, {"IN", "0", "OUT", "0"}, {"-o", "OUT", "IN"}, 0, 0,
+                       "zentrimo: plate.tsv: 21 samples: 21 analysed; completed -> named.tsv"},
+        SameResultCase{"outputByRow", "htPCR_60", false, {"IN", "0", "OUT", "1"},
+                       {"--output-by-row", "-o", "OUT", "IN"}, 2, 2, kHtPcrSummary},
+        SameResultCase{"inputByRow", "guescini1", true, {"IN", "1", "OUT", "0"}, {"--input-by-row", "-o", "OUT", "IN"},
+                       0, 0, "zentrimo: plate.tsv: 84 samples: 84 analysed; completed -> named.tsv"},
+        SameResultCase{"bothByRowAndEqualsSigns", "competimer_30", true,
+                       {"IN", "1", "OUT", "1", "0.05", "1.5", "0.5", "8", "1"},
+                       {"--input-by-row", "--output-by-row", "--max-p=0.05", "--max-eff=1.5", "--min-eff=0.5",
+                        "--max-phase-size=8", "--first-data-index=1", "--output=named.tsv", "IN"},
+                       0, 2,
                        "zentrimo: plate.tsv: 30 samples: 17 analysed, 13 failed (1 no exponential window, 12 no "
                        "exponential phase); completed with failed samples -> named.tsv"},
-        SameResultCase{"everyLimit", "boggy", false, {"IN", "0", "OUT", "1", "0.01", "1.2", "0.6", "6", "3"}, {"--max-p", "0.01", "--max-eff", "1.2", "--min-eff", "0.6", "--max-phase-size", "6", "--first-data-index", "3", "--output-by-row", "-o", "OUT", "IN"}, 0, 2,
+        SameResultCase{"everyLimit", "boggy", false, {"IN", "0", "OUT", "1", "0.01", "1.2", "0.6", "6", "3"},
+                       {"--max-p", "0.01", "--max-eff", "1.2", "--min-eff", "0.6", "--max-phase-size", "6",
+                        "--first-data-index", "3", "--output-by-row", "-o", "OUT", "IN"},
+                       0, 2,
                        "zentrimo: plate.tsv: 12 samples: 11 analysed, 1 failed (1 no exponential window); completed "
                        "with failed samples -> named.tsv"},
-        SameResultCase{"negativeNumber", "reps3", false, {"IN", "0", "OUT", "0", "0.05", "1.5", "-0.5"}, {"--min-eff", "-0.5", "-o", "OUT", "IN"}, 0, 0, "zentrimo: plate.tsv: 21 samples: 21 analysed; completed -> named.tsv"},
+        SameResultCase{"negativeNumber", "reps3", false, {"IN", "0", "OUT", "0", "0.05", "1.5", "-0.5"},
+                       {"--min-eff", "-0.5", "-o", "OUT", "IN"}, 0, 0,
+                       "zentrimo: plate.tsv: 21 samples: 21 analysed; completed -> named.tsv"},
         // The sample loop gives the same results for every number of threads.
-        SameResultCase{"twoJobs", "htPCR_60", false, {"IN", "0", "OUT", "0"}, {"-j", "2", "-o", "OUT", "IN"}, 2, 2, kHtPcrSummary}),
+        SameResultCase{"twoJobs", "htPCR_60", false, {"IN", "0", "OUT", "0"}, {"-j", "2", "-o", "OUT", "IN"}, 2, 2,
+                       kHtPcrSummary}),
     [](const testing::TestParamInfo<SameResultCase>& info) { return info.param.name; });
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Several inputs in one call.
@@ -148,7 +163,9 @@ TEST(cliBatch, everyPlateGetsItsOwnResultInTheOutputDirectory) {
         for (const char* plate : kGoldenPlates) {
             SCOPED_TRACE(plate);
             const std::string result = std::string("out/") + plate + ".results.tsv";
-            EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file(result)), golden(plate, layout + ".tsv")), "");
+            EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file(result)),
+                                                      golden(plate, layout + ".tsv")),
+                      "");
             expectedFiles[result] = golden(plate, layout + ".tsv");
             const std::string file = std::string("plates/") + plate + ".tsv";
             const std::vector<std::string> lines = zentrimo::test::splitLines(linesOf["zentrimo: " + file]);
@@ -177,7 +194,8 @@ TEST(cliBatch, withoutOutputDirectoryEachResultGoesNextToItsInput) {
     EXPECT_EQ(run.err, "");  // quiet, and both files ended with status 0
     const auto files = scratch.snapshot();
     EXPECT_EQ(files.size(), 7u);  // a, a/2 files, b, b/c, b/c/2 files
-    EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file("a/reps3.results.tsv")), golden("reps3", "bycolumn.tsv")),
+    EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file("a/reps3.results.tsv")),
+                                              golden("reps3", "bycolumn.tsv")),
               "");
     EXPECT_EQ(zentrimo::test::firstDifference(zentrimo::test::readFile(scratch.file("b/c/boggy.plate.results.tsv")),
                                               golden("boggy", "bycolumn.tsv")),

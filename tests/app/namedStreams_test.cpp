@@ -131,7 +131,8 @@ TEST(cliStreams, aResultThatCannotReachStandardOutputIsAnOutputFailure) {
         full.output = "/dev/full";  // every write fails with "no space left"
         const ProcessRun run = scratch.zentrimo({"-q", "--format", format, "-o", "-", "plate.tsv"}, full);
         EXPECT_EQ(run.exitStatus, 13);
-        EXPECT_EQ(run.err, "zentrimo: plate.tsv: 21 samples: 21 analysed; output file cannot be written -> standard output\n");
+        EXPECT_EQ(run.err,
+                  "zentrimo: plate.tsv: 21 samples: 21 analysed; output file cannot be written -> standard output\n");
     }
 }
 
@@ -143,7 +144,8 @@ TEST(cliStreams, anUnwritableResultFileIsAnOutputFailure) {
     const auto before = scratch.snapshot();
     const ProcessRun run = scratch.zentrimo({"-q", "--format", "tidy", "plate.tsv"});
     EXPECT_EQ(run.exitStatus, 13);
-    EXPECT_EQ(run.err, "zentrimo: plate.tsv: 21 samples: 21 analysed; output file cannot be written -> plate.tidy.tsv\n");
+    EXPECT_EQ(run.err,
+              "zentrimo: plate.tsv: 21 samples: 21 analysed; output file cannot be written -> plate.tidy.tsv\n");
     EXPECT_EQ(scratch.snapshot(), before);  // no temporary file left behind
 }
 

@@ -21,8 +21,7 @@ const double kInf = std::numeric_limits<double>::infinity();
 
 // How a text fares as the value of a numeric option, given as the next
 // argument and after "=", and as a number in an instrument file.
-enum Verdict : bool { refused = false,
-                      taken = true };
+enum Verdict : bool { refused = false, taken = true };
 
 struct StrictCase {
     const char* text;
@@ -45,10 +44,10 @@ struct Reading {
 // above the lowest --min-eff takes every finite number.
 bool readAsOption(const std::string& argument, bool afterEquals, double& value) {
     const zentrimo::NamedCommandLine line =
-        afterEquals ? zentrimo::parseNamedOptions({"--min-eff", "-1.7976931348623157e308", "--max-eff=" + argument,
-                                                   "plate.tsv"})
-                    : zentrimo::parseNamedOptions({"--min-eff", "-1.7976931348623157e308", "--max-eff", argument,
-                                                   "plate.tsv"});
+        afterEquals
+            ? zentrimo::parseNamedOptions(
+                  {"--min-eff", "-1.7976931348623157e308", "--max-eff=" + argument, "plate.tsv"})
+            : zentrimo::parseNamedOptions({"--min-eff", "-1.7976931348623157e308", "--max-eff", argument, "plate.tsv"});
     if (line.request != zentrimo::NamedRequest::run) return false;
     value = line.options.settings.maxEfficiency;
     return true;
@@ -129,7 +128,11 @@ TEST(numberText, StrictReadingTakesAWholeDecimalNumberAndNothingElse) {
         // and files both take.
         const Verdict inRange = Verdict(c.optionArgument && c.file);
         const Verdict decimal = Verdict(c.optionArgument || std::isinf(c.value));
-        Reading readings[] = {{"option argument", c.optionArgument}, {"option after =", c.optionAfterEquals}, {"file", c.file}, {"readDecimal", decimal}, {"readDecimalInRange", inRange}};
+        Reading readings[] = {{"option argument", c.optionArgument},
+                              {"option after =", c.optionAfterEquals},
+                              {"file", c.file},
+                              {"readDecimal", decimal},
+                              {"readDecimalInRange", inRange}};
         readings[0].taken = readAsOption(c.text, false, readings[0].value);
         readings[1].taken = readAsOption(c.text, true, readings[1].value);
         readings[2].taken = zentrimo::readFileNumber(c.text, readings[2].value);

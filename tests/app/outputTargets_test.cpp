@@ -83,8 +83,7 @@ public:
     // The exit status, or -N when signal N ended it.
     int wait() {
         int status = 0;
-        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid_, &status, 0) < 0 && errno == EINTR) {}
         pid_ = -1;
         return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
     }
@@ -129,8 +128,7 @@ private:
 
 // ------------------------------------------------------------ targets
 
-enum class Form { named,
-                  positional };
+enum class Form { named, positional };
 
 Values commandFor(Form form, const std::string& target) {
     if (form == Form::named) return {"-q", "-o", target, "plate.tsv"};
@@ -227,8 +225,7 @@ INSTANTIATE_TEST_SUITE_P(
         TargetCase{"namedFifo", Form::named, false, "pipe", makeFifo, 0, fifoGotTheResult},
         TargetCase{"positionalFifo", Form::positional, false, "pipe", makeFifo, 0, fifoGotTheResult},
         TargetCase{"namedLinkToFifo", Form::named, false, "link", makeLinkedFifo, 0, linkStillLeadsToTheFifo},
-        TargetCase{"positionalLinkToFifo", Form::positional, false, "link", makeLinkedFifo, 0,
-                   linkStillLeadsToTheFifo},
+        TargetCase{"positionalLinkToFifo", Form::positional, false, "link", makeLinkedFifo, 0, linkStillLeadsToTheFifo},
         TargetCase{"namedPrivateResult", Form::named, false, "result.tsv", privateEarlierResult, 0,
                    replacedKeepingMode},
         TargetCase{"positionalPrivateResult", Form::positional, false, "result.tsv", privateEarlierResult, 0,

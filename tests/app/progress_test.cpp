@@ -9,8 +9,8 @@
 
 namespace {
 
-using zentrimo::ProgressDisplay;
 using zentrimo::progressLine;
+using zentrimo::ProgressDisplay;
 
 TEST(progress, lineShowsDoneOfTotalRateAndTimeLeft) {
     const struct {

@@ -75,8 +75,8 @@ TEST_P(namedOutcome, exitStatusSummaryJsonAndReportAgree) {
     const nlohmann::json outcome = nlohmann::json::parse(zentrimo::test::readFile(space / "r.json"))["outcome"];
     const std::string word = outcome["status"];
     EXPECT_NE(summary.find("; " + word + " -> "), std::string::npos) << word;
-    EXPECT_NE(summary.find(": " + std::to_string(outcome["samples"].get<int>()) + " samples: " +
-                           std::to_string(outcome["analysed"].get<int>()) + " analysed"),
+    EXPECT_NE(summary.find(": " + std::to_string(outcome["samples"].get<int>()) +
+                           " samples: " + std::to_string(outcome["analysed"].get<int>()) + " analysed"),
               std::string::npos);
     EXPECT_NE(zentrimo::test::readFile(space / "r.html").find("<tr><td>Outcome</td><td>"), std::string::npos);
     EXPECT_NE(zentrimo::test::readFile(space / "r.html").find(word), std::string::npos);
@@ -153,8 +153,7 @@ TEST(namedConsole, aFailedSampleIsExplainedWhereThePositionalFormKeepsItsLine) {
     const ProcessRun controls =
         space.zentrimo({"--verbose", "-o", "r.tsv", zentrimo::test::dataPath("rdml/stepone_std.rdml").string()});
     EXPECT_EQ(controls.exitStatus, 0) << controls.err;
-    EXPECT_EQ(count(controls.err, std::string(": ") + zentrimo::kControlExplanation + "\n"), 3u)
-        << controls.err;
+    EXPECT_EQ(count(controls.err, std::string(": ") + zentrimo::kControlExplanation + "\n"), 3u) << controls.err;
     EXPECT_EQ(controls.err.find("Error found! No Exponential"), std::string::npos);
     for (const zentrimo::OutcomeText& outcome : zentrimo::kOutcomeTexts) {
         EXPECT_EQ(controls.err.find(outcome.explanation), std::string::npos) << outcome.heading;
@@ -180,8 +179,7 @@ TEST(prefixedLines, wholeLinesWithTheirPrefixToEveryTarget) {
         std::ostream out(&lines);
         out << "Sample 1\nhalf";
         sample = 2;
-        out << " line\n"
-            << std::flush << "\n";
+        out << " line\n" << std::flush << "\n";
         out << "last, without its end";
     }
     const std::string expected = "s1: Sample 1\ns2: half line\ns2: \ns2: last, without its end\n";

@@ -97,8 +97,7 @@ TEST(numberText, ReadsRandomTextsAsTheStandardLibraryDoes) {
         const bool fileTaken = zentrimo::readDecimalInRange(text, file);
         const double read = zentrimo::readNumber(text);
         if (!sameBits(read, expected.value) || strictTaken != whole || fileTaken != inRange ||
-            (strictTaken && !sameBits(strict, expected.value)) ||
-            (fileTaken && !sameBits(file, expected.value))) {
+            (strictTaken && !sameBits(strict, expected.value)) || (fileTaken && !sameBits(file, expected.value))) {
             ADD_FAILURE() << "\"" << text << "\": read " << read << ", strict " << strictTaken << " " << strict
                           << ", in range " << fileTaken << " " << file << "; expected " << expected.value << ", "
                           << whole << ", " << inRange;
@@ -122,8 +121,8 @@ TEST(numberText, WritesRandomDoublesAsTheStandardLibraryDoes) {
                 break;
             }
             case 1: {
-                const std::string text = std::to_string(random() % 100000000) + "e" +
-                                         std::to_string(static_cast<int>(random() % 60) - 30);
+                const std::string text =
+                    std::to_string(random() % 100000000) + "e" + std::to_string(static_cast<int>(random() % 60) - 30);
                 value = std::strtod(text.c_str(), nullptr);
                 break;
             }

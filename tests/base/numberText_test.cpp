@@ -72,27 +72,14 @@ TEST(numberText, WritesDecimalsOrSignificantDigitsForReading) {
     // scientific form outside 1e-4 .. 1e15; rounding carries into the next
     // digit and trailing zeros go.
     const FormatCase cases[] = {
-        {5.251234, "5.2512"},
-        {23.456749, "23.4567"},
-        {23.5, "23.5"},
-        {2.0, "2"},
-        {-1.99996, "-2"},
-        {0.5, "0.5"},
-        {0.123456, "0.1235"},
-        {0.000123456, "0.0001235"},
-        {0.99999, "1"},
-        {-0.0123456, "-0.01235"},
-        {9.99996e-5, "1e-04"},
-        {1.23456e-5, "1.235e-05"},
-        {123456789.123456, "123456789.1235"},
-        {2.5e20, "2.5e+20"},
-        {0.0, "0"},
-        {-0.0, "0"},
-        {kInf, "inf"},
-        {-kInf, "-inf"},
-        {kNaN, "nan"},
-        {-kNaN, "nan"},
+        // clang-format off
+        {5.251234, "5.2512"}, {23.456749, "23.4567"}, {23.5, "23.5"}, {2.0, "2"},
+        {-1.99996, "-2"}, {0.5, "0.5"}, {0.123456, "0.1235"}, {0.000123456, "0.0001235"},
+        {0.99999, "1"}, {-0.0123456, "-0.01235"}, {9.99996e-5, "1e-04"}, {1.23456e-5, "1.235e-05"},
+        {123456789.123456, "123456789.1235"}, {2.5e20, "2.5e+20"}, {0.0, "0"}, {-0.0, "0"},
+        {kInf, "inf"}, {-kInf, "-inf"}, {kNaN, "nan"}, {-kNaN, "nan"},
     };
+    // clang-format on
     for (const FormatCase& c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(zentrimo::formatDecimals(c.value, 4), c.text);
@@ -249,15 +236,8 @@ TEST(numberText, ReadsWholeNumbersByTruncation) {
         const char* text;
         int whole;
     } cases[] = {
-        {"2.9", 2},
-        {"-1.5", -1},
-        {"nan", 0},
-        {"1e300", INT_MAX},
-        {"-1e300", INT_MIN},
-        {"1e999", INT_MAX},
-        {"8", 8},
-        {" 3cycles", 3},
-        {"x", 0},
+        {"2.9", 2},         {"-1.5", -1}, {"nan", 0},      {"1e300", INT_MAX}, {"-1e300", INT_MIN},
+        {"1e999", INT_MAX}, {"8", 8},     {" 3cycles", 3}, {"x", 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);

@@ -82,6 +82,7 @@ std::vector<ExitCase> exitCases() {
     const std::string noDataHeader = kProblemLine + "Error#1: No data found in input file!!\n";
 
     std::vector<ExitCase> cases = {
+        // clang-format off
         {"missingInputFile", std::nullopt, {"absent.tsv", "0", "result.tsv", "0"}, 14, "", "Error found! Open input file failed!\n", "result.tsv", openInputFailed},
         // "/?" with other values is an ordinary (missing) input file.
         {"helpMarkWithOtherValuesIsAFileName", std::nullopt, {"/?", "result.tsv"}, 14, "", "Error found! Open input file failed!\n", "result.tsv", openInputFailed},
@@ -101,12 +102,15 @@ std::vector<ExitCase> exitCases() {
         {"outputIsAFolder", std::nullopt, {boggy, "0", ".", "0"}, 13, std::nullopt, "Error found! Open output file failed!\n", "", std::nullopt},
         {"equalCycleNumbers", "Cycle\tA_x_1\tA_x_2\n1\t10\t20\n2\t11\t21\n2\t12\t22\n3\t13\t23\n", {"plate.tsv", "0", "result.tsv", "0"}, 16, "Sample 1\n", "Error found! Equal Cycle number found!\n", "result.tsv", kProblemLine + "Error#1: Equal Cycle number found!\n"},
     };
+    // clang-format on
     // The ninth value is truncated toward zero; a value that is no number
     // reads as 0. Below 1 the run stops before the first sample.
     const std::pair<const char*, const char*> indexes[] = {
         {"0", "zero"}, {"0.9", "zeroPointNine"}, {"-1.5", "minusOnePointFive"}, {"abc", "notANumber"}};
     for (const auto& [index, label] : indexes) {
+        // clang-format off
         cases.push_back({std::string("firstDataIndex_") + label, std::nullopt, {reps3, "0", "result.tsv", "0", "0.05", "1.5", "0.5", "8", index}, 17, "", "Error found! First data index out of range!\n", "result.tsv", firstIndexOut});
+        // clang-format on
     }
     // A first data line beyond the last one leaves every sample without
     // points: each logistic fit fails, the last one decides the status.
@@ -183,7 +187,8 @@ TEST_F(e2eEqualCycle, byRowKeepsEarlierSampleAndCollectingSums) {
     EXPECT_EQ(group[0], "boggy_F1");
     const double expected[] = {efficiency, efficiency * efficiency, 1, ct, ct * ct, 1};
     for (int k = 0; k < 6; ++k) {
-        EXPECT_NEAR(zentrimo::test::cellValue(group[k + 1]), expected[k], 1e-5 * std::fabs(expected[k])) << "cell " << k;
+        EXPECT_NEAR(zentrimo::test::cellValue(group[k + 1]), expected[k], 1e-5 * std::fabs(expected[k]))
+            << "cell " << k;
     }
     EXPECT_TRUE(result.genes.empty());
     EXPECT_EQ(result.warnings, std::vector<std::string>{"Row#32,Col#2, Data might missing!"});
@@ -278,8 +283,8 @@ TEST_P(e2eDefaults, readsInputfileWritesOutputfileByColumn) {
 INSTANTIATE_TEST_SUITE_P(e2eRuns, e2eDefaults,
                          testing::Values(std::vector<std::string>{},
                                          // Would read a missing file by row and write by row.
-                                         std::vector<std::string>{"absent.tsv", "1", "result.tsv", "1", "0", "0",
-                                                                  "0", "0", "0", "0"},
+                                         std::vector<std::string>{"absent.tsv", "1", "result.tsv", "1", "0", "0", "0",
+                                                                  "0", "0", "0"},
                                          std::vector<std::string>(12, "1")),
                          [](const testing::TestParamInfo<std::vector<std::string>>& info) {
                              return "values" + std::to_string(info.param.size());

@@ -81,8 +81,8 @@ TEST(e2eExperiment, aDesignedDilutionSeriesGivesItsCurveTestsAndCurveEfficiency)
     Scratch space;
     copyData("dil4reps94.tsv", space / "dil.tsv");
     writeFile(space / "design.tsv", kDilutionDesign);
-    const ProcessRun run = space.zentrimo({"--design", "design.tsv", "--efficiency", "standard-curve",
-                                           "--calibrator", "X1", "--format", "json", "dil.tsv"});
+    const ProcessRun run = space.zentrimo({"--design", "design.tsv", "--efficiency", "standard-curve", "--calibrator",
+                                           "X1", "--format", "json", "dil.tsv"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const Row curve = rowsOf(readFile(space / "dil.stdcurve.tsv")).at(0);
     EXPECT_EQ(curve.at("points"), "375");  // every analysed replicate
@@ -161,7 +161,8 @@ TEST(e2eExperiment, settingsTheExperimentCannotSatisfyWriteNothing) {
          "written\n"},
         {{"--design", "zero.tsv", "dil.tsv"},
          "zentrimo: the design 'zero.tsv': design line 2: quantity '0' is not above 0\n"},
-        {{"--stats", "s.tsv", "dil.tsv", "dil.tsv"}, "zentrimo: --stats takes one input file, 2 given (or --combine)\n"},
+        {{"--stats", "s.tsv", "dil.tsv", "dil.tsv"},
+         "zentrimo: --stats takes one input file, 2 given (or --combine)\n"},
     };
     for (const Case& c : cases) {
         Scratch space;

@@ -43,8 +43,8 @@ class e2eGolden : public testing::TestWithParam<PlateRun> {};
 TEST_P(e2eGolden, resultConsoleAndStatusMatchReference) {
     const PlateRun& run = GetParam();
     Scratch space;
-    const ProcessRun outcome = space.zentrimo({dataPath(run.plateFile).string(), "0", "result.tsv",
-                                               std::to_string(run.oDirection)});
+    const ProcessRun outcome =
+        space.zentrimo({dataPath(run.plateFile).string(), "0", "result.tsv", std::to_string(run.oDirection)});
     const std::string base = goldenBase(run);
     expectSameText(readFile(space.file("result.tsv")), readFile(dataPath(base + ".tsv")), "result file");
     expectSameText(outcome.out, readFile(dataPath(base + ".stdout")), "standard output");
@@ -84,8 +84,7 @@ TEST_P(e2eInputByRow, transposedPlateGivesTheByColumnRun) {
     ASSERT_EQ(transposed.size(), plate.front().size());  // cycle line + one line per sample
     zentrimo::test::writeFile(space.file("plate_byrow.tsv"), zentrimo::test::joinTable(transposed));
 
-    const ProcessRun outcome =
-        space.zentrimo({"plate_byrow.tsv", "1", "result.tsv", std::to_string(run.oDirection)});
+    const ProcessRun outcome = space.zentrimo({"plate_byrow.tsv", "1", "result.tsv", std::to_string(run.oDirection)});
 
     const std::string base = goldenBase(run);
     expectSameText(readFile(space.file("result.tsv")), readFile(dataPath(base + ".tsv")), "result file");
@@ -94,12 +93,8 @@ TEST_P(e2eInputByRow, transposedPlateGivesTheByColumnRun) {
 }
 
 const PlateRun kTransposedRuns[] = {
-    {"reps3", "reps3.tsv", 0},
-    {"reps3", "reps3.tsv", 1},
-    {"boggy", "boggy.tsv", 0},
-    {"boggy", "boggy.tsv", 1},
-    {"guescini1", "guescini1.tsv", 0},
-    {"htPCR_60", "golden/htPCR_60.tsv", 1},
+    {"reps3", "reps3.tsv", 0}, {"reps3", "reps3.tsv", 1},         {"boggy", "boggy.tsv", 0},
+    {"boggy", "boggy.tsv", 1}, {"guescini1", "guescini1.tsv", 0}, {"htPCR_60", "golden/htPCR_60.tsv", 1},
 };
 
 INSTANTIATE_TEST_SUITE_P(e2ePlates, e2eInputByRow, testing::ValuesIn(kTransposedRuns), caseName);

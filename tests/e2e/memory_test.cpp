@@ -93,7 +93,9 @@ TEST(memory, curvesWithCyclesOfTheirOwnAreAnalysedInMemoryProportionalToTheirRea
             scratch.zentrimo({"-j", jobs, "--format", "tidy", "-o", "out.tsv", "own.rdml"}, options);
         ASSERT_TRUE(run.exited()) << run.err;
         EXPECT_EQ(run.exitStatus, 0) << run.err;
-        EXPECT_NE(run.err.find("zentrimo: own.rdml: 600 samples: 600 analysed; completed -> out.tsv\n"), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find("zentrimo: own.rdml: 600 samples: 600 analysed; completed -> out.tsv\n"),
+                  std::string::npos)
+            << run.err;
         const std::string tidy = test::readFile(scratch / "out.tsv");
         EXPECT_EQ(lineCount(tidy), 601u);
         EXPECT_EQ(tidy.find("Data might missing"), std::string::npos);
@@ -104,7 +106,8 @@ TEST(memory, curvesWithCyclesOfTheirOwnAreAnalysedInMemoryProportionalToTheirRea
 
     // No plate table holds these curves as they are analysed: a copy of one
     // is refused, and nothing is written.
-    const test::ProcessRun dump = scratch.zentrimo({"--dump-table", "plate.tsv", "-o", "out2.tsv", "own.rdml"}, options);
+    const test::ProcessRun dump =
+        scratch.zentrimo({"--dump-table", "plate.tsv", "-o", "out2.tsv", "own.rdml"}, options);
     EXPECT_EQ(dump.exitStatus, 13);
     EXPECT_EQ(dump.err,
               "zentrimo: own.rdml: its curves have cycles of their own, so no plate table holds them as they are "
@@ -127,10 +130,13 @@ TEST(memory, aRunThatMemoryDoesNotSufficeForEndsWithOneLineAndStatus70WritingNot
         const char* line;
     };
     const Case cases[] = {
-        {"positional form", {"plate.tsv", "0", "out.tsv"}, "zentrimo: plate.tsv: not enough memory\n"},
-        {"named form, table", {"-q", "-j", "1", "-o", "out.tsv", "plate.tsv"}, "zentrimo: plate.tsv: not enough memory\n"},
-        {"named form, export, report", {"-q", "-j", "2", "--report", "r.html", "-o", "out.tsv", "big.rdml"}, "zentrimo: big.rdml: not enough memory\n"},
+        // clang-format off
+            {"positional form", {"plate.tsv", "0", "out.tsv"}, "zentrimo: plate.tsv: not enough memory\n"},
+            {"named form, table", {"-q", "-j", "1", "-o", "out.tsv", "plate.tsv"}, "zentrimo: plate.tsv: not enough memory\n"},
+            {"named form, export, report", {"-q", "-j", "2", "--report", "r.html", "-o", "out.tsv", "big.rdml"},
+             "zentrimo: big.rdml: not enough memory\n"},
     };
+    // clang-format on
     test::RunOptions options;
     options.addressSpaceLimit = 64 * kMiB;
     for (const Case& c : cases) {

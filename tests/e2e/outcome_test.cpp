@@ -23,10 +23,10 @@ using zentrimo::test::ByRowResult;
 using zentrimo::test::cellValue;
 using zentrimo::test::dataPath;
 using zentrimo::test::Outcome;
-using zentrimo::test::ProcessRun;
 using zentrimo::test::readFile;
-using zentrimo::test::Scratch;
+using zentrimo::test::ProcessRun;
 using zentrimo::test::Table;
+using zentrimo::test::Scratch;
 
 // Value positions in a result row (after the name).
 constexpr int kLowerCycle = 10;
@@ -49,9 +49,7 @@ std::string groupOf(const std::string& name) {
 }
 
 // Subsets of four or more of n readings: 2^n - C(n,0) - C(n,1) - C(n,2) - C(n,3).
-double windowsOfFourOrMore(int n) {
-    return std::pow(2.0, n) - 1 - n - n * (n - 1) / 2.0 - n * (n - 1) * (n - 2) / 6.0;
-}
+double windowsOfFourOrMore(int n) { return std::pow(2.0, n) - 1 - n - n * (n - 1) / 2.0 - n * (n - 1) * (n - 2) / 6.0; }
 
 // The message that the closing text carries for a failed sample.
 std::string messageFor(Outcome outcome, std::size_t sampleNumber, const std::string& name) {
@@ -351,8 +349,8 @@ INSTANTIATE_TEST_SUITE_P(e2ePlates, e2eSettings, testing::ValuesIn(kRejectingSet
 TEST(e2eSettingsPhaseSize, eighthValueCapsTheExponentialPhase) {
     Scratch space;
     ProcessRun run;
-    const ByRowResult result = runByRow(
-        space, {dataPath("reps3.tsv").string(), "0", "result.tsv", "1", "0.05", "1.5", "0.5", "5"}, run);
+    const ByRowResult result =
+        runByRow(space, {dataPath("reps3.tsv").string(), "0", "result.tsv", "1", "0.05", "1.5", "0.5", "5"}, run);
     EXPECT_EQ(run.exitStatus, 0);
     ASSERT_EQ(result.samples.size(), 21u);
     for (const std::vector<std::string>& row : result.samples) {
@@ -380,7 +378,8 @@ TEST_P(e2eSettingsFirstLine, laterFirstDataLineEqualsPlateWithoutTheLeadingLines
     const ProcessRun skipped =
         space.zentrimo({plate, "0", "skipped.tsv", "1", "0.05", "1.5", "0.5", "8", GetParam().ninthValue});
     zentrimo::test::writeFile(space.file("cut.tsv"),
-                              zentrimo::test::joinTable(zentrimo::test::dropLines(zentrimo::test::splitTable(readFile(plate)), GetParam().droppedLines)));
+                              zentrimo::test::joinTable(zentrimo::test::dropLines(
+                                  zentrimo::test::splitTable(readFile(plate)), GetParam().droppedLines)));
     const ProcessRun cut = space.zentrimo({"cut.tsv", "0", "cut_result.tsv", "1"});
 
     const std::string expected = readFile(space.file("cut_result.tsv"));

@@ -83,8 +83,8 @@ TEST(e2eQuantification, dilutionSeriesFallsByItsDilutionFactor) {
 TEST(e2eQuantification, exportReferencesNormaliseAndNegativeControlsStayOut) {
     Scratch space;
     copyData("rdml/RDES_v1_0_example_amplification.tsv", space / "rdes.tsv");
-    const ProcessRun run = space.zentrimo(
-        {"--calibrator", "gDNA", "--format", "json", "-o", "r.json", "--quant", "q.tsv", "rdes.tsv"});
+    const ProcessRun run =
+        space.zentrimo({"--calibrator", "gDNA", "--format", "json", "-o", "r.json", "--quant", "q.tsv", "rdes.tsv"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     EXPECT_NE(run.err.find("quantification: 5 targets, 4 samples; normalised by ZNF80, GPR15; calibrator gDNA; 10 "
                            "reactions left out (10 negative controls) -> q.tsv"),
@@ -204,8 +204,7 @@ TEST(e2eQuantification, tablesGoBesideTheResultsOrWhereTheCommandLineSays) {
     std::filesystem::create_directory(space / "out");
     ProcessRun run = space.zentrimo({"-q", "--calibrator", "ctrl", "--output-dir", "out", "two.tsv"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
-    EXPECT_EQ(zentrimo::test::listing(space / "out"),
-              (std::vector<std::string>{"two.quant.tsv", "two.results.tsv"}));
+    EXPECT_EQ(zentrimo::test::listing(space / "out"), (std::vector<std::string>{"two.quant.tsv", "two.results.tsv"}));
     EXPECT_EQ(run.err, "");
 
     run = space.zentrimo({"--efficiency", "0.9", "--output-dir", "out", "one.tsv", "two.tsv"});

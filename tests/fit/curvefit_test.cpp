@@ -123,8 +123,8 @@ TEST(curvefit, twoArgumentSetDataUsesUnitSigAndFlagsUnequalLengths) {
         {12, 12, 5, -3, 12},   // NPT below the data length: Sig is not cut
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("|X| " + std::to_string(c.xLength) + ", |Y| " + std::to_string(c.yLength) +
-                     ", NPT " + std::to_string(c.npt));
+        SCOPED_TRACE("|X| " + std::to_string(c.xLength) + ", |Y| " + std::to_string(c.yLength) + ", NPT " +
+                     std::to_string(c.npt));
         std::vector<double> X(c.xLength), Y(c.yLength);
         for (std::size_t i = 0; i < X.size(); ++i) X[i] = static_cast<double>(i + 1);
         for (std::size_t i = 0; i < Y.size(); ++i) Y[i] = 3.0 * static_cast<double>(i);
@@ -308,13 +308,7 @@ TEST(curvefit, FPvalueHonoursReciprocity) {
         double nu1, nu2, F;
     };
     const Case cases[] = {
-        {3, 10, 2.1},
-        {3, 4, 0.7},
-        {3, 1, 12.0},
-        {5, 5, 1.9},
-        {1, 3, 4.0},
-        {7, 9, 2.5},
-        {2, 9, 3.3},
+        {3, 10, 2.1}, {3, 4, 0.7}, {3, 1, 12.0}, {5, 5, 1.9}, {1, 3, 4.0}, {7, 9, 2.5}, {2, 9, 3.3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("F(" + std::to_string(c.nu1) + ", " + std::to_string(c.nu2) + ") at " + std::to_string(c.F));
@@ -329,17 +323,8 @@ TEST(curvefit, FPvalueIsNeverNegativeOrNaN) {
         double nu1, nu2, F;
     };
     const Case cases[] = {
-        {3, 3, 1e300},
-        {3, 10, 1e300},
-        {2, 9, inf},
-        {3, 1, inf},
-        {1, 1, inf},
-        {4, 4, -0.5},
-        {3, 3, -1.0},
-        {5, 5, nan},
-        {2, 2, nan},
-        {3, 10, nan},
-        {2, 0, 1.0},
+        {3, 3, 1e300}, {3, 10, 1e300}, {2, 9, inf}, {3, 1, inf},  {1, 1, inf}, {4, 4, -0.5},
+        {3, 3, -1.0},  {5, 5, nan},    {2, 2, nan}, {3, 10, nan}, {2, 0, 1.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("F(" + std::to_string(c.nu1) + ", " + std::to_string(c.nu2) + ") at " + std::to_string(c.F));
@@ -409,12 +394,8 @@ TEST(curvefit, ChisqPvalueLimitsAndNormalApproximation) {
         double chisq, dof, expected;
     };
     const Case cases[] = {
-        {0.0, 3, 1.0},
-        {0.0, 4, 1.0},
-        {2000.0, 1, 0.0},
-        {1000.5, 1, 0.0},
-        {1100.0, 1000, q5},
-        {1000.0, 1040, 1.0 - q1040},
+        {0.0, 3, 1.0},    {0.0, 4, 1.0},      {2000.0, 1, 0.0},
+        {1000.5, 1, 0.0}, {1100.0, 1000, q5}, {1000.0, 1040, 1.0 - q1040},
         {5000.0, 2, 0.0},  // (4998^2)/4 > 1000 with 1 dof: nothing left
     };
     for (const Case& c : cases) {

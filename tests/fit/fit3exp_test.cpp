@@ -111,8 +111,8 @@ TEST(fit3exp, dfuncsMatchesCentralDifferences) {
         {2, 0.5, 1.9}, {100, 3, 1.75}, {-1, -2, 0.8}, {0.01, 1e-4, 2.05}};
     for (const auto& a : parameterSets) {
         for (double x : {1.0, 4.5, 12.0, 20.0}) {
-            SCOPED_TRACE("A = (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ", " +
-                         std::to_string(a[2]) + ")");
+            SCOPED_TRACE("A = (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ", " + std::to_string(a[2]) +
+                         ")");
             zentrimo::test::expectGradientMatchesCentralDifferences(m, x, a);
         }
     }

@@ -87,8 +87,8 @@ TEST(fit4logistic, dfuncsMatchesCentralDifferences) {
         {100, 1000, 25, -8}, {0.05, 2.5, 22, -7}, {-0.01, 2.6, 19.5, -11}, {1, 2, 10, 3}};
     for (const auto& a : parameterSets) {
         for (double x : {5.0, 18.0, 25.0, 33.0}) {
-            SCOPED_TRACE("A = (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ", " +
-                         std::to_string(a[2]) + ", " + std::to_string(a[3]) + ")");
+            SCOPED_TRACE("A = (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ", " + std::to_string(a[2]) +
+                         ", " + std::to_string(a[3]) + ")");
             zentrimo::test::expectGradientMatchesCentralDifferences(m, x, a);
         }
     }
@@ -152,18 +152,13 @@ TEST(fit4logistic, solveFuncsAtTheUpperAsymptoteIsInfinite) {
 
 // --- evaluations that fail ----------------------------------------------------------
 
-enum class Evaluation { solve,
-                        sdm,
-                        fdm };
+enum class Evaluation { solve, sdm, fdm };
 
 double evaluate(fit4logistic& m, Evaluation e, double Y, double* out) {
     switch (e) {
-        case Evaluation::solve:
-            return m.solveFuncs(Y);
-        case Evaluation::sdm:
-            return m.getX_SDM(out);
-        case Evaluation::fdm:
-            return m.getX_FDM(out);
+        case Evaluation::solve: return m.solveFuncs(Y);
+        case Evaluation::sdm: return m.getX_SDM(out);
+        case Evaluation::fdm: return m.getX_FDM(out);
     }
     return 0.0;
 }
@@ -291,8 +286,8 @@ TEST(fit4logistic, derivativeMaximaAreWhereTheCurveSaysTheyAre) {
     const std::vector<std::vector<double>> parameterSets = {
         {100, 1000, 25, -8}, {0.05, 2.5, 22, -3}, {-0.01, 2.6, 19.5, -12}, {5000, 20000, 28, -2.5}, {0, 1, 30, -20}};
     for (const auto& a : parameterSets) {
-        SCOPED_TRACE("A = (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ", " + std::to_string(a[2]) +
-                     ", " + std::to_string(a[3]) + ")");
+        SCOPED_TRACE("A = (" + std::to_string(a[0]) + ", " + std::to_string(a[1]) + ", " + std::to_string(a[2]) + ", " +
+                     std::to_string(a[3]) + ")");
         fit4logistic m = fittedCurve(a);
         const double h = 1e-4 * a[2];
         const double delta = 2e-3 * a[2];
@@ -326,15 +321,13 @@ TEST(fit4logistic, fitRecoversGeneratingParameters) {
         std::vector<double> a;
     };
     const Case cases[] = {
-        {cycles(1, 40), {0.05, 2.5, 22, -7}},
-        {cycles(1, 45), {100, 1000, 25, -8}},
-        {cycles(1, 45), {-0.01, 2.6, 19.5, -11}},
-        {cycles(1, 40), {5000, 20000, 28, -5}},
+        {cycles(1, 40), {0.05, 2.5, 22, -7}},     {cycles(1, 45), {100, 1000, 25, -8}},
+        {cycles(1, 45), {-0.01, 2.6, 19.5, -11}}, {cycles(1, 40), {5000, 20000, 28, -5}},
         {cycles(5, 30), {0.2, 1.4, 17, -9}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("A = (" + std::to_string(c.a[0]) + ", " + std::to_string(c.a[1]) + ", " +
-                     std::to_string(c.a[2]) + ", " + std::to_string(c.a[3]) + ")");
+        SCOPED_TRACE("A = (" + std::to_string(c.a[0]) + ", " + std::to_string(c.a[1]) + ", " + std::to_string(c.a[2]) +
+                     ", " + std::to_string(c.a[3]) + ")");
         fit4logistic m;
         load(m, c.X, logistic(c.X, c.a));
         ASSERT_EQ(m.errorCode, 40);

@@ -22,8 +22,7 @@ class polyModel : public nonlinearML {
 public:
     // n parameters; deadParam >= 0 names a parameter the model ignores, so its
     // derivative is zero at every point.
-    explicit polyModel(std::vector<double> startA, int deadParam = -1)
-        : start(std::move(startA)), dead(deadParam) {}
+    explicit polyModel(std::vector<double> startA, int deadParam = -1) : start(std::move(startA)), dead(deadParam) {}
 
     double solveFuncs(double) override { return 0.0; }
 

@@ -50,27 +50,13 @@ struct HostileCase {
     Builder reference = nullptr;                 // gives a byte-identical result file...
     std::vector<std::string> referenceSettings;  // ...with these values 5 to 9
 
+    // clang-format off
     HostileCase(std::string caseName, Builder build, int status) : name(std::move(caseName)), input(build), exitStatus(status) {}
-    HostileCase& only(Layout layout) {
-        layouts = {layout};
-        return *this;
-    }
-    HostileCase& with(std::vector<std::string> values) {
-        settings = std::move(values);
-        return *this;
-    }
-    HostileCase& lines(std::vector<std::string> texts) {
-        resultLines = std::move(texts);
-        return *this;
-    }
-    HostileCase& cells(std::vector<std::string> texts) {
-        resultCells = std::move(texts);
-        return *this;
-    }
-    HostileCase& stderrShows(std::vector<std::string> texts) {
-        stderrLines = std::move(texts);
-        return *this;
-    }
+    HostileCase& only(Layout layout) { layouts = {layout}; return *this; }
+    HostileCase& with(std::vector<std::string> values) { settings = std::move(values); return *this; }
+    HostileCase& lines(std::vector<std::string> texts) { resultLines = std::move(texts); return *this; }
+    HostileCase& cells(std::vector<std::string> texts) { resultCells = std::move(texts); return *this; }
+    HostileCase& stderrShows(std::vector<std::string> texts) { stderrLines = std::move(texts); return *this; }
     HostileCase& sameResultAs(Builder build, std::vector<std::string> values = {}) {
         reference = build;
         referenceSettings = std::move(values);
@@ -90,6 +76,7 @@ struct HostileCase {
         return *this;
     }
 };
+// clang-format on
 
 // The settings of a run with the defaults in values 5 to 8 and this first data index.
 std::vector<std::string> firstDataIndex(const std::string& value) { return {"0.05", "1.5", "0.5", "8", value}; }
@@ -114,12 +101,12 @@ const std::vector<HostileCase>& hostileCases() {
         // A header line that begins with a tab has no header cell; so does a
         // blank first line (carriage returns before line feeds vanish, lone
         // ones are ordinary characters of a header without a tab).
-        for (auto [name, build] : std::vector<std::pair<const char*, Builder>>{
-                 {"onlyTabs", onlyTabs},
-                 {"onlyLineFeeds", onlyLineFeeds},
-                 {"onlyCarriageReturns", onlyCarriageReturns},
-                 {"onlyCarriageReturnLineFeeds", onlyCarriageReturnLineFeeds},
-                 {"nulAsFirstByte", nulFirstByte}}) {
+        for (auto [name, build] :
+             std::vector<std::pair<const char*, Builder>>{{"onlyTabs", onlyTabs},
+                                                          {"onlyLineFeeds", onlyLineFeeds},
+                                                          {"onlyCarriageReturns", onlyCarriageReturns},
+                                                          {"onlyCarriageReturnLineFeeds", onlyCarriageReturnLineFeeds},
+                                                          {"nulAsFirstByte", nulFirstByte}}) {
             all.push_back(HostileCase(name, build, 8)
                               .closingWith({}, {"No data found in input file!!"})
                               .stderrShows({"Error found! No data found in input file!"}));
@@ -154,28 +141,29 @@ const std::vector<HostileCase>& hostileCases() {
                                         "Error found! Logistic curve fitting failed!"}));
         // The same readings in both layouts give the same outcomes; this seed
         // leaves the last sample without an exponential phase.
-        all.push_back(HostileCase("garbageReadings", garbageReadings, 3)
-                          .lines({"TotalSampleNumber:\t12",
-                                  "Error#1: Sample#1:Junk_S_1, Exponential phase fit failed!"})
-                          .stderrShows({"Error found! No Exponential phase found!"}));
+        all.push_back(
+            HostileCase("garbageReadings", garbageReadings, 3)
+                .lines({"TotalSampleNumber:\t12", "Error#1: Sample#1:Junk_S_1, Exponential phase fit failed!"})
+                .stderrShows({"Error found! No Exponential phase found!"}));
 
         all.push_back(HostileCase("tenThousandCharacterName", longSampleName, 0)
                           .lines({kSuccessLine})
                           .cells({longName(), longName().substr(0, longName().size() - 2)}));
 
-        all.push_back(HostileCase("hundredThousandSamples", hundredThousandSamples, 7)
-                          .lines({"TotalSampleNumber:\t100000",
-                                  "Error#1: Sample#1:Wide_S_1, Logistic regression failed!",
-                                  "Error#100000: Sample#100000:Wide_S_100000, Logistic regression failed!"})
-                          .cells({"Wide_S_100000", "Wide_S", "Wide"})
-                          .stderrShows({"Error found! Logistic curve fitting failed!"}));
+        all.push_back(
+            HostileCase("hundredThousandSamples", hundredThousandSamples, 7)
+                .lines({"TotalSampleNumber:\t100000", "Error#1: Sample#1:Wide_S_1, Logistic regression failed!",
+                        "Error#100000: Sample#100000:Wide_S_100000, Logistic regression failed!"})
+                .cells({"Wide_S_100000", "Wide_S", "Wide"})
+                .stderrShows({"Error found! Logistic curve fitting failed!"}));
 
         all.push_back(HostileCase("twoHundredThousandBlankLines", blankLinesInside, 0)
                           .lines({kSuccessLine})
                           .sameResultAs(boggyPlate));
 
         // nan, inf, infinity and hexadecimal forms read as 0.0, -0 as zero.
-        all.push_back(HostileCase("readingsThatAreNotNumbers", readingsThatAreNotNumbers, 0).sameResultAs(zeroReadings));
+        all.push_back(
+            HostileCase("readingsThatAreNotNumbers", readingsThatAreNotNumbers, 0).sameResultAs(zeroReadings));
         // A reading beyond the range of double is an infinity, however long
         // its exponent: the logistic fit is left with an infinite amplitude
         // and the sample without an exponential phase.
@@ -192,9 +180,8 @@ const std::vector<HostileCase>& hostileCases() {
                               .stderrShows({"Error found! Equal Cycle number found!"}));
         }
 
-        all.push_back(HostileCase("nonUtf8Name", nonUtf8Name, 0)
-                          .lines({kSuccessLine})
-                          .cells({kNonUtf8Name, "boggy_\xff\xfe"}));
+        all.push_back(
+            HostileCase("nonUtf8Name", nonUtf8Name, 0).lines({kSuccessLine}).cells({kNonUtf8Name, "boggy_\xff\xfe"}));
 
         // Headers that name no sample.
         all.push_back(HostileCase("headerWithoutSamples", headerWithoutSamples, 9)
@@ -224,23 +211,23 @@ const std::vector<HostileCase>& hostileCases() {
                           .closingWith({}, {"No Data found in input file!"})
                           .stderrShows({"Error found! No data found in input file!"}));
 
-        all.push_back(HostileCase("allReadingsEmpty", allReadingsEmpty, 7)
-                          .lines({"Warning#1: Row#2,Col#2, Data might missing!",
-                                  "Warning#144: Row#13,Col#13, Data might missing!",
-                                  "Error#1: Sample#1:Empty_S_1, Logistic regression failed!",
-                                  "Error#12: Sample#12:Empty_S_12, Logistic regression failed!",
-                                  "TotalSampleNumber:\t12"})
-                          .stderrShows({"Error found! Logistic curve fitting failed!"}));
-        all.push_back(HostileCase("emptySecondSample", emptySecondSample, 0)
-                          .only(Layout::byColumn)
-                          .lines({"Warning#1: Row#2,Col#3, Data might missing!",
-                                  "Warning#40: Row#41,Col#3, Data might missing!",
-                                  "Error#1: Sample#2:boggy_F1_2, Logistic regression failed!"}));
-        all.push_back(HostileCase("emptySecondSample", emptySecondSample, 0)
-                          .only(Layout::byRow)
-                          .lines({"Warning#1: Row#3,Col#2, Data might missing!",
-                                  "Warning#40: Row#3,Col#41, Data might missing!",
-                                  "Error#1: Sample#2:boggy_F1_2, Logistic regression failed!"}));
+        all.push_back(
+            HostileCase("allReadingsEmpty", allReadingsEmpty, 7)
+                .lines({"Warning#1: Row#2,Col#2, Data might missing!",
+                        "Warning#144: Row#13,Col#13, Data might missing!",
+                        "Error#1: Sample#1:Empty_S_1, Logistic regression failed!",
+                        "Error#12: Sample#12:Empty_S_12, Logistic regression failed!", "TotalSampleNumber:\t12"})
+                .stderrShows({"Error found! Logistic curve fitting failed!"}));
+        all.push_back(
+            HostileCase("emptySecondSample", emptySecondSample, 0)
+                .only(Layout::byColumn)
+                .lines({"Warning#1: Row#2,Col#3, Data might missing!", "Warning#40: Row#41,Col#3, Data might missing!",
+                        "Error#1: Sample#2:boggy_F1_2, Logistic regression failed!"}));
+        all.push_back(
+            HostileCase("emptySecondSample", emptySecondSample, 0)
+                .only(Layout::byRow)
+                .lines({"Warning#1: Row#3,Col#2, Data might missing!", "Warning#40: Row#3,Col#41, Data might missing!",
+                        "Error#1: Sample#2:boggy_F1_2, Logistic regression failed!"}));
 
         // Cycle numbers that fall: the run goes through every sample.
         std::vector<std::string> decreasing = firstAndLastSample("Exponential phase fit failed!");
@@ -355,9 +342,11 @@ TEST_P(hostileInput, endsWithDocumentedStatusAndResult) {
     if (hostile.closingOnly) {
         EXPECT_EQ(result, hostile.wholeResult);
     }
+    // clang-format off
     for (const std::string& line : hostile.resultLines) EXPECT_TRUE(containsLine(result, line)) << "missing line: " << shorten(line);
     for (const std::string& cell : hostile.resultCells) EXPECT_TRUE(containsCell(result, cell)) << "missing cell: " << shorten(cell);
     for (const std::string& line : hostile.stderrLines) EXPECT_TRUE(containsLine(run.err, line)) << "missing on stderr: " << line;
+    // clang-format on
 
     if (hostile.reference != nullptr) {
         writeFile(scratch.work() / "reference.tsv", hostile.reference(layout));
@@ -366,10 +355,11 @@ TEST_P(hostileInput, endsWithDocumentedStatusAndResult) {
         ASSERT_NO_FATAL_FAILURE(expectEndedNormally(referenceRun));
         EXPECT_EQ(referenceRun.exitStatus, run.exitStatus);
         const std::string expected = readFile(scratch.work() / "reference-result.tsv");
-        EXPECT_TRUE(result == expected) << "the result differs from that of the reference input\n  result ends:    "
-                                        << shorten(result.substr(result.size() - std::min<std::size_t>(result.size(), 300)))
-                                        << "\n  reference ends: "
-                                        << shorten(expected.substr(expected.size() - std::min<std::size_t>(expected.size(), 300)));
+        EXPECT_TRUE(result == expected)
+            << "the result differs from that of the reference input\n  result ends:    "
+            << shorten(result.substr(result.size() - std::min<std::size_t>(result.size(), 300)))
+            << "\n  reference ends: "
+            << shorten(expected.substr(expected.size() - std::min<std::size_t>(expected.size(), 300)));
     }
 }
 

@@ -144,7 +144,8 @@ inline std::string blankLinesInside(Layout layout) {
 
 // Texts that are not decimal numbers, each in the first reading of one sample.
 inline const std::vector<std::string>& notNumbers() {
-    static const std::vector<std::string> texts = {"nan", "-nan", "NaN", "inf", "-inf", "infinity", "0x1A", "-0", "0X1p3"};
+    static const std::vector<std::string> texts = {"nan",      "-nan", "NaN", "inf",  "-inf",
+                                                   "infinity", "0x1A", "-0",  "0X1p3"};
     return texts;
 }
 
@@ -168,7 +169,9 @@ inline std::string withReadingAtCycle20(const std::string& text, Layout layout) 
 }
 
 inline std::string overflowingReading(Layout layout) { return withReadingAtCycle20("1e999", layout); }
-inline std::string farOverflowingReading(Layout layout) { return withReadingAtCycle20("1e99999999999999999999", layout); }
+inline std::string farOverflowingReading(Layout layout) {
+    return withReadingAtCycle20("1e99999999999999999999", layout);
+}
 
 inline std::string withFirstCycles(const std::string& first, const std::string& second, Layout layout) {
     Table table = boggy();
@@ -215,7 +218,8 @@ inline std::string emptySecondSample(Layout layout) {
 // Cycle numbers 40, 39, ..., 1 over the same readings.
 inline std::string decreasingCycles(Layout layout) {
     Table table = boggy();
-    for (std::size_t cycle = 1; cycle <= kBoggyCycles; ++cycle) table[cycle][0] = std::to_string(kBoggyCycles + 1 - cycle);
+    for (std::size_t cycle = 1; cycle <= kBoggyCycles; ++cycle)
+        table[cycle][0] = std::to_string(kBoggyCycles + 1 - cycle);
     return render(table, layout);
 }
 

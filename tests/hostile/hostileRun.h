@@ -57,7 +57,9 @@ inline std::string closingTextProblem(const std::string& result) {
     if (endsWith(result, "\n" + kSuccessLine)) return "";
     const std::string opening = "\n" + kProblemLine + "\n";
     const std::string::size_type at = result.rfind(opening);
-    if (at == std::string::npos) return "no closing text at the end: ..." + shorten(result.substr(result.size() - std::min<std::size_t>(result.size(), 200)));
+    if (at == std::string::npos)
+        return "no closing text at the end: ..." +
+               shorten(result.substr(result.size() - std::min<std::size_t>(result.size(), 200)));
     const std::string listed = result.substr(at + opening.size());
     if (listed.empty()) return "the problem line lists no warning or error";
     if (listed.back() != '\n') return "the last numbered line has no line end";
@@ -93,7 +95,9 @@ inline bool containsBetween(const std::string& text, const std::string& piece, c
 }
 
 inline bool containsLine(const std::string& text, const std::string& line) { return containsBetween(text, line, "\n"); }
-inline bool containsCell(const std::string& text, const std::string& cell) { return containsBetween(text, cell, "\t\n"); }
+inline bool containsCell(const std::string& text, const std::string& cell) {
+    return containsBetween(text, cell, "\t\n");
+}
 
 // Signs that a sanitizer in the program found a fault: the suite also runs
 // in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
@@ -114,8 +118,7 @@ inline void expectEndedNormally(const ProcessRun& run) {
 // ---------------------------------------------------------------------------
 // Plates
 
-enum class Layout { byColumn,
-                    byRow };
+enum class Layout { byColumn, byRow };
 
 // The plate as the program reads it: samples by column as the table stands,
 // or by row as its transpose; cells joined by tabs, every line ended by "\n".

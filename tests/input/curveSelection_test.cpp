@@ -14,8 +14,10 @@ using zentrimo::CurveIds;
 using zentrimo::InstrumentSelection;
 
 // Two runs of one experiment: GAPDH in both, bACTXY only in Run002.
-const std::vector<CurveIds> kCurves = {
-    {"e1", "Run001", "GAPDH", "FAM"}, {"e1", "Run001", "GAPDH", "FAM"}, {"e1", "Run002", "bACTXY", "HEX"}, {"e1", "Run002", "GAPDH", "FAM"}};
+const std::vector<CurveIds> kCurves = {{"e1", "Run001", "GAPDH", "FAM"},
+                                       {"e1", "Run001", "GAPDH", "FAM"},
+                                       {"e1", "Run002", "bACTXY", "HEX"},
+                                       {"e1", "Run002", "GAPDH", "FAM"}};
 
 TEST(curveSelection, namesTheFirstIdNoCurveHasWithTheIdsThere) {
     const struct {

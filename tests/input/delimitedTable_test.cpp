@@ -44,8 +44,8 @@ INSTANTIATE_TEST_SUITE_P(
         LayoutCase{"more commas than semicolons", "Cycle,A;x,B\n", CellSeparator::comma, false},
         LayoutCase{"separators inside quotes do not count", "\"C;y;c\",\"A\"\n", CellSeparator::comma, true},
         LayoutCase{"doubled quotes stay inside", "\"a \"\"b;\"\";c\",d\n", CellSeparator::comma, true},
-        LayoutCase{"the first line with a separator decides", "Plate 3\n\nCycle;A\n1;0,5\n",
-                   CellSeparator::semicolon, false},
+        LayoutCase{"the first line with a separator decides", "Plate 3\n\nCycle;A\n1;0,5\n", CellSeparator::semicolon,
+                   false},
         LayoutCase{"no separator at all", "Cycle A_1_1\n1 2\n", CellSeparator::tab, false},
         LayoutCase{"empty", "", CellSeparator::tab, false},
         LayoutCase{"quoted header of a tab table", "\"Cycle\"\t\"A_1_1\"\n1\t2\n", CellSeparator::tab, true},
@@ -79,7 +79,8 @@ TEST_P(delimitedTablePlateText, isTheTabSeparatedTable) {
 INSTANTIATE_TEST_SUITE_P(
     cases, delimitedTablePlateText,
     testing::Values(
-        PlateTextCase{"comma", "Cycle,A_1_1,A_1_2\r\n1,0.5,\r\n2,,0.7\r\n", "Cycle\tA_1_1\tA_1_2\n1\t0.5\t\n2\t\t0.7\n"},
+        PlateTextCase{"comma", "Cycle,A_1_1,A_1_2\r\n1,0.5,\r\n2,,0.7\r\n",
+                      "Cycle\tA_1_1\tA_1_2\n1\t0.5\t\n2\t\t0.7\n"},
         // Decimal commas stay for the analyzer to read as points.
         PlateTextCase{"semicolon", "Cycle;A_1_1\n1;0,5\n2;1,25", "Cycle\tA_1_1\n1\t0,5\n2\t1,25\n"},
         PlateTextCase{"quoted cells", "\"Cycle\",\"A,x_1_1\",\"say \"\"hi\"\"\"\n\"1\",\"0.5\",2\n",

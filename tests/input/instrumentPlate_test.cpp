@@ -93,20 +93,9 @@ TEST(instrumentPlate, readFileNumberTakesPlainDecimalsOnly) {
         double value;
     };
     const Case cases[] = {
-        {"1.5", true, 1.5},
-        {" \n-2e3\t", true, -2000},
-        {"+0.25", true, 0.25},
-        {".5", true, 0.5},
-        {"", false, 0},
-        {"nan", false, 0},
-        {"NaN", false, 0},
-        {"INF", false, 0},
-        {"0x10", false, 0},
-        {"1,5", false, 0},
-        {"1.5abc", false, 0},
-        {"1e999", false, 0},
-        {"+-1", false, 0},
-        {"1 2", false, 0},
+        {"1.5", true, 1.5},   {" \n-2e3\t", true, -2000}, {"+0.25", true, 0.25}, {".5", true, 0.5},  {"", false, 0},
+        {"nan", false, 0},    {"NaN", false, 0},          {"INF", false, 0},     {"0x10", false, 0}, {"1,5", false, 0},
+        {"1.5abc", false, 0}, {"1e999", false, 0},        {"+-1", false, 0},     {"1 2", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

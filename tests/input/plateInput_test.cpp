@@ -19,8 +19,7 @@ using zentrimo::PlateInputWants;
 using zentrimo::readPlateInput;
 namespace test = zentrimo::test;
 
-PlateInput readFile(const std::string& name, InputFormat format = InputFormat::automatic,
-                    bool wantTableBytes = false) {
+PlateInput readFile(const std::string& name, InputFormat format = InputFormat::automatic, bool wantTableBytes = false) {
     std::istringstream unused;
     PlateInputWants wants;
     wants.tableBytes = wantTableBytes;
@@ -70,8 +69,8 @@ TEST(plateInput, aCommaTableBecomesPlateTextWithItsSummary) {
     test::Scratch scratch;
     test::writeFile(scratch / "plate.csv", "\"Cycle\",\"A_1_1\"\r\n1,0.5\r\n");
     std::istringstream in("\"Cycle\",\"A_1_1\"\r\n1,0.5\r\n");
-    for (const PlateInput& input : {readFile((scratch / "plate.csv").string()),
-                                    readPlateInput("-", InputFormat::automatic, {}, in)}) {
+    for (const PlateInput& input :
+         {readFile((scratch / "plate.csv").string()), readPlateInput("-", InputFormat::automatic, {}, in)}) {
         EXPECT_EQ(input.format, InputFormat::tsv);
         EXPECT_EQ(input.text, "Cycle\tA_1_1\n1\t0.5\n");
         EXPECT_EQ(input.summary, "read as a comma-separated table");
@@ -115,7 +114,8 @@ TEST(plateInput, anExportBecomesCurvesWithItsOriginsAndSummaryAndItsTableWhenWan
         EXPECT_EQ(input.curves[0].cycles.size(), input.curves[0].readings.size());
         EXPECT_FALSE(input.curves[0].name.empty());
         // The table is made only for a copy of it.
-        EXPECT_EQ(input.text.rfind("Cycle\t" + input.curves[0].name + "\t", 0), wantTableBytes ? 0u : std::string::npos);
+        EXPECT_EQ(input.text.rfind("Cycle\t" + input.curves[0].name + "\t", 0),
+                  wantTableBytes ? 0u : std::string::npos);
         EXPECT_EQ(input.summary.rfind("RDML 1.0: 1 experiment", 0), 0u) << input.summary;
     }
 }

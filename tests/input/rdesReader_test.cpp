@@ -3,6 +3,8 @@
 // of unusable table.
 #include "input/rdesReader.h"
 
+#include "readerRun.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,18 +14,11 @@ namespace {
 
 const std::string kHeader = "Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\t2\t3\n";
 
-struct Read {
-    int status = 0;
-    zentrimo::InstrumentPlate plate;
-    std::string problem;
-};
+using zentrimo::test::Read;
 
 Read read(const std::string& text, const zentrimo::InstrumentSelection& selection = {}) {
-    Read r;
-    const zentrimo::Problem problem = zentrimo::readRdes(text, selection, r.plate);
-    r.status = zentrimo::problemExitStatus(problem.kind);
-    r.problem = problem.text;
-    return r;
+    return zentrimo::test::readerRun(
+        [&](zentrimo::InstrumentPlate& plate) { return zentrimo::readRdes(text, selection, plate); });
 }
 
 TEST(rdesReader, eachLineBecomesANamedSampleWithItsReadings) {
@@ -74,17 +69,9 @@ TEST(rdesReader, theGridIsTheSmallestUsualPlateThatHoldsEveryWell) {
         int columns;
     };
     const Case cases[] = {
-        {{"A1", "H12"}, 8, 12},
-        {{"A01", "B7"}, 8, 12},
-        {{"A1", "I1"}, 16, 24},
-        {{"A1", "A13"}, 16, 24},
-        {{"A1", "P24"}, 16, 24},
-        {{"A1", "Q1"}, 0, 0},
-        {{"A1", "A25"}, 0, 0},
-        {{"A1", "A0"}, 0, 0},
-        {{"A1", "7"}, 0, 0},
-        {{"A1", "a2"}, 0, 0},
-        {{"A1", "B1b"}, 0, 0},
+        {{"A1", "H12"}, 8, 12},  {{"A01", "B7"}, 8, 12}, {{"A1", "I1"}, 16, 24}, {{"A1", "A13"}, 16, 24},
+        {{"A1", "P24"}, 16, 24}, {{"A1", "Q1"}, 0, 0},   {{"A1", "A25"}, 0, 0},  {{"A1", "A0"}, 0, 0},
+        {{"A1", "7"}, 0, 0},     {{"A1", "a2"}, 0, 0},   {{"A1", "B1b"}, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.wells.back());

@@ -47,8 +47,8 @@ class rdmlEndToEnd : public testing::TestWithParam<ExportCase> {};
 TEST_P(rdmlEndToEnd, exportGivesTheResultsOfItsCurvesAsAPlateTable) {
     const ExportCase& c = GetParam();
     Scratch space;
-    const ProcessRun fromExport = space.zentrimo(
-        {"-q", "--dump-table", "plate.tsv", "-o", "export.results.tsv", dataFile(c.file).string()});
+    const ProcessRun fromExport =
+        space.zentrimo({"-q", "--dump-table", "plate.tsv", "-o", "export.results.tsv", dataFile(c.file).string()});
     ASSERT_TRUE(fromExport.exited()) << fromExport.err;
     ASSERT_EQ(fromExport.exitStatus, c.exitStatus) << fromExport.err;
 
@@ -150,25 +150,39 @@ TEST_P(rdmlEndToEndBad, refusedWithOneLineStatus65AndNothingWritten) {
     EXPECT_EQ(space.snapshot(), before);
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     files, rdmlEndToEndBad,
     testing::Values(
-        BadFile{"zipWithoutXml", "export.rdml", zentrimo::test::zipOf({{"data/readme.txt", "x"}}), {}, "zip archive holds no XML document"},
-        BadFile{"truncatedArchive", "export.rdml", zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 40), {}, "zip archive is truncated or damaged"},
-        BadFile{"xmlNotRdml", "export.xml", "<plate><well/></plate>", {}, "XML document is not RDML (root element 'plate')"},
+        BadFile{"zipWithoutXml", "export.rdml", zentrimo::test::zipOf({{"data/readme.txt", "x"}}), {},
+                "zip archive holds no XML document"},
+        BadFile{"truncatedArchive", "export.rdml",
+                zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 40), {},
+                "zip archive is truncated or damaged"},
+        BadFile{"xmlNotRdml", "export.xml", "<plate><well/></plate>", {},
+                "XML document is not RDML (root element 'plate')"},
         // A member name that climbs out of the directory is only compared.
-        BadFile{"memberPathOutside", "export.rdml", zentrimo::test::zipOf({{"../../escape.xml", "<x/>"}}), {}, "XML document is not RDML (root element 'x')"},
+        BadFile{"memberPathOutside", "export.rdml", zentrimo::test::zipOf({{"../../escape.xml", "<x/>"}}), {},
+                "XML document is not RDML (root element 'x')"},
         // Its only well has no readings: skipped, and then nothing is left.
-        BadFile{"reactionWithoutPoints", "export.rdml", zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}), {}, "no reaction with amplification data"},
-        BadFile{"truncatedStreamedArchive", "export.rdml", zentrimo::test::streamedZipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 60), {}, "zip archive is truncated or damaged"},
-        BadFile{"cyclesOutOfOrder", "export.rdml", zentrimo::test::zipOf({{"rdml_data.xml", kRun + "<adp><cyc>2</cyc><fluor>1</fluor></adp>"
-                                                                                                   "<adp><cyc>1</cyc><fluor>2</fluor></adp>" +
-                                                                                                kEnd}}),
-                {},
-                "run 'r', reaction '1', target 't': cycles out of order (cycle 1 after cycle 2)"},
-        BadFile{"rdesReadingNotANumber", "export.tsv", "Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\t2\nA1\ts\tunkn\tt\ttoi\tFAM\t\t1\tx1\n", {}, "line 2 (well 'A1'): fluorescence 'x1' in column 9 is not a number"},
-        BadFile{"tableReadAsRdes", "plate.txt", "Cycle\tg_a_1\n1\t0.5\n", {"--input-format", "rdes"}, "RDES header: column 1 must be 'Well'"}),
+        BadFile{"reactionWithoutPoints", "export.rdml", zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}), {},
+                "no reaction with amplification data"},
+        BadFile{"truncatedStreamedArchive", "export.rdml",
+                zentrimo::test::streamedZipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 60), {},
+                "zip archive is truncated or damaged"},
+        BadFile{"cyclesOutOfOrder", "export.rdml",
+                zentrimo::test::zipOf({{"rdml_data.xml", kRun +
+                                                       "<adp><cyc>2</cyc><fluor>1</fluor></adp>"
+                                                       "<adp><cyc>1</cyc><fluor>2</fluor></adp>" +
+                                                       kEnd}}),
+                {}, "run 'r', reaction '1', target 't': cycles out of order (cycle 1 after cycle 2)"},
+        BadFile{"rdesReadingNotANumber", "export.tsv",
+                "Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\t2\nA1\ts\tunkn\tt\ttoi\tFAM\t\t1\tx1\n",
+                {}, "line 2 (well 'A1'): fluorescence 'x1' in column 9 is not a number"},
+        BadFile{"tableReadAsRdes", "plate.txt", "Cycle\tg_a_1\n1\t0.5\n", {"--input-format", "rdes"},
+                "RDES header: column 1 must be 'Well'"}),
     [](const testing::TestParamInfo<BadFile>& info) { return std::string(info.param.what); });
+// clang-format on
 
 // Skipped curves and assumed versions: one warning line each after the
 // summary, in the summary's form; -q silences them with it.
@@ -217,9 +231,10 @@ TEST(rdmlEndToEndWarnings, theDilutionSeriesNamesItsTargetsWithoutCurves) {
     const ProcessRun run = space.zentrimo({"--format", "tidy", "-o", "r.tsv", input});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::string prefix = "zentrimo: " + input + ": ";
-    EXPECT_NE(run.err.find("192 curves selected\n" + prefix + "warning: target 'comp_primer' has no curve in the file\n" +
-                           prefix + "warning: target 'MYCN' has no curve in the file\n"),
-              std::string::npos)
+    EXPECT_NE(
+        run.err.find("192 curves selected\n" + prefix + "warning: target 'comp_primer' has no curve in the file\n" +
+                     prefix + "warning: target 'MYCN' has no curve in the file\n"),
+        std::string::npos)
         << run.err.substr(0, 2000);
     // Reaction 326 of a 16 x 24 plate and sample type std reach the tidy table.
     const std::string tidy = zentrimo::test::readFile(space.work() / "r.tsv");

@@ -3,6 +3,7 @@
 // exact message for each kind of unusable file.
 #include "input/rdmlReader.h"
 
+#include "readerRun.h"
 #include "support/files.h"
 #include "zipBuilder.h"
 
@@ -44,18 +45,11 @@ std::string document(const std::string& runBody, const std::string& version = "1
            runBody + "</run></experiment></rdml>\n";
 }
 
-struct Read {
-    int status = 0;
-    InstrumentPlate plate;
-    std::string problem;
-};
+using zentrimo::test::Read;
 
 Read read(const std::string& bytes, const InstrumentSelection& selection = {}) {
-    Read r;
-    const zentrimo::Problem problem = zentrimo::readRdml(bytes, selection, r.plate);
-    r.status = zentrimo::problemExitStatus(problem.kind);
-    r.problem = problem.text;
-    return r;
+    return zentrimo::test::readerRun(
+        [&](InstrumentPlate& plate) { return zentrimo::readRdml(bytes, selection, plate); });
 }
 
 TEST(rdmlReader, eachDataElementBecomesANamedSampleWithWellAndType) {
@@ -100,7 +94,8 @@ TEST(rdmlReader, eachSampleKnowsItsRunsGridAndItsPlaceInIt) {
     const std::string runBody = react("1", "s1", curve("GAPDH")) + react("13", "s1", curve("GAPDH")) +
                                 react("96", "s1", curve("GAPDH")) + react("97", "s1", curve("GAPDH")) +
                                 react("B2", "s1", curve("GAPDH"));
-    const Case plate96[] = {{"1", "A1", 0, 0}, {"13", "B1", 1, 0}, {"96", "H12", 7, 11}, {"97", "97", -1, -1}, {"B2", "B2", -1, -1}};
+    const Case plate96[] = {
+        {"1", "A1", 0, 0}, {"13", "B1", 1, 0}, {"96", "H12", 7, 11}, {"97", "97", -1, -1}, {"B2", "B2", -1, -1}};
     const Read r = read(document(runBody));
     ASSERT_EQ(r.status, 0) << r.problem;
     ASSERT_EQ(r.plate.samples.size(), 5u);
@@ -127,8 +122,8 @@ TEST(rdmlReader, eachSampleKnowsItsRunsGridAndItsPlaceInIt) {
     EXPECT_EQ(numbered.plate.samples[1].wellColumn, 0);
 
     // A free-format run, or a format without its numbers, has no grid.
-    for (const char* other : {"<pcrFormat>free format</pcrFormat>",
-                              "<pcrFormat><rows>8</rows><columns>x</columns></pcrFormat>"}) {
+    for (const char* other :
+         {"<pcrFormat>free format</pcrFormat>", "<pcrFormat><rows>8</rows><columns>x</columns></pcrFormat>"}) {
         SCOPED_TRACE(other);
         std::string free = document(runBody);
         const std::size_t start = free.find("<pcrFormat>");
@@ -155,7 +150,10 @@ TEST(rdmlReader, realExportsGiveTheirGrids) {
         const char* file;
         int rows;
         int columns;
-    } cases[] = {{"rdml/BioRad_qPCR_melt.rdml", 8, 12}, {"rdml/lc96_bACTXY.rdml", 8, 12}, {"rdml/data_vermeulen_std_150000_150000.rdml", 16, 24}, {"rdml/stepone_std.rdml", 0, 0}};
+    } cases[] = {{"rdml/BioRad_qPCR_melt.rdml", 8, 12},
+                 {"rdml/lc96_bACTXY.rdml", 8, 12},
+                 {"rdml/data_vermeulen_std_150000_150000.rdml", 16, 24},
+                 {"rdml/stepone_std.rdml", 0, 0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const Read r = read(zentrimo::test::readFile(zentrimo::test::dataPath(c.file)));
@@ -167,7 +165,8 @@ TEST(rdmlReader, realExportsGiveTheirGrids) {
             ASSERT_EQ(s.onGrid(), c.rows > 0) << s.well;
             // The label the well has is the place it is drawn at.
             if (c.rows > 0) {
-                ASSERT_EQ(s.well, std::string(1, static_cast<char>('A' + s.wellRow)) + std::to_string(s.wellColumn + 1));
+                ASSERT_EQ(s.well,
+                          std::string(1, static_cast<char>('A' + s.wellRow)) + std::to_string(s.wellColumn + 1));
             }
         }
     }
@@ -218,7 +217,8 @@ TEST(rdmlReader, theArchiveGivesWhatTheBareDocumentGives) {
 }
 
 TEST(rdmlReader, selectionTakesOnlyTheNamedCurves) {
-    const std::string doc = document(react("1", "s1", curve("GAPDH") + curve("ACTB")) + react("2", "s1", curve("ACTB")));
+    const std::string doc =
+        document(react("1", "s1", curve("GAPDH") + curve("ACTB")) + react("2", "s1", curve("ACTB")));
     struct Case {
         InstrumentSelection selection;
         std::vector<std::string> names;
@@ -242,9 +242,9 @@ TEST(rdmlReader, selectionTakesOnlyTheNamedCurves) {
 // curves that could be analysed count (a reaction of an undeclared sample, a
 // declared target without points and an undeclared target are not offered).
 TEST(rdmlReader, aSelectionThatTakesNothingListsWhatTheFileHas) {
-    const std::string doc = document(react("1", "s1", curve("GAPDH") + curve("ACTB")) +
-                                     react("2", "ghost", curve("ACTB")) +
-                                     react("3", "s1", "<data><tar id=\"ACTB\"/></data>" + curve("MYCN")));
+    const std::string doc =
+        document(react("1", "s1", curve("GAPDH") + curve("ACTB")) + react("2", "ghost", curve("ACTB")) +
+                 react("3", "s1", "<data><tar id=\"ACTB\"/></data>" + curve("MYCN")));
     const struct {
         InstrumentSelection selection;
         const char* problem;
@@ -291,7 +291,8 @@ const std::string kGood = document(react("1", "s1", curve("GAPDH")));
 INSTANTIATE_TEST_SUITE_P(
     rdmlReader, rdmlReaderBad,
     testing::Values(
-        BadCase{"zip without XML", zentrimo::test::zipOf({{"readme.txt", "hello"}}), "zip archive holds no XML document"},
+        BadCase{"zip without XML", zentrimo::test::zipOf({{"readme.txt", "hello"}}),
+                "zip archive holds no XML document"},
         BadCase{"two XML members, neither rdml_data.xml", zentrimo::test::zipOf({{"a.xml", kGood}, {"b.xml", kGood}}),
                 "zip archive holds several XML documents and none is named rdml_data.xml"},
         BadCase{"truncated archive", truncated(zentrimo::test::zipOf({{"rdml_data.xml", kGood}})),
@@ -299,7 +300,8 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"archive header only", std::string("PK\x03\x04", 4), "zip archive is truncated or damaged"},
         BadCase{"XML that is not RDML", "<?xml version=\"1.0\"?><html><body/></html>",
                 "XML document is not RDML (root element 'html')"},
-        BadCase{"unclosed XML", "<rdml version=\"1.3\"><experiment>", "not well-formed XML: Start-end tags mismatch at byte 31"},
+        BadCase{"unclosed XML", "<rdml version=\"1.3\"><experiment>",
+                "not well-formed XML: Start-end tags mismatch at byte 31"},
         // Only wells that would be skipped: no usable curve at all, and the
         // warnings on the way are not listed.
         BadCase{"only a reaction without data", document(react("5", "s1", "")), "no reaction with amplification data"},
@@ -318,12 +320,14 @@ INSTANTIATE_TEST_SUITE_P(
                 "run 'r1', reaction '5', target 'GAPDH': fluorescence 'NaN' at cycle 1 is not a number"},
         BadCase{"empty fluorescence", document(react("5", "s1", data("GAPDH", {{"1", ""}}))),
                 "run 'r1', reaction '5', target 'GAPDH': fluorescence '' at cycle 1 is not a number"},
-        BadCase{"data without target", document(react("5", "s1", "<data><adp><cyc>1</cyc><fluor>1</fluor></adp></data>")),
+        BadCase{"data without target",
+                document(react("5", "s1", "<data><adp><cyc>1</cyc><fluor>1</fluor></adp></data>")),
                 "run 'r1', reaction '5' has data without a target"},
         BadCase{"no reactions", document(""), "no reaction with amplification data"}),
     [](const testing::TestParamInfo<BadCase>& info) {
         std::string name;
-        for (const char* c = info.param.what; *c != '\0'; ++c) name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+        for (const char* c = info.param.what; *c != '\0'; ++c)
+            name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
         return name;
     });
 
@@ -369,11 +373,11 @@ TEST(rdmlReader, versionsUpTo14AreReadLater1xAsIs14WithAWarningOthersRefused) {
 }
 
 TEST(rdmlReader, curvesThatCannotBeAnalysedAreSkippedWithOneWarningEach) {
-    const std::string doc = document(
-        react("1", "s1", curve("GAPDH") + data("ACTB", {})) +                // a well without readings
-        react("2", "s1", "") +                                               // a reaction without data
-        react("3", "s1", curve("NEW")) + react("4", "s9", curve("GAPDH")) +  // undeclared target, sample
-        react("5", "", curve("GAPDH")) + react("13", "s 2_x", curve("GAPDH")));
+    const std::string doc =
+        document(react("1", "s1", curve("GAPDH") + data("ACTB", {})) +                // a well without readings
+                 react("2", "s1", "") +                                               // a reaction without data
+                 react("3", "s1", curve("NEW")) + react("4", "s9", curve("GAPDH")) +  // undeclared target, sample
+                 react("5", "", curve("GAPDH")) + react("13", "s 2_x", curve("GAPDH")));
     const Read r = read(doc);
     ASSERT_EQ(r.status, 0) << r.problem;
     std::vector<std::string> names;
@@ -408,16 +412,16 @@ TEST(rdmlReader, warningsConcernOnlyTheCurvesTheSelectionTakes) {
         EXPECT_TRUE(r.plate.warnings.empty());
     }
     const Read r = read(doc, InstrumentSelection{"e1", "r1", "", ""});
-    EXPECT_EQ(r.plate.warnings, (std::vector<std::string>{
-                                    "run 'r1', reaction '1', target 'ACTB' has no amplification data; skipped",
-                                    "target 'ACTB' has no curve in the file"}));
+    EXPECT_EQ(r.plate.warnings,
+              (std::vector<std::string>{"run 'r1', reaction '1', target 'ACTB' has no amplification data; skipped",
+                                        "target 'ACTB' has no curve in the file"}));
 }
 
 TEST(rdmlReader, aDamagedCurveStillRefusesTheFileAfterSkippedOnes) {
     // Skipping is for curves that are absent; readings that are there but
     // damaged say the file is not what it claims.
-    const Read r = read(document(react("1", "s1", data("ACTB", {})) +
-                                 react("2", "s1", data("GAPDH", {{"1", "1"}, {"2", "x"}}))));
+    const Read r =
+        read(document(react("1", "s1", data("ACTB", {})) + react("2", "s1", data("GAPDH", {{"1", "1"}, {"2", "x"}}))));
     EXPECT_EQ(r.status, zentrimo::kUnreadableInstrumentData);
     EXPECT_EQ(r.problem, "run 'r1', reaction '2', target 'GAPDH': fluorescence 'x' at cycle 2 is not a number");
     EXPECT_TRUE(r.plate.warnings.empty());

@@ -36,9 +36,10 @@ TEST(sampleRolesEndToEnd, tidyCellsCarryWhatTheExportSays) {
     std::string tidy = zentrimo::test::readFile(space.work() / "s.tidy.tsv");
     // A standard with its quantity (written shortest: 625, not 625.0) and
     // the instrument's Cq; the control has no quantity, an empty cell.
-    EXPECT_EQ(originOf(tidy, "RNase-P_STD-RNase-P-625.0_3"),
-              "RNase-P_STD-RNase-P-625.0_3\tC8\tstd\tRun001\tSTD_RNase P_625.0\t\t625\tother\t\tRNase P\ttoi\t93.91181\t"
-              "31.035166");
+    EXPECT_EQ(
+        originOf(tidy, "RNase-P_STD-RNase-P-625.0_3"),
+        "RNase-P_STD-RNase-P-625.0_3\tC8\tstd\tRun001\tSTD_RNase P_625.0\t\t625\tother\t\tRNase P\ttoi\t93.91181\t"
+        "31.035166");
     EXPECT_EQ(originOf(tidy, "RNase-P_NTC-RNase-P_1"),
               "RNase-P_NTC-RNase-P_1\tA1\tntc\tRun001\tNTC_RNase P\t\t\t\t\tRNase P\ttoi\t93.91181\t40");
 
@@ -49,8 +50,8 @@ TEST(sampleRolesEndToEnd, tidyCellsCarryWhatTheExportSays) {
     EXPECT_EQ(originOf(tidy, "MYH6_0_1"), "MYH6_0_1\tA1\tunkn\tNew Run\t0\t\t\t\t\tMYH6\ttoi\t-1\t");
 
     // RDES: its Sample Type, Target Type and Cq columns.
-    run = space.zentrimo(
-        {"-q", "--format", "tidy", "-o", "r.tidy.tsv", dataFile("RDES_v1_0_example_amplification.tsv")});
+    run =
+        space.zentrimo({"-q", "--format", "tidy", "-o", "r.tidy.tsv", dataFile("RDES_v1_0_example_amplification.tsv")});
     ASSERT_NE(run.exitStatus, 65) << run.err;
     tidy = zentrimo::test::readFile(space.work() / "r.tidy.tsv");
     EXPECT_EQ(originOf(tidy, "Exon-1_gDNA_1"), "Exon-1_gDNA_1\tA1\tunkn\t\tgDNA\t\t\t\t\tExon 1\ttoi\t\t");

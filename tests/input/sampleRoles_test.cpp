@@ -25,6 +25,7 @@ const std::string kPoints = "<adp><cyc>1</cyc><fluor>1</fluor></adp><adp><cyc>2<
 // Two samples and two targets: a standard with quantity, description and two
 // annotations against a reference target with a stored efficiency, and a bare
 // sample against a target that declares neither type nor efficiency.
+// clang-format off
 const std::string kDocument =
     "<rdml version=\"1.2\">"
     "<sample id=\"std-1\"><description>Dilution 1:10</description><type>std</type>"
@@ -36,16 +37,11 @@ const std::string kDocument =
     "<dyeId id=\"FAM\"/></target>"
     "<target id=\"X\"><dyeId id=\"HEX\"/></target>"
     "<experiment id=\"e\"><run id=\"r7\">"
-    "<react id=\"1\"><sample id=\"std-1\"/><data><tar id=\"ACTB\"/><cq>21.375</cq>" +
-    kPoints +
-    "</data>"
-    "<data><tar id=\"X\"/><cq>-1.0</cq>" +
-    kPoints +
-    "</data></react>"
-    "<react id=\"2\"><sample id=\"u\"/><data><tar id=\"X\"/>" +
-    kPoints +
-    "</data></react>"
+    "<react id=\"1\"><sample id=\"std-1\"/><data><tar id=\"ACTB\"/><cq>21.375</cq>" + kPoints + "</data>"
+    "<data><tar id=\"X\"/><cq>-1.0</cq>" + kPoints + "</data></react>"
+    "<react id=\"2\"><sample id=\"u\"/><data><tar id=\"X\"/>" + kPoints + "</data></react>"
     "</run></experiment></rdml>";
+// clang-format on
 
 InstrumentPlate readRdml(const std::string& document, const InstrumentSelection& selection = {}) {
     InstrumentPlate plate;

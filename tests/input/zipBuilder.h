@@ -75,8 +75,8 @@ inline std::string streamedZipOf(const Members& members, long long statedSize = 
     std::string locals;
     std::string directory;
     for (std::size_t k = 0; k < count; ++k) {
-        std::string entry = plain.substr(central, 46 + get(plain, central + 28, 2) + get(plain, central + 30, 2) +
-                                                      get(plain, central + 32, 2));
+        std::string entry = plain.substr(
+            central, 46 + get(plain, central + 28, 2) + get(plain, central + 30, 2) + get(plain, central + 32, 2));
         central += entry.size();
         const std::size_t at = get(entry, 42, 4);
         const std::size_t packed = get(entry, 20, 4);

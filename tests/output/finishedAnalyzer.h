@@ -19,8 +19,8 @@ namespace zentrimo::test {
 // Row values 10 to 17 describe the exponential windows; 6 and 8 to 18 need
 // an exponential phase (the layout of the sample's result row).
 inline std::vector<double> analysedRow() {
-    return {1.5, -6.5, 20.25, 0.125, 1e-30, 0.1, 0.5, 14.5, 19.0, 0.3,
-            7, 12, 6, 20, 0.001, 0.004, 0.1, 1.0 / 3.0, 18.0};
+    return {1.5, -6.5, 20.25, 0.125, 1e-30, 0.1,   0.5, 14.5,      19.0, 0.3,
+            7,   12,   6,     20,    0.001, 0.004, 0.1, 1.0 / 3.0, 18.0};
 }
 
 inline std::vector<double> noWindowRow() {

@@ -18,7 +18,8 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Json document(Zentrimo& a) {
-    const std::string text = zentrimo::jsonResults(zentrimo::test::finished(a, {}, true), zentrimo::RunInfo{"9.8.7", "plates/p.tsv", ""});
+    const std::string text =
+        zentrimo::jsonResults(zentrimo::test::finished(a, {}, true), zentrimo::RunInfo{"9.8.7", "plates/p.tsv", ""});
     EXPECT_FALSE(text.empty());
     EXPECT_EQ(text.back(), '\n');
     return Json::parse(text);
@@ -78,9 +79,11 @@ TEST(jsonResults, samplesCarryTheirValuesWithNullWhereTheTableSaysError) {
     // Full precision: 1/3 reads back as the same double.
     EXPECT_EQ(samples[0]["efficiency_stderr"].get<double>(), 1.0 / 3.0);
 
+    // clang-format off
     const char* const windowValues[] = {"lower_cycle", "upper_cycle", "phase_first_reading", "phase_last_reading",
                                         "points_for_regression", "regression_windows", "weighted_pvalue",
                                         "weighted_pvalue_stderr", "efficiency", "efficiency_stderr"};
+    // clang-format on
     for (const char* name : windowValues) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(samples[1][name].is_null());
@@ -95,8 +98,8 @@ TEST(jsonResults, samplesCarryTheirValuesWithNullWhereTheTableSaysError) {
     EXPECT_TRUE(samples[2]["ct"].is_null());
     EXPECT_EQ(samples[2]["status"], 10003);
     for (const auto& item : samples[3].items()) {
-        if (item.key() == "name" || item.key() == "replicate_group" || item.key() == "gene" ||
-            item.key() == "status" || item.key() == "flags" || item.key() == "message") {
+        if (item.key() == "name" || item.key() == "replicate_group" || item.key() == "gene" || item.key() == "status" ||
+            item.key() == "flags" || item.key() == "message") {
             continue;
         }
         EXPECT_TRUE(item.value().is_null()) << item.key();
@@ -159,7 +162,8 @@ TEST(jsonResults, namesThatAreNotUtf8KeepTheDocumentValid) {
 TEST(jsonResults, documentIsIndentedByTwoSpaces) {
     Zentrimo a;
     a.errorCode = 0;
-    const std::string text = zentrimo::jsonResults(zentrimo::test::finished(a, {}, false), zentrimo::RunInfo{"1.0.0", "-", ""});
+    const std::string text =
+        zentrimo::jsonResults(zentrimo::test::finished(a, {}, false), zentrimo::RunInfo{"1.0.0", "-", ""});
     EXPECT_EQ(text.rfind("{\n  \"version\": \"1.0.0\",\n  \"input\": \"-\",\n  \"status\": 0,\n", 0), 0u) << text;
 }
 

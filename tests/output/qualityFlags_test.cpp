@@ -37,26 +37,16 @@ TEST(qualityFlags, numericRulesAtAndAroundTheirThresholds) {
         bool flagged;
     } cases[] = {
         // limits 0.5 and 1.5: within 0.005 of either, on both sides
-        {"bound", 0.5, true},
-        {"bound", 0.5049, true},
-        {"bound", 0.5051, false},
-        {"bound", 0.4951, true},
-        {"bound", 0.4949, false},
-        {"bound", 1.5, true},
-        {"bound", 1.4951, true},
-        {"bound", 1.4949, false},
-        {"bound", 1.0, false},
-        {"bound", nan, false},
-        {"above1", 1.0, false},
-        {"above1", std::nextafter(1.0, 2.0), true},
-        {"above1", 0.999, false},
+        // clang-format off
+        {"bound", 0.5, true},    {"bound", 0.5049, true}, {"bound", 0.5051, false}, {"bound", 0.4951, true},
+        {"bound", 0.4949, false}, {"bound", 1.5, true},   {"bound", 1.4951, true},  {"bound", 1.4949, false},
+        {"bound", 1.0, false},   {"bound", nan, false},
+        {"above1", 1.0, false},  {"above1", std::nextafter(1.0, 2.0), true}, {"above1", 0.999, false},
         {"above1", nan, false},
-        {"late", 35.0, false},
-        {"late", std::nextafter(35.0, 36.0), true},
-        {"late", 34.9, false},
-        {"late", 40.0, true},
-        {"late", nan, false},
+        {"late", 35.0, false},   {"late", std::nextafter(35.0, 36.0), true}, {"late", 34.9, false},
+        {"late", 40.0, true},    {"late", nan, false},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.rule) + " " + std::to_string(c.value));
         const std::string rule = c.rule;
@@ -128,7 +118,8 @@ Zentrimo analysed(const std::string& plate, double maxPhaseSize = 8) {
 }
 
 Json samplesOf(const Zentrimo& a, const zentrimo::SampleOrigins& origins = {}) {
-    return Json::parse(zentrimo::jsonResults(zentrimo::test::finished(a, origins, false), zentrimo::RunInfo{"1", "p.tsv", ""}));
+    return Json::parse(
+        zentrimo::jsonResults(zentrimo::test::finished(a, origins, false), zentrimo::RunInfo{"1", "p.tsv", ""}));
 }
 
 Json byName(const Json& list, const std::string& name) {
@@ -184,8 +175,8 @@ TEST(qualityFlags, singleWindowOnlyWhereOneWindowWasAccepted) {
 // G_a has one analysed sample (G_a_2 never rises), G_b two; gene G has two
 // groups with values, gene H one.
 TEST(qualityFlags, singleReplicateAndSingleGroupFollowWhatEachStatisticStandsOn) {
-    const Zentrimo a = analysed(plateText(
-        {{"G_a_1", 20}, {"G_a_2", 0}, {"G_b_1", 21}, {"G_b_2", 21.1}, {"H_c_1", 25}, {"H_c_2", 25.1}}));
+    const Zentrimo a = analysed(
+        plateText({{"G_a_1", 20}, {"G_a_2", 0}, {"G_b_1", 21}, {"G_b_2", 21.1}, {"H_c_1", 25}, {"H_c_2", 25.1}}));
     const Json j = samplesOf(a);
     const Json ga = byName(j["replicate_groups"], "G_a"), gb = byName(j["replicate_groups"], "G_b");
     EXPECT_EQ(ga["efficiency_n"], 1);
@@ -227,13 +218,8 @@ TEST(qualityFlags, efficiencyAtBoundWithinHalfAPercentOfEitherLimit) {
         double minEfficiency, maxEfficiency;
         bool flagged;
     } cases[] = {
-        {e - 0.0049, 1.5, true},
-        {e - 0.0051, 1.5, false},
-        {e + 0.0049, 1.5, true},
-        {0.5, e + 0.0049, true},
-        {0.5, e + 0.0051, false},
-        {0.5, e - 0.0049, true},
-        {0.5, 1.5, false},
+        {e - 0.0049, 1.5, true},  {e - 0.0051, 1.5, false}, {e + 0.0049, 1.5, true}, {0.5, e + 0.0049, true},
+        {0.5, e + 0.0051, false}, {0.5, e - 0.0049, true},  {0.5, 1.5, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::to_string(c.minEfficiency) + " " + std::to_string(c.maxEfficiency));
@@ -271,16 +257,22 @@ TEST(qualityFlags, efficiencyAboveOneAndLateCtOnAnalysedCurves) {
 
 TEST(qualityFlags, replicateOutlierOnAnalysedGroups) {
     // CTs about 14.63, 14.66 and 16.09 (X0 22) or 15.07 (X0 20.6).
-    const Zentrimo a = analysed(plateText({{"G_a_1", 20}, {"G_a_2", 20.05}, {"G_a_3", 22}, {"G_b_1", 20}, {"G_b_2", 20.05}, {"G_b_3", 20.6}, {"G_c_1", 20}, {"G_c_2", 22}}));
+    // clang-format off
+    const Zentrimo a = analysed(plateText({{"G_a_1", 20}, {"G_a_2", 20.05}, {"G_a_3", 22}, {"G_b_1", 20},
+                                           {"G_b_2", 20.05}, {"G_b_3", 20.6}, {"G_c_1", 20}, {"G_c_2", 22}}));
+    // clang-format on
     const Json samples = samplesOf(a)["samples"];
-    const std::map<std::string, bool> expected = {{"G_a_1", false}, {"G_a_2", false}, {"G_a_3", true}, {"G_b_1", false}, {"G_b_2", false}, {"G_b_3", false}, {"G_c_1", false}, {"G_c_2", false}};
+    const std::map<std::string, bool> expected = {{"G_a_1", false}, {"G_a_2", false}, {"G_a_3", true},
+                                                  {"G_b_1", false}, {"G_b_2", false}, {"G_b_3", false},
+                                                  {"G_c_1", false}, {"G_c_2", false}};
     for (const auto& [name, flagged] : expected) {
         EXPECT_EQ(has(byName(samples, name), "replicate-outlier"), flagged) << name;
     }
 }
 
 TEST(qualityFlags, negativeControlsWithACtCarryTheGapToTheEarliestUnknownOfTheirTarget) {
-    const Zentrimo a = analysed(plateText({{"T_u_1", 20}, {"T_u_2", 22}, {"U_u_1", 15}, {"T_n_1", 30}, {"T_n_2", 0}, {"T_p_1", 30}, {"V_n_1", 30}}));
+    const Zentrimo a = analysed(plateText(
+        {{"T_u_1", 20}, {"T_u_2", 22}, {"U_u_1", 15}, {"T_n_1", 30}, {"T_n_2", 0}, {"T_p_1", 30}, {"V_n_1", 30}}));
     const auto origin = [](const char* type, const char* target) {
         zentrimo::SampleOrigin o{"A1", type};
         o.target = target;
@@ -293,7 +285,7 @@ TEST(qualityFlags, negativeControlsWithACtCarryTheGapToTheEarliestUnknownOfTheir
         SCOPED_TRACE(type);
         const bool control = std::string(type) != "pos" && std::string(type) != "std" && std::string(type) != "unkn";
         const zentrimo::SampleOrigins origins = {origin("unkn", "T"), origin("unkn", "T"), origin("unkn", "U"),
-                                                 origin(type, "T"), origin(type, "T"), origin("pos", "T"),
+                                                 origin(type, "T"),   origin(type, "T"),   origin("pos", "T"),
                                                  origin(type, "V")};
         const Json samples = samplesOf(a, origins)["samples"];
         EXPECT_EQ(has(samples[3], "negative-control-amplified"), control);

@@ -20,9 +20,9 @@ namespace {
 TEST(quantTable, namesGiveTargetAndSampleAndOnlyAnalysedSamplesCount) {
     Zentrimo a;
     a.sampleNames = {"Cycle", "Dil_X10_3", "A1", "Gapdh_ctrl_1"};
-    a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow(),
-                       zentrimo::test::noWindowRow()};
-    const std::vector<zentrimo::QuantReaction> reactions = zentrimo::quantReactions(zentrimo::test::finished(a).view, "");
+    a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow(), zentrimo::test::noWindowRow()};
+    const std::vector<zentrimo::QuantReaction> reactions =
+        zentrimo::quantReactions(zentrimo::test::finished(a).view, "");
     ASSERT_EQ(reactions.size(), 3u);
     EXPECT_EQ(reactions[0].target, "Dil");
     EXPECT_EQ(reactions[0].sample, "X10");

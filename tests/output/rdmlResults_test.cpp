@@ -73,8 +73,9 @@ TEST_P(rdmlResults, archiveIsValidRdmlThatReadsBackToTheSameResults) {
     ASSERT_EQ(written.exitStatus, c.exitStatus) << written.err;
 
     zentrimo::test::writeFile(space / "rdml_data.xml", documentOf(space / "out.rdml"));
-    const ProcessRun valid = space.run("xmllint", {"--noout", "--schema",
-                                                   zentrimo::test::sharedPath("rdml/RDML_v1_4_CR.xsd").string(), "rdml_data.xml"});
+    const ProcessRun valid = space.run(
+        "xmllint",
+        {"--noout", "--schema", zentrimo::test::sharedPath("rdml/RDML_v1_4_CR.xsd").string(), "rdml_data.xml"});
     ASSERT_TRUE(valid.started) << "xmllint is missing: scripts/install-deps.sh installs it";
     EXPECT_EQ(valid.exitStatus, 0) << valid.err;
 
@@ -89,8 +90,7 @@ TEST_P(rdmlResults, archiveIsValidRdmlThatReadsBackToTheSameResults) {
 
     // The Cq written for each curve is its CT, as the tidy table gives it.
     ASSERT_EQ(space.zentrimo({"-q", "--format", "tidy", "-o", "first.tidy.tsv", input}).exitStatus, c.exitStatus);
-    ASSERT_EQ(space.zentrimo({"-q", "--format", "tidy", "-o", "again.tidy.tsv", "out.rdml"}).exitStatus,
-              c.exitStatus);
+    ASSERT_EQ(space.zentrimo({"-q", "--format", "tidy", "-o", "again.tidy.tsv", "out.rdml"}).exitStatus, c.exitStatus);
     EXPECT_EQ(tidyColumn(zentrimo::test::readFile(space / "again.tidy.tsv"), "instrument_cq"),
               tidyColumn(zentrimo::test::readFile(space / "first.tidy.tsv"), "ct"));
 }
@@ -113,8 +113,8 @@ std::vector<std::string> childNames(const pugi::xml_node& node) {
 
 TEST(rdmlResultsInExport, replaceAnEarlierAnalysisInSchemaOrderAndKeepTheRest) {
     Scratch space;
-    const ProcessRun run = space.zentrimo({"-q", "--format", "rdml", "-o", "out.rdml",
-                                           zentrimo::test::dataPath("rdml/experiment_OC_3.rdml").string()});
+    const ProcessRun run = space.zentrimo(
+        {"-q", "--format", "rdml", "-o", "out.rdml", zentrimo::test::dataPath("rdml/experiment_OC_3.rdml").string()});
     ASSERT_EQ(run.exitStatus, 2) << run.err;
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(documentOf(space / "out.rdml").c_str()));
@@ -145,8 +145,8 @@ TEST(rdmlResultsInExport, replaceAnEarlierAnalysisInSchemaOrderAndKeepTheRest) {
 
     // The target: this run's mean efficiency and method, its sequence kept.
     const pugi::xml_node target = doc.select_node("/rdml/target[@id='qPCRa']").node();
-    EXPECT_EQ(childNames(target), (std::vector<std::string>{"type", "amplificationEfficiencyMethod",
-                                                            "amplificationEfficiency", "dyeId"}));
+    EXPECT_EQ(childNames(target),
+              (std::vector<std::string>{"type", "amplificationEfficiencyMethod", "amplificationEfficiency", "dyeId"}));
     EXPECT_NEAR(std::atof(target.child_value("amplificationEfficiency")), 1.8, 0.15);
     const pugi::xml_node sequenced = doc.select_node("/rdml/target[@id='FSTL1-E10']").node();
     EXPECT_TRUE(sequenced.child("sequences").child("amplicon"));
@@ -155,8 +155,9 @@ TEST(rdmlResultsInExport, replaceAnEarlierAnalysisInSchemaOrderAndKeepTheRest) {
 
 TEST(rdmlResultsInExport, curvesTheSelectionLeftOutKeepTheirValues) {
     Scratch space;
-    ASSERT_EQ(space.zentrimo({"-q", "--format", "rdml", "--target", "qPCRa", "-o", "out.rdml",
-                              zentrimo::test::dataPath("rdml/experiment_OC_3.rdml").string()})
+    ASSERT_EQ(space
+                  .zentrimo({"-q", "--format", "rdml", "--target", "qPCRa", "-o", "out.rdml",
+                             zentrimo::test::dataPath("rdml/experiment_OC_3.rdml").string()})
                   .exitStatus,
               0);
     pugi::xml_document doc;
@@ -181,8 +182,9 @@ TEST(rdmlResultsInExport, newElementsTakeTheDocumentsPrefix) {
     EXPECT_NE(written.find("<rdml:ampEffMet>Zentrimo"), std::string::npos);
     EXPECT_EQ(written.find("<ampEffMet>"), std::string::npos);
     zentrimo::test::writeFile(space / "rdml_data.xml", written);
-    EXPECT_EQ(space.run("xmllint", {"--noout", "--schema",
-                                    zentrimo::test::sharedPath("rdml/RDML_v1_4_CR.xsd").string(), "rdml_data.xml"})
+    EXPECT_EQ(space
+                  .run("xmllint", {"--noout", "--schema", zentrimo::test::sharedPath("rdml/RDML_v1_4_CR.xsd").string(),
+                                   "rdml_data.xml"})
                   .exitStatus,
               0);
 }
@@ -222,10 +224,12 @@ TEST(rdmlResultsFromPlate, oneTargetPerGeneAndOneSamplePerGroup) {
     pugi::xml_document doc;
     ASSERT_TRUE(doc.load_string(documentOf(space / "plate.results.rdml").c_str()));
     std::vector<std::string> targets;
-    for (const pugi::xpath_node& t : doc.select_nodes("/rdml/target")) targets.push_back(t.node().attribute("id").value());
+    for (const pugi::xpath_node& t : doc.select_nodes("/rdml/target"))
+        targets.push_back(t.node().attribute("id").value());
     EXPECT_EQ(targets, (std::vector<std::string>{"GAPDH", "ACTB"}));
     std::vector<std::string> samples;
-    for (const pugi::xpath_node& s : doc.select_nodes("/rdml/sample")) samples.push_back(s.node().attribute("id").value());
+    for (const pugi::xpath_node& s : doc.select_nodes("/rdml/sample"))
+        samples.push_back(s.node().attribute("id").value());
     EXPECT_EQ(samples, (std::vector<std::string>{"ctrl", "treated"}));
     EXPECT_EQ(doc.select_nodes("//react").size(), 4u);
     EXPECT_STREQ(dataOf(doc, "3").child("tar").attribute("id").value(), "ACTB");

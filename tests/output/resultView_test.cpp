@@ -58,16 +58,13 @@ TEST(resultView, messagesReachOnlyTheSampleTheyName) {
     Zentrimo a;
     zentrimo::test::fill(a);
     a.errorMessages = {
-        "Sample#1:g1_a_1, first\n",
-        "Sample#01:g1_a_1, leading zero\n",
-        "Sample#1 g1_a_1, no colon\n",
-        "sample#1:g1_a_1, lower case\n",
-        "Sample#0:x, zero\n",
-        "Sample#6:x, beyond the plate\n",
-        "Sample#18446744073709551617:x, beyond every number\n",
-        "Open output file failed!\n",
+        // clang-format off
+        "Sample#1:g1_a_1, first\n", "Sample#01:g1_a_1, leading zero\n", "Sample#1 g1_a_1, no colon\n",
+        "sample#1:g1_a_1, lower case\n", "Sample#0:x, zero\n", "Sample#6:x, beyond the plate\n",
+        "Sample#18446744073709551617:x, beyond every number\n", "Open output file failed!\n",
         "Sample#1:g1_a_1, second\n",
     };
+    // clang-format on
     const zentrimo::FinishedRun run = zentrimo::test::finished(a);
     const zentrimo::ResultView& view = run.view;
     EXPECT_EQ(view.samples[0].message, "Sample#1:g1_a_1, first; Sample#1:g1_a_1, second");

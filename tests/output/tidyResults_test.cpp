@@ -40,34 +40,26 @@ TEST(tidyResults, oneLinePerSampleWithEmptyCellsWhereTheTableSaysError) {
     Zentrimo a;
     zentrimo::test::fill(a);
     const std::string firstSix = "1.5\t-6.5\t20.25\t0.125\t1e-30\t0.1";
+    // clang-format off
     const std::string expected =
         kHeader +
         // analysed: every value, 0.1 and 1/3 at full precision; the phase as
         // cycles 9.5 to 14.5, then as positions 7 to 12; the only analysed
         // sample of its group, in the only group of its gene
-        "g1_a_1\t" + firstSix +
-        "\t0.5\t14.5\t19\t0.3\t9.5\t14.5\t7\t12\t6\t20\t0.001\t0.004\t0.1\t"
+        "g1_a_1\t" + firstSix + "\t0.5\t14.5\t19\t0.3\t9.5\t14.5\t7\t12\t6\t20\t0.001\t0.004\t0.1\t"
         "0.3333333333333333\t18\tg1_a\tg1\t0\tsingle-replicate;single-group\t\n"
         // no exponential window: values 10 to 17 and both positions empty, CT kept
-        "g1_a_2\t" +
-        firstSix + "\t0.5\t14.5\t19\t0.3" + tabs(10) +
-        "\t18.5"
-        "\tg1_a\tg1\t10002\tsingle-group\t" +
-        zentrimo::outcomeExplanation(10002) +
-        "\n"
+        "g1_a_2\t" + firstSix + "\t0.5\t14.5\t19\t0.3" + tabs(10) + "\t18.5"
+        "\tg1_a\tg1\t10002\tsingle-group\t" + zentrimo::outcomeExplanation(10002) + "\n"
         // no exponential phase: value 6 and values 8 to 18 empty, CP(SPE) kept
-        "g1_b_1\t" +
-        firstSix + "\t\t-2.5" + tabs(13) +
-        "\tg1_b\tg1\t10003\t\t" + zentrimo::outcomeExplanation(10003) +
-        "\n"
+        "g1_b_1\t" + firstSix + "\t\t-2.5" + tabs(13) +
+        "\tg1_b\tg1\t10003\t\t" + zentrimo::outcomeExplanation(10003) + "\n"
         // logistic fit failed: every value empty
-        "g2_c_1" +
-        tabs(21) + "\tg2_c\tg2\t-100007\t\t" + zentrimo::outcomeExplanation(-100007) +
-        "\n"
+        "g2_c_1" + tabs(21) + "\tg2_c\tg2\t-100007\t\t" + zentrimo::outcomeExplanation(-100007) + "\n"
         // analysed with a negative efficiency standard error: window values empty
-        "g2_c_2\t1.5\t-6.5\t20.25\t0.125\tinf\tnan\t0.5\t14.5\t19\t0.3" +
-        tabs(10) +
+        "g2_c_2\t1.5\t-6.5\t20.25\t0.125\tinf\tnan\t0.5\t14.5\t19\t0.3" + tabs(10) +
         "\t18\tg2_c\tg2\t0\tsingle-replicate;single-group\t\n";
+    // clang-format on
     EXPECT_EQ(zentrimo::tidyResults(zentrimo::test::finished(a)), expected);
 }
 

@@ -94,11 +94,11 @@ TEST(pipeline, aRefusedInputSaysWhyAndAnalysesNothing) {
         const char* problemStart;
         int exit;
     };
-    for (const Case& c : {Case{"broken.rdml", "PK\x03\x04 not an archive", "", 65},
-                          Case{"empty.rdml", "", "", 65}}) {
+    for (const Case& c : {Case{"broken.rdml", "PK\x03\x04 not an archive", "", 65}, Case{"empty.rdml", "", "", 65}}) {
         SCOPED_TRACE(c.name);
         std::ostringstream errors;
-        const FinishedRun run = zentrimo::runPipeline(c.name, c.bytes, RunRequest{}, RunMessages(errors, c.name, false));
+        const FinishedRun run =
+            zentrimo::runPipeline(c.name, c.bytes, RunRequest{}, RunMessages(errors, c.name, false));
         EXPECT_FALSE(run.problem.text.empty());
         EXPECT_EQ(zentrimo::problemExitStatus(run.problem.kind), c.exit);
         EXPECT_TRUE(run.results.sampleResults.empty());
@@ -134,7 +134,8 @@ TEST(pipeline, runsOnTwoThreadsAtOnceGiveWhatEachGivesAlone) {
     std::vector<Products> alone;
     for (const Input& input : list) alone.push_back(productsOf(input.name, input.bytes, withEverything()));
     std::vector<zentrimo::BytesRun> pageAlone;
-    for (const Input& input : list) pageAlone.push_back(zentrimo::runOnBytes({{"in.tsv", input.bytes}}, {"--jobs", "2"}));
+    for (const Input& input : list)
+        pageAlone.push_back(zentrimo::runOnBytes({{"in.tsv", input.bytes}}, {"--jobs", "2"}));
 
     std::vector<Products> together[2];
     std::vector<zentrimo::BytesRun> pageTogether[2];
@@ -171,8 +172,8 @@ TEST(pipeline, aTablesBytesReadAsTheSameBytesFromAStream) {
     const std::string plate = zentrimo::test::readFile(zentrimo::test::dataPath("boggy.tsv"));
     std::string crlf;
     for (char c : plate) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    for (const std::string& bytes : {std::string(), plate, crlf, plate + std::string("\0tail\n", 6),
-                                     std::string("Cycle\tA_1_1\r\r\n1\t2\r")}) {
+    for (const std::string& bytes :
+         {std::string(), plate, crlf, plate + std::string("\0tail\n", 6), std::string("Cycle\tA_1_1\r\r\n1\t2\r")}) {
         Zentrimo fromBytes;
         std::ostringstream lines;
         fromBytes.setStreams(lines, lines);

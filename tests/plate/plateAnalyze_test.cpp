@@ -98,23 +98,33 @@ TEST_P(plateAnalyzeStop, StopsWithItsCodeAndTexts) {
 
 const std::string kNoDataErr = "Error found! No data found in input file!\n";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     plateAnalyze, plateAnalyzeStop,
     testing::Values(
         StopCase{"HeaderWithoutTab", "Cycle\n1\n2\n", 0, 1, -8, {"No data found in input file!!\n"}, {}, kNoDataErr, ""},
-        StopCase{"TextBeginningWithEmptyLine", "\nCycle\tA\n1\t2\n", 0, 1, -8, {"No data found in input file!!\n"}, {}, kNoDataErr, ""},
-        StopCase{"ByColumnWithoutDataRows", "Cycle\tA\tB\n", 0, 1, -8, {"Error found! No Data found in input file!\n"}, {}, "Error found! No Data found in input file!\n", "Sample 1\n"},
+        StopCase{"TextBeginningWithEmptyLine", "\nCycle\tA\n1\t2\n", 0, 1, -8, {"No data found in input file!!\n"}, {},
+                 kNoDataErr, ""},
+        StopCase{"ByColumnWithoutDataRows", "Cycle\tA\tB\n", 0, 1, -8, {"Error found! No Data found in input file!\n"},
+                 {}, "Error found! No Data found in input file!\n", "Sample 1\n"},
         // A by-row header of one kept cell leaves every sample row without a
         // data cell.
-        StopCase{"ByRowWithoutDataCells", "Name\t\nA\t5\n", 1, 1, -8, {"No Data found in input file!\n"}, {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, kNoDataErr, "Sample 1\n"},
+        StopCase{"ByRowWithoutDataCells", "Name\t\nA\t5\n", 1, 1, -8, {"No Data found in input file!\n"},
+                 {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, kNoDataErr, "Sample 1\n"},
         // No sample at all: after warnings their code stands; without, the
         // table is reported like a sample without data.
-        StopCase{"WarningsAndNoSample", "Cycle\t\n1\t5\n", 0, 1, -10001, {}, {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, "", ""},
-        StopCase{"NoSampleRowByRow", "Name\t1\t2\n", 1, 1, -8, {"No Data found in input file!\n"}, {}, kNoDataErr, ""},
-        StopCase{"FirstDataIndexZero", joinTable(plateCells(threeCurves())), 0, 0, -10007, {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
-        StopCase{"FirstDataIndexNegative", joinTable(plateCells(threeCurves())), 0, -1, -10007, {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
-        StopCase{"FirstDataIndexZeroByRow", joinTable(transpose(plateCells(threeCurves()))), 1, 0, -10007, {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""}),
+        StopCase{"WarningsAndNoSample", "Cycle\t\n1\t5\n", 0, 1, -10001, {},
+                 {"Row#1,Col#2, Data might missing!\n", "Row#2, Too much Data found!\n"}, "", ""},
+        StopCase{"NoSampleRowByRow", "Name\t1\t2\n", 1, 1, -8, {"No Data found in input file!\n"}, {}, kNoDataErr,
+                 ""},
+        StopCase{"FirstDataIndexZero", joinTable(plateCells(threeCurves())), 0, 0, -10007,
+                 {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
+        StopCase{"FirstDataIndexNegative", joinTable(plateCells(threeCurves())), 0, -1, -10007,
+                 {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""},
+        StopCase{"FirstDataIndexZeroByRow", joinTable(transpose(plateCells(threeCurves()))), 1, 0, -10007,
+                 {"First data index out of range!\n"}, {}, "Error found! First data index out of range!\n", ""}),
     [](const testing::TestParamInfo<StopCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 // ---------------------------------------------------------------------------
 // Equal cycle numbers
@@ -234,10 +244,8 @@ TEST(plateAnalyze, EmptyReadingGivesNoPoint) {
     Rows cut{full[0]};
     for (std::size_t line = 1; line < full.size(); ++line) {
         const bool empty = line <= 3 || line == 17;
-        if (empty)
-            holes[line][1] = "";
-        else
-            cut.push_back(full[line]);
+        if (empty) holes[line][1] = "";
+        else cut.push_back(full[line]);
     }
     Zentrimo withHoles;
     const PlateRun run = analyzeText(withHoles, joinTable(holes), 0);
@@ -260,8 +268,9 @@ TEST(plateAnalyze, CurveFallingFromTheStartKeepsOnlyItsFirstPoint) {
     Zentrimo z;
     const PlateRun run = analyzeText(z, joinTable(rows), 0);
     EXPECT_EQ(run.status, -100007);
-    EXPECT_EQ(run.err,
-              "Error found! Not enough data for Logistic curve fitting!\nError found! Logistic curve fitting failed!\n");
+    EXPECT_EQ(
+        run.err,
+        "Error found! Not enough data for Logistic curve fitting!\nError found! Logistic curve fitting failed!\n");
     EXPECT_EQ(z.errorMessages, std::vector<std::string>{"Sample#1:Drop_A_1, Logistic regression failed!\n"});
     EXPECT_EQ(z.sampleResults, std::vector<Zentrimo::Record>{kFailedRow});
 }

@@ -42,14 +42,10 @@ std::string literalNormalize(std::string text) {
 std::string visible(const std::string& text) {
     std::string out;
     for (char c : text) {
-        if (c == '\t')
-            out += "\\t";
-        else if (c == '\n')
-            out += "\\n";
-        else if (c == '\r')
-            out += "\\r";
-        else
-            out += c;
+        if (c == '\t') out += "\\t";
+        else if (c == '\n') out += "\\n";
+        else if (c == '\r') out += "\\r";
+        else out += c;
     }
     return out;
 }
@@ -85,33 +81,13 @@ TEST(plateTable, NormalizeGivesTheDocumentedText) {
 
 TEST(plateTable, NormalizeMatchesTheStepByStepRewriteOnTrickyInputs) {
     const std::vector<std::string> inputs = {
-        "\t",
-        "\t\t",
-        "\t\t\t",
-        "\n",
-        "\n\n",
-        "\t\n",
-        "\n\t",
-        "\t\n\t\n",
-        "\t\n\n\t\n\n",
-        "\n\t\t\n",
-        " ",
-        "  \n  ",
-        ",",
-        ",,\t,,",
-        "a \t\tb",
-        "a\t \tb",
-        "a\t\t \n",
-        "\t \t \t",
-        "a\t\n\n\n\tb\t",
-        "Cycle\tA\t\tB\n1\t2\t\t4\t\n\n2,5\t3 ,5\t\t\n",
-        "\n\n\t\t\n\n",
-        "x\t\t\t\n\t\t\t\n",
-        "a\tb\r\n1\t\r\n",
-        "\t\t\ta",
-        "a\t\t\t",
-        std::string("a\0b\t\t", 6),
+        // clang-format off
+        "\t", "\t\t", "\t\t\t", "\n", "\n\n", "\t\n", "\n\t", "\t\n\t\n", "\t\n\n\t\n\n", "\n\t\t\n",
+        " ", "  \n  ", ",", ",,\t,,", "a \t\tb", "a\t \tb", "a\t\t \n", "\t \t \t", "a\t\n\n\n\tb\t",
+        "Cycle\tA\t\tB\n1\t2\t\t4\t\n\n2,5\t3 ,5\t\t\n", "\n\n\t\t\n\n", "x\t\t\t\n\t\t\t\n",
+        "a\tb\r\n1\t\r\n", "\t\t\ta", "a\t\t\t", std::string("a\0b\t\t", 6),
     };
+    // clang-format on
     for (const std::string& input : inputs) {
         SCOPED_TRACE(visible(input));
         EXPECT_EQ(zentrimo::normalizePlateText(input), literalNormalize(input));
@@ -193,34 +169,56 @@ std::string surplus(int row) { return "Row#" + std::to_string(row) + ", Too much
 // The empty-cell marker, one space.
 const std::string E = " ";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     plateTable, plateTableParse,
     testing::Values(
-        ParseCase{"CleanTable", "Cycle\tA\tB\n1\t5\t6\n2\t7\t8\n", false, {{"Cycle", "A", "B"}, {"1", "5", "6"}, {"2", "7", "8"}}, {}, {}},
+        ParseCase{"CleanTable", "Cycle\tA\tB\n1\t5\t6\n2\t7\t8\n", false,
+                  {{"Cycle", "A", "B"}, {"1", "5", "6"}, {"2", "7", "8"}}, {}, {}},
         ParseCase{"HeaderOnly", "Cycle\tA\n", false, {{"Cycle", "A"}}, {}, {}},
-        ParseCase{"DecimalCommaAndSpaces", "Cycle\tActin Skin_1\n1,65\t 5,5 \n", false, {{"Cycle", "ActinSkin_1"}, {"1.65", "5.5"}}, {}, {}},
-        ParseCase{"EmptyMiddleCellIsKept", "Cycle\tA\tB\n1\t\t3\n", false, {{"Cycle", "A", "B"}, {"1", E, "3"}}, {missing(2, 2)}, {}},
-        ParseCase{"CellOfSpacesIsEmpty", "Cycle\tA\tB\n1\t   \t3\n", false, {{"Cycle", "A", "B"}, {"1", E, "3"}}, {missing(2, 2)}, {}},
-        ParseCase{"EmptyLastCell", "Cycle\tA\tB\n1\t5\t\n", false, {{"Cycle", "A", "B"}, {"1", "5", E}}, {missing(2, 3)}, {}},
-        ParseCase{"ShortRowNamesItsFirstMissingColumnAndIsPadded", "Cycle\tA\tB\tC\n1\t5\n", false, {{"Cycle", "A", "B", "C"}, {"1", "5", E, E}}, {missing(2, 3)}, {}},
-        ParseCase{"RowOneCellLong", "Cycle\tA\tB\n1\t5\t6\t7\n", false, {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {surplus(2)}, {}},
-        ParseCase{"RowSeveralCellsLongWarnsOnce", "Cycle\tA\tB\n1\t5\t6\t7\t\t9\t10\n", false, {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {surplus(2)}, {}},
-        ParseCase{"EmptySurplusCellWarnsTwice", "Cycle\tA\tB\n1\t5\t6\t\t8\n", false, {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {missing(2, 4), surplus(2)}, {}},
-        ParseCase{"TrailingTabMakesARowLong", "Cycle\tA\n1\t5\t\n", false, {{"Cycle", "A"}, {"1", "5"}}, {missing(2, 3), surplus(2)}, {}},
+        ParseCase{"DecimalCommaAndSpaces", "Cycle\tActin Skin_1\n1,65\t 5,5 \n", false,
+                  {{"Cycle", "ActinSkin_1"}, {"1.65", "5.5"}}, {}, {}},
+        ParseCase{"EmptyMiddleCellIsKept", "Cycle\tA\tB\n1\t\t3\n", false,
+                  {{"Cycle", "A", "B"}, {"1", E, "3"}}, {missing(2, 2)}, {}},
+        ParseCase{"CellOfSpacesIsEmpty", "Cycle\tA\tB\n1\t   \t3\n", false,
+                  {{"Cycle", "A", "B"}, {"1", E, "3"}}, {missing(2, 2)}, {}},
+        ParseCase{"EmptyLastCell", "Cycle\tA\tB\n1\t5\t\n", false,
+                  {{"Cycle", "A", "B"}, {"1", "5", E}}, {missing(2, 3)}, {}},
+        ParseCase{"ShortRowNamesItsFirstMissingColumnAndIsPadded", "Cycle\tA\tB\tC\n1\t5\n", false,
+                  {{"Cycle", "A", "B", "C"}, {"1", "5", E, E}}, {missing(2, 3)}, {}},
+        ParseCase{"RowOneCellLong", "Cycle\tA\tB\n1\t5\t6\t7\n", false,
+                  {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {surplus(2)}, {}},
+        ParseCase{"RowSeveralCellsLongWarnsOnce", "Cycle\tA\tB\n1\t5\t6\t7\t\t9\t10\n", false,
+                  {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {surplus(2)}, {}},
+        ParseCase{"EmptySurplusCellWarnsTwice", "Cycle\tA\tB\n1\t5\t6\t\t8\n", false,
+                  {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {missing(2, 4), surplus(2)}, {}},
+        ParseCase{"TrailingTabMakesARowLong", "Cycle\tA\n1\t5\t\n", false,
+                  {{"Cycle", "A"}, {"1", "5"}}, {missing(2, 3), surplus(2)}, {}},
         // Skipped lines (blank, no tab, first character a tab) take no row number.
-        ParseCase{"SkippedLinesTakeNoRowNumber", "Cycle\tA\tB\n\nnote\n\t9\t9\n1\t\t3\n\n\n2\t5\n", false, {{"Cycle", "A", "B"}, {"1", E, "3"}, {"2", "5", E}}, {missing(2, 2), missing(3, 3)}, {}},
-        ParseCase{"HeaderEmptyMiddleCellRemovesItsColumn", "cycle\tA\t\tB\n1\t2\t3\t4\n2\t5\t\t7\n", false, {{"cycle", "A", E, "B"}, {"1", "2", "3", "4"}, {"2", "5", E, "7"}}, {missing(1, 3), missing(3, 3)}, {{"cycle", "A", "B"}, {"1", "2", "4"}, {"2", "5", "7"}}},
-        ParseCase{"TwoAdjacentEmptyHeaderCellsRemoveBoth", "cycle\tA\t\t\tB\n1\t2\t3\t4\t5\n", false, {{"cycle", "A", E, E, "B"}, {"1", "2", "3", "4", "5"}}, {missing(1, 3), missing(1, 4)}, {{"cycle", "A", "B"}, {"1", "2", "5"}}},
+        ParseCase{"SkippedLinesTakeNoRowNumber", "Cycle\tA\tB\n\nnote\n\t9\t9\n1\t\t3\n\n\n2\t5\n", false,
+                  {{"Cycle", "A", "B"}, {"1", E, "3"}, {"2", "5", E}}, {missing(2, 2), missing(3, 3)}, {}},
+        ParseCase{"HeaderEmptyMiddleCellRemovesItsColumn", "cycle\tA\t\tB\n1\t2\t3\t4\n2\t5\t\t7\n", false,
+                  {{"cycle", "A", E, "B"}, {"1", "2", "3", "4"}, {"2", "5", E, "7"}},
+                  {missing(1, 3), missing(3, 3)},
+                  {{"cycle", "A", "B"}, {"1", "2", "4"}, {"2", "5", "7"}}},
+        ParseCase{"TwoAdjacentEmptyHeaderCellsRemoveBoth", "cycle\tA\t\t\tB\n1\t2\t3\t4\t5\n", false,
+                  {{"cycle", "A", E, E, "B"}, {"1", "2", "3", "4", "5"}}, {missing(1, 3), missing(1, 4)},
+                  {{"cycle", "A", "B"}, {"1", "2", "5"}}},
         // An empty last header cell names no sample: it goes with the empty
         // cells right before it, and data rows are held to the kept count.
-        ParseCase{"HeaderEmptyLastCell", "cycle\tA\tB\t\n1\t2\t3\n2\t5\t6\t7\n", false, {{"cycle", "A", "B"}, {"1", "2", "3"}, {"2", "5", "6"}}, {missing(1, 4), surplus(3)}, {}},
-        ParseCase{"HeaderEmptyLastCellTakesEmptyCellsBeforeIt", "cycle\tA\t\t\t\n1\t2\n1\t2\t3\n", false, {{"cycle", "A"}, {"1", "2"}, {"1", "2"}}, {missing(1, 3), missing(1, 4), missing(1, 5), surplus(3)}, {}},
-        ParseCase{"HeaderEmptyLastCellKeepsEmptyCellsBeforeAName", "cycle\t\tA\t\n1\t2\t3\n", false, {{"cycle", E, "A"}, {"1", "2", "3"}}, {missing(1, 2), missing(1, 4)}, {{"cycle", "A"}, {"1", "3"}}},
+        ParseCase{"HeaderEmptyLastCell", "cycle\tA\tB\t\n1\t2\t3\n2\t5\t6\t7\n", false,
+                  {{"cycle", "A", "B"}, {"1", "2", "3"}, {"2", "5", "6"}}, {missing(1, 4), surplus(3)}, {}},
+        ParseCase{"HeaderEmptyLastCellTakesEmptyCellsBeforeIt", "cycle\tA\t\t\t\n1\t2\n1\t2\t3\n", false,
+                  {{"cycle", "A"}, {"1", "2"}, {"1", "2"}}, {missing(1, 3), missing(1, 4), missing(1, 5), surplus(3)},
+                  {}},
+        ParseCase{"HeaderEmptyLastCellKeepsEmptyCellsBeforeAName", "cycle\t\tA\t\n1\t2\t3\n", false,
+                  {{"cycle", E, "A"}, {"1", "2", "3"}}, {missing(1, 2), missing(1, 4)}, {{"cycle", "A"}, {"1", "3"}}},
         ParseCase{"HeaderWithoutTab", "Cycle\n1\t2\n", true, {}, {}, {}},
         ParseCase{"HeaderBeginningWithTab", "\tA\tB\n1\t2\t3\n", true, {}, {}, {}},
         ParseCase{"TextBeginningWithEmptyLine", "\nCycle\tA\n1\t2\n", true, {}, {}, {}},
         ParseCase{"EmptyText", "", true, {}, {}, {}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
+// clang-format on
 
 TEST(plateTable, EmptyCellMarkerIsOneSpace) {
     EXPECT_EQ(zentrimo::kEmptyCell, " ");

@@ -75,9 +75,10 @@ inline Lines sampleCells(Zentrimo& z, int direction) {
     return cells;
 }
 
-inline const Record kAnalysed{9.5, -8, 20, 1, 0, 0.001, 2.5, 6.25, 16, 1.75, 8, 15, 8, 139, 0.0004, 0.0012, 0.71, 0.008, 14.5};
-inline const Lines kAnalysedCells{"9.5", "-8", "20", "1", "0", "0.001", "2.5", "6.25", "16", "1.75",
-                                  "8", "15", "8", "139", "0.0004", "0.0012", "0.71", "0.008", "14.5"};
+inline const Record kAnalysed{9.5, -8, 20, 1,   0,      0.001,  2.5,  6.25,  16,  1.75,
+                              8,   15, 8,  139, 0.0004, 0.0012, 0.71, 0.008, 14.5};
+inline const Lines kAnalysedCells{"9.5", "-8", "20", "1",   "0",      "0.001",  "2.5",  "6.25",  "16",  "1.75",
+                                  "8",   "15", "8",  "139", "0.0004", "0.0012", "0.71", "0.008", "14.5"};
 
 // The row with these of its values changed.
 inline Record with(Record row, std::initializer_list<std::pair<int, double>> changes) {

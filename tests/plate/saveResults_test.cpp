@@ -28,24 +28,25 @@ TEST(saveResults, ByRowLayout) {
     Zentrimo z = analysedPair();
     std::string text = "kept\n";  // the text overload appends
     EXPECT_EQ(z.saveResults(text, 1), 0);
-    EXPECT_EQ(text,
-              "kept\n"
-              "SampleNames:\tLogistic_a:\tLogistic_b:\tLogistic_X0:\tLogistic_Y0:\tLogistic_Pvalue:\tNoise(SPE):\t"
-              "EndofExpPhase(SDM):\tCP(SPE):\tCP(SDM):\tDynamicThreshold:\tLowerCycleNumber:\tUpperCycleNumber:\t"
-              "PointsForRegression:\tNumber_OfRegressionWindows:\tWeightedAverage_OfPvalue:\tStderr_OfWeightedPvalue:\t"
-              "WeightedAverage_OfEfficiency:\tStderr_OfWeightedEfficiency:\tCT:\n"
-              "A_x_1\t9.5\t-8\t20\t1\t0\t0.001\t2.5\t6.25\t16\t1.75\t8\t15\t8\t139\t0.0004\t0.0012\t0.71\t0.008\t14.5\n"
-              "A_x_2\t9.75\t-8.5\t21\t1.25\t0\t0.002\t2.25\t6.5\t17\t1.625\t9\t16\t8\t119\t0.0016\t0.0022\t0.69\t0.0067\t15\n"
-              "TotalSampleNumber:\t2\n"
-              "ReplicateSampleNames:\tAverageEfficiency_OfReplicateSamples\tStdErr_OfReplicateSamplesEfficiency:\t"
-              "CoefficientVariation(CV%)_OfReplicateSamplesEfficiencies:\tAverageCT_OfReplicateSamples:\t"
-              "StdErr_OfReplicateSamplesCT:\tCV%_OfReplicateSamplesCTs:\n"
-              "A_x\t0.7\t0.01\t2.02\t14.75\t0.25\t2.4\n"
-              "GeneNames\tAverageEfficiency_OfGenes:\tStdev_OfGenesEfficiency:\tMeanCV%_OfGenesEfficiencies\t"
-              "MeanCV%_OfGenesCTs\n"
-              "A\t0.7\t0\t0\t0\n"
-              "\n"
-              "Analysis completed without warnings or errors.");
+    EXPECT_EQ(
+        text,
+        "kept\n"
+        "SampleNames:\tLogistic_a:\tLogistic_b:\tLogistic_X0:\tLogistic_Y0:\tLogistic_Pvalue:\tNoise(SPE):\t"
+        "EndofExpPhase(SDM):\tCP(SPE):\tCP(SDM):\tDynamicThreshold:\tLowerCycleNumber:\tUpperCycleNumber:\t"
+        "PointsForRegression:\tNumber_OfRegressionWindows:\tWeightedAverage_OfPvalue:\tStderr_OfWeightedPvalue:\t"
+        "WeightedAverage_OfEfficiency:\tStderr_OfWeightedEfficiency:\tCT:\n"
+        "A_x_1\t9.5\t-8\t20\t1\t0\t0.001\t2.5\t6.25\t16\t1.75\t8\t15\t8\t139\t0.0004\t0.0012\t0.71\t0.008\t14.5\n"
+        "A_x_2\t9.75\t-8.5\t21\t1.25\t0\t0.002\t2.25\t6.5\t17\t1.625\t9\t16\t8\t119\t0.0016\t0.0022\t0.69\t0.0067\t15\n"
+        "TotalSampleNumber:\t2\n"
+        "ReplicateSampleNames:\tAverageEfficiency_OfReplicateSamples\tStdErr_OfReplicateSamplesEfficiency:\t"
+        "CoefficientVariation(CV%)_OfReplicateSamplesEfficiencies:\tAverageCT_OfReplicateSamples:\t"
+        "StdErr_OfReplicateSamplesCT:\tCV%_OfReplicateSamplesCTs:\n"
+        "A_x\t0.7\t0.01\t2.02\t14.75\t0.25\t2.4\n"
+        "GeneNames\tAverageEfficiency_OfGenes:\tStdev_OfGenesEfficiency:\tMeanCV%_OfGenesEfficiencies\t"
+        "MeanCV%_OfGenesCTs\n"
+        "A\t0.7\t0\t0\t0\n"
+        "\n"
+        "Analysis completed without warnings or errors.");
     EXPECT_EQ(allPieces(text, '\n').size(), 1u + 8u + 2u);
 }
 
@@ -129,7 +130,9 @@ TEST(saveResults, WithoutSamplesOnlyTheClosingTextIsWritten) {
         failed.replicateNames = {"left_over"};  // nothing but the closing text, whatever else is held
         std::string text;
         EXPECT_EQ(failed.saveResults(text, direction), -10004);
-        EXPECT_EQ(text, "\nAnalysis completed with the warnings and errors listed below.\nError#1: Open input file failed!\n");
+        EXPECT_EQ(
+            text,
+            "\nAnalysis completed with the warnings and errors listed below.\nError#1: Open input file failed!\n");
     }
 }
 
@@ -242,21 +245,22 @@ INSTANTIATE_TEST_SUITE_P(
                    withCells(kAnalysedCells, 10, 17, "Error!")},
         MarkerCase{"LogisticFailed", Record(19, -100007), Lines(19, "Error!")},
         // A negative standard error of the efficiency voids the window values.
-        MarkerCase{"NegativeEfficiencyStderr", with(kAnalysed, {{17, -0.5}}), withCells(kAnalysedCells, 10, 17, "Error!")},
+        MarkerCase{"NegativeEfficiencyStderr", with(kAnalysed, {{17, -0.5}}),
+                   withCells(kAnalysedCells, 10, 17, "Error!")},
         MarkerCase{"NegativeZeroEfficiencyStderrIsNotNegative", with(kAnalysed, {{17, -0.0}}),
                    withCells(kAnalysedCells, 17, 17, "-0")},
         MarkerCase{"NaNEfficiencyStderrIsNotNegative", with(kAnalysed, {{17, kNaN}}),
                    withCells(kAnalysedCells, 17, 17, "nan")},
         // Any sample value equal to a sample marker is missing ...
-        MarkerCase{"MarkerValuesAnywhere", with(kAnalysed, {{0, 10003}, {3, 10002}, {7, -100007}, {18, 10002}}),
-                   withCells(withCells(withCells(withCells(kAnalysedCells, 0, 0, "Error!"), 3, 3, "Error!"), 7, 7,
-                                       "Error!"),
-                             18, 18, "Error!")},
+        MarkerCase{
+            "MarkerValuesAnywhere", with(kAnalysed, {{0, 10003}, {3, 10002}, {7, -100007}, {18, 10002}}),
+            withCells(withCells(withCells(withCells(kAnalysedCells, 0, 0, "Error!"), 3, 3, "Error!"), 7, 7, "Error!"),
+                      18, 18, "Error!")},
         // ... and the statistics markers, or values close to a marker, are numbers.
-        MarkerCase{"NearMarkersAreNumbers", with(kAnalysed, {{0, 10003.5}, {1, -10004}, {2, -10005}, {3, 10002.001}}),
-                   withCells(withCells(withCells(withCells(kAnalysedCells, 0, 0, "10003.5"), 1, 1, "-10004"), 2, 2,
-                                       "-10005"),
-                             3, 3, "10002")}),
+        MarkerCase{
+            "NearMarkersAreNumbers", with(kAnalysed, {{0, 10003.5}, {1, -10004}, {2, -10005}, {3, 10002.001}}),
+            withCells(withCells(withCells(withCells(kAnalysedCells, 0, 0, "10003.5"), 1, 1, "-10004"), 2, 2, "-10005"),
+                      3, 3, "10002")}),
     [](const testing::TestParamInfo<MarkerCase>& info) { return std::string(info.param.name); });
 
 TEST(saveResults, ReplicateAndGeneMarkers) {

@@ -196,7 +196,9 @@ TEST(wholeFile, namedDescriptors) {
     const struct {
         const char* name;
         int descriptor;
-    } cases[] = {{"/dev/stdout", 1}, {"/dev/stderr", 2}, {"/dev/stdin", 0}, {"/dev/fd/7", 7}, {"/proc/self/fd/12", 12}, {"/dev/fd/", -1}, {"/dev/fd/1x", -1}, {"dev/stdout", -1}, {"/dev/stdout/", -1}, {"/dev/null", -1}, {"/dev/fd/12345678901", -1}};
+    } cases[] = {{"/dev/stdout", 1},       {"/dev/stderr", 2}, {"/dev/stdin", 0},          {"/dev/fd/7", 7},
+                 {"/proc/self/fd/12", 12}, {"/dev/fd/", -1},   {"/dev/fd/1x", -1},         {"dev/stdout", -1},
+                 {"/dev/stdout/", -1},     {"/dev/null", -1},  {"/dev/fd/12345678901", -1}};
     for (const auto& c : cases) EXPECT_EQ(zentrimo::namedDescriptor(c.name), c.descriptor) << c.name;
 }
 

@@ -45,32 +45,22 @@ const std::vector<double> kA1 = {27.5, 21.0, 19.0, 23.6, 17.0, 17.9, 16.9, 20.1,
                                  21.9, 22.6, 23.1, 19.6, 19.0, 21.7, 21.4};
 
 const std::vector<WelchCase> kWelchCases = {
-    {kA1,
-     {27.1, 22.0, 20.8, 23.4, 23.4, 23.5, 25.8, 22.0, 24.8, 20.2, 21.9, 22.1, 22.9, 20.5, 24.4},
-     -2.166666666666668,
-     -2.455356398286006,
-     24.98852929023142,
-     0.02137800146286684,
-     -3.984096267140928,
-     -0.3492370661924078},
-    {kA1,
-     {17.2, 20.9, 22.6, 18.1, 21.7, 21.4, 23.5, 24.2, 14.7, 21.8},
-     0.21000000000000085,
-     0.17569714143541182,
-     18.474301712420978,
-     0.8624433688651076,
-     -2.296489909366333,
-     2.716489909366335},
-    {{19.8, 20.4, 19.6, 17.8, 18.5, 18.9, 18.3, 18.9, 19.5, 22.0},
-     {28.2, 26.6, 20.1, 23.3, 25.2, 22.1, 17.7, 27.6, 20.6, 13.7,
-      23.2, 17.5, 20.6, 18.0, 23.9, 21.6, 24.3, 20.4, 23.9, 13.3},
-     -2.2200000000000024,
-     -2.225512039969856,
-     24.524634944257347,
-     0.03548453083001,
-     -4.276458650120558,
-     -0.16354134987944668},
+    // clang-format off
+        {kA1,
+         {27.1, 22.0, 20.8, 23.4, 23.4, 23.5, 25.8, 22.0, 24.8, 20.2, 21.9, 22.1, 22.9, 20.5, 24.4},
+         -2.166666666666668, -2.455356398286006, 24.98852929023142, 0.02137800146286684, -3.984096267140928,
+         -0.3492370661924078},
+        {kA1,
+         {17.2, 20.9, 22.6, 18.1, 21.7, 21.4, 23.5, 24.2, 14.7, 21.8},
+         0.21000000000000085, 0.17569714143541182, 18.474301712420978, 0.8624433688651076, -2.296489909366333,
+         2.716489909366335},
+        {{19.8, 20.4, 19.6, 17.8, 18.5, 18.9, 18.3, 18.9, 19.5, 22.0},
+         {28.2, 26.6, 20.1, 23.3, 25.2, 22.1, 17.7, 27.6, 20.6, 13.7,
+          23.2, 17.5, 20.6, 18.0, 23.9, 21.6, 24.3, 20.4, 23.9, 13.3},
+         -2.2200000000000024, -2.225512039969856, 24.524634944257347, 0.03548453083001, -4.276458650120558,
+         -0.16354134987944668},
 };
+// clang-format on
 
 TEST(conditionTests, welchTTestGivesThePublishedExamples) {
     for (std::size_t k = 0; k < kWelchCases.size(); ++k) {
@@ -142,18 +132,20 @@ TEST(conditionTests, welchTTestWithoutATestSaysWhy) {
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {"both empty", {}, {}, 0, 0, kNaN, "a group has fewer than 2 values"},
-        {"control empty", {1.0, 2.0}, {}, 2, 0, kNaN, "a group has fewer than 2 values"},
-        {"only NaN", {kNaN, kNaN}, {1.0, 2.0}, 0, 2, kNaN, "a group has fewer than 2 values"},
-        {"one value", {3.0}, {1.0, 2.0}, 1, 2, 1.5, "a group has fewer than 2 values"},
-        {"one value after NaN", {3.0, kNaN}, {1.0, 2.0}, 1, 2, 1.5, "a group has fewer than 2 values"},
-        {"all equal", {0.1, 0.1, 0.1}, {0.1, 0.1}, 3, 2, 0.0, "every value is the same: no spread, so no t"},
-        {"each group equal, means differ", {0.1, 0.1, 0.1}, {0.3, 0.3}, 3, 2, -0.2,
-         "the values of each group are all equal but the means differ: no spread to measure the difference "
-         "against, so no t"},
-        {"infinite", {1.0, kInf}, {1.0, 2.0}, 2, 2, kNaN, "a value is infinite"},
-        {"minus infinite", {1.0, 2.0}, {-kInf, 2.0}, 2, 2, kNaN, "a value is infinite"},
+        // clang-format off
+            {"both empty", {}, {}, 0, 0, kNaN, "a group has fewer than 2 values"},
+            {"control empty", {1.0, 2.0}, {}, 2, 0, kNaN, "a group has fewer than 2 values"},
+            {"only NaN", {kNaN, kNaN}, {1.0, 2.0}, 0, 2, kNaN, "a group has fewer than 2 values"},
+            {"one value", {3.0}, {1.0, 2.0}, 1, 2, 1.5, "a group has fewer than 2 values"},
+            {"one value after NaN", {3.0, kNaN}, {1.0, 2.0}, 1, 2, 1.5, "a group has fewer than 2 values"},
+            {"all equal", {0.1, 0.1, 0.1}, {0.1, 0.1}, 3, 2, 0.0, "every value is the same: no spread, so no t"},
+            {"each group equal, means differ", {0.1, 0.1, 0.1}, {0.3, 0.3}, 3, 2, -0.2,
+             "the values of each group are all equal but the means differ: no spread to measure the difference "
+             "against, so no t"},
+            {"infinite", {1.0, kInf}, {1.0, 2.0}, 2, 2, kNaN, "a value is infinite"},
+            {"minus infinite", {1.0, 2.0}, {-kInf, 2.0}, 2, 2, kNaN, "a value is infinite"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TwoGroupTest r = welchTTest(c.condition, c.control);
@@ -283,17 +275,18 @@ TEST(conditionTests, mannWhitneyGivesTheHodgesLehmannShiftAndItsInterval) {
         double shift, low, high;
     };
     const std::vector<Case> cases = {
-        {"tortoise and hare", {2, 3, 4, 5, 6, 12}, {1, 7, 8, 9, 10, 11}, -4, -7, 3},
-        {"8 and 8",
-         {0.31, 1.42, 0.77, 2.05, 1.18, 0.96, 1.63, 0.12},
-         {0.05, -0.42, 0.58, 0.27, -0.11, 0.83, 0.44, -0.67},
-         0.9099999999999999,
-         0.26,
-         1.5999999999999999},
-        {"4 and 4, k = 1", {1, 2, 3, 4}, {5, 6, 7, 8}, -4, -7, -1},
-        {"ties", {1.2, 1.5, 1.5, 2.0, 2.2, 2.2, 2.2, 3.1}, {0.9, 1.2, 1.2, 1.5, 1.7, 2.0}, 0.5000000000000002, 0.0, 1.1},
-        {"3 and 3", {1, 2, 3}, {4, 5, 6}, -3, kNaN, kNaN},
+        // clang-format off
+            {"tortoise and hare", {2, 3, 4, 5, 6, 12}, {1, 7, 8, 9, 10, 11}, -4, -7, 3},
+            {"8 and 8",
+             {0.31, 1.42, 0.77, 2.05, 1.18, 0.96, 1.63, 0.12},
+             {0.05, -0.42, 0.58, 0.27, -0.11, 0.83, 0.44, -0.67},
+             0.9099999999999999, 0.26, 1.5999999999999999},
+            {"4 and 4, k = 1", {1, 2, 3, 4}, {5, 6, 7, 8}, -4, -7, -1},
+            {"ties", {1.2, 1.5, 1.5, 2.0, 2.2, 2.2, 2.2, 3.1}, {0.9, 1.2, 1.2, 1.5, 1.7, 2.0}, 0.5000000000000002, 0.0,
+             1.1},
+            {"3 and 3", {1, 2, 3}, {4, 5, 6}, -3, kNaN, kNaN},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const TwoGroupTest r = mannWhitneyTest(c.condition, c.control);
@@ -403,15 +396,20 @@ TEST(conditionTests, overallTestsWithoutATestSayWhy) {
         std::string kruskalReason;
     };
     const std::vector<Case> cases = {
-        {"no groups", {}, "fewer than 2 groups", "fewer than 2 groups"},
-        {"one group", {kG1}, "fewer than 2 groups", "fewer than 2 groups"},
-        {"an empty group", {kG1, {}, kG3}, "a group has fewer than 2 values", "a group has no values"},
-        {"a group of NaN", {kG1, {kNaN, kNaN}, kG3}, "a group has fewer than 2 values", "a group has no values"},
-        {"a group of one value", {kG1, {0.4, kNaN}, kG3}, "a group has fewer than 2 values", ""},
-        {"a group without spread", {kG1, {0.1, 0.1, 0.1}, kG3}, "the values of a group are all equal: no spread to weigh its mean by", ""},
-        {"all equal", {{0.1, 0.1}, {0.1, 0.1}, {0.1, 0.1}}, "the values of a group are all equal: no spread to weigh its mean by", "every value is the same: no ranks to compare"},
-        {"infinite", {kG1, {0.4, kInf}, kG3}, "a value is infinite", "a value is infinite"},
+        // clang-format off
+            {"no groups", {}, "fewer than 2 groups", "fewer than 2 groups"},
+            {"one group", {kG1}, "fewer than 2 groups", "fewer than 2 groups"},
+            {"an empty group", {kG1, {}, kG3}, "a group has fewer than 2 values", "a group has no values"},
+            {"a group of NaN", {kG1, {kNaN, kNaN}, kG3}, "a group has fewer than 2 values", "a group has no values"},
+            {"a group of one value", {kG1, {0.4, kNaN}, kG3}, "a group has fewer than 2 values", ""},
+            {"a group without spread", {kG1, {0.1, 0.1, 0.1}, kG3},
+             "the values of a group are all equal: no spread to weigh its mean by", ""},
+            {"all equal", {{0.1, 0.1}, {0.1, 0.1}, {0.1, 0.1}},
+             "the values of a group are all equal: no spread to weigh its mean by",
+             "every value is the same: no ranks to compare"},
+            {"infinite", {kG1, {0.4, kInf}, kG3}, "a value is infinite", "a value is infinite"},
     };
+    // clang-format on
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const OverallTest anova = welchAnova(c.groups);
@@ -436,10 +434,9 @@ TEST(conditionTests, overallTestsWithoutATestSayWhy) {
 TEST(conditionTests, benjaminiHochbergGivesThePapersExampleInInputOrder) {
     const std::vector<double> sorted = {0.0001, 0.0004, 0.0019, 0.0095, 0.0201, 0.0278, 0.0298, 0.0344,
                                         0.0459, 0.3240, 0.4262, 0.5719, 0.6528, 0.7590, 1.000};
-    const std::vector<double> expected = {0.0015, 0.003, 0.0095, 0.035625,
-                                          0.0603, 0.0298 * 15 / 7, 0.0298 * 15 / 7, 0.0645,
-                                          0.0765, 0.486, 0.4262 * 15 / 11, 0.714875,
-                                          0.6528 * 15 / 13, 0.7590 * 15 / 14, 1.0};
+    const std::vector<double> expected = {0.0015,           0.003,           0.0095,           0.035625,         0.0603,
+                                          0.0298 * 15 / 7,  0.0298 * 15 / 7, 0.0645,           0.0765,           0.486,
+                                          0.4262 * 15 / 11, 0.714875,        0.6528 * 15 / 13, 0.7590 * 15 / 14, 1.0};
     // Shuffled, with NaN in between: NaN stays NaN and does not count in m.
     const std::vector<std::size_t> order = {9, 3, 14, 0, 7, 12, 5, 1, 10, 6, 13, 2, 8, 11, 4};
     std::vector<double> input;
@@ -478,7 +475,9 @@ TEST(conditionTests, benjaminiHochbergKeepsTiesTogetherAndSkipsWhatIsNoPValue) {
     };
     const std::vector<Case> cases = {
         {"ties", {0.04, 0.01, 0.5, 0.04}, {0.04 * 4 / 3, 0.04, 0.5, 0.04 * 4 / 3}},
-        {"not p-values", {0.04, -0.1, 0.01, 1.5, kInf, 0.5, 0.04}, {0.04 * 4 / 3, kNaN, 0.04, kNaN, kNaN, 0.5, 0.04 * 4 / 3}},
+        {"not p-values",
+         {0.04, -0.1, 0.01, 1.5, kInf, 0.5, 0.04},
+         {0.04 * 4 / 3, kNaN, 0.04, kNaN, kNaN, 0.5, 0.04 * 4 / 3}},
         {"all NaN", {kNaN, kNaN}, {kNaN, kNaN}},
         {"empty", {}, {}},
         {"one", {0.3}, {0.3}},

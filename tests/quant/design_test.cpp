@@ -74,16 +74,15 @@ TEST(design, eachMalformedDesignGivesItsOneLineProblem) {
         {"name\texclude\nA1\ty\n", "design line 2: exclude 'y' is not yes or no"},
         {"name\texclude\nA1\ttrue\n", "design line 2: exclude 'true' is not yes or no"},
         // Control characters show as '?', so the message stays one line.
-        {"name\tsample\nA\x01"
-         "B\tX1\nA\x01"
-         "B\tX2\n",
-         "design line 3: name 'A?B' is on line 2 as well"},
+        // clang-format off
+        {"name\tsample\nA\x01" "B\tX1\nA\x01" "B\tX2\n", "design line 3: name 'A?B' is on line 2 as well"},
         {"name\tquantity\nA1\t1\r2\r\n", "design line 2: quantity '1?2' is not a number"},
         {"name\tsam\rple\nA1\n", "design line 1: unknown column 'sam?ple'" + kColumns},
         // A long value is cut, at the start of a UTF-8 character.
         {"name\tquantity\nA1\t" + std::string(59, '7') + "\xC3\xA9xyz\n",
          "design line 2: quantity '" + std::string(59, '7') + "...' is not a number"},
     };
+    // clang-format on
     for (const Malformed& c : cases) {
         Design design;
         design.rows.push_back(DesignRow());

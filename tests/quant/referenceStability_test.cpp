@@ -121,10 +121,8 @@ TEST(referenceStability, handWorkedExampleGivesEveryFigure) {
 //           print(n, repr(stdev([nf(n, s) - nf(n + 1, s) for s in range(S)])))
 const std::vector<std::string> kFive = {"Actb", "Gapdh", "Hprt1", "Tbp", "Ywhaz"};
 const Matrix kFiveQuantities = {
-    {0.12, -0.35, 0.48, 0.05, -0.22, 0.31, -0.10, 0.27},
-    {0.40, -0.90, 1.10, -0.25, -0.60, 0.95, 0.20, 0.70},
-    {0.05, -0.28, 0.52, 0.11, -0.30, 0.25, -0.02, 0.33},
-    {-0.20, -0.05, 0.60, 0.30, 0.10, 0.15, -0.40, 0.45},
+    {0.12, -0.35, 0.48, 0.05, -0.22, 0.31, -0.10, 0.27}, {0.40, -0.90, 1.10, -0.25, -0.60, 0.95, 0.20, 0.70},
+    {0.05, -0.28, 0.52, 0.11, -0.30, 0.25, -0.02, 0.33}, {-0.20, -0.05, 0.60, 0.30, 0.10, 0.15, -0.40, 0.45},
     {0.15, -0.40, 0.41, 0.00, -0.15, 0.38, -0.12, 0.20},
 };
 
@@ -132,15 +130,15 @@ TEST(referenceStability, fiveCandidatesMatchIndependentlyComputedValues) {
     const ReferenceStability r = referenceStability(kFive, kFiveQuantities);
     EXPECT_EQ(r.problem, "");
     EXPECT_EQ(r.samples, 8u);
-    expectSteps(r, kFive,
-                {
-                    {{0.2167295998495233, 0.5238999850994934, 0.23451319178114066, 0.37247014235212567,
-                      0.23785364632764344},
-                     "Gapdh"},
-                    {{0.13216941467231563, 0.15194439883596814, 0.273564209564098, 0.15921077054220453}, "Tbp"},
-                    {{0.06453166155933487, 0.09750687304692854, 0.09260202712332205}, "Hprt1"},
-                    {{0.05962681563572839, 0.05962681563572839}, ""},
-                });
+    expectSteps(
+        r, kFive,
+        {
+            {{0.2167295998495233, 0.5238999850994934, 0.23451319178114066, 0.37247014235212567, 0.23785364632764344},
+             "Gapdh"},
+            {{0.13216941467231563, 0.15194439883596814, 0.273564209564098, 0.15921077054220453}, "Tbp"},
+            {{0.06453166155933487, 0.09750687304692854, 0.09260202712332205}, "Hprt1"},
+            {{0.05962681563572839, 0.05962681563572839}, ""},
+        });
     EXPECT_EQ(r.ranking, (std::vector<std::string>{"Actb", "Ywhaz", "Hprt1", "Tbp", "Gapdh"}));
     const struct {
         const char* label;
@@ -164,10 +162,8 @@ TEST(referenceStability, fiveCandidatesMatchIndependentlyComputedValues) {
 // by c, which moves the V values across 0.15.
 TEST(referenceStability, recommendationIsTheFirstVariationBelowTheLimitElseTheSmallest) {
     const std::vector<std::string> targets = {"A", "B", "C", "D"};
-    const Matrix base = {{0.5, -0.5, 0.4, -0.4},
-                         {0.45, -0.55, 0.42, -0.38},
-                         {-0.5, 0.5, -0.4, 0.4},
-                         {-0.45, 0.52, -0.41, 0.39}};
+    const Matrix base = {
+        {0.5, -0.5, 0.4, -0.4}, {0.45, -0.55, 0.42, -0.38}, {-0.5, 0.5, -0.4, 0.4}, {-0.45, 0.52, -0.41, 0.39}};
     const double v23 = 0.34697735810429625;
     const double v34 = 0.1739084675701347;
     const struct {
@@ -218,7 +214,8 @@ TEST(referenceStability, scalingACandidatesQuantitiesChangesNoFigure) {
 
 TEST(referenceStability, sampleOrderChangesNoFigure) {
     const ReferenceStability plain = referenceStability(kFive, kFiveQuantities);
-    const std::vector<std::vector<std::size_t>> orders = {{7, 6, 5, 4, 3, 2, 1, 0}, {3, 4, 5, 6, 7, 0, 1, 2}, {1, 0, 3, 2, 5, 4, 7, 6}};
+    const std::vector<std::vector<std::size_t>> orders = {
+        {7, 6, 5, 4, 3, 2, 1, 0}, {3, 4, 5, 6, 7, 0, 1, 2}, {1, 0, 3, 2, 5, 4, 7, 6}};
     for (const auto& order : orders) {
         Matrix q(kFiveQuantities.size());
         for (std::size_t j = 0; j < q.size(); ++j) {
@@ -368,12 +365,15 @@ TEST(referenceStability, candidatesThatCannotBeJudgedAreAProblem) {
         const char* problem;
         std::size_t steps;
     } cases[] = {
+        // clang-format off
         {"no candidate", {}, {}, "fewer than 3 candidates", 0},
         {"one candidate", {"A"}, {{0.1, 0.2}}, "fewer than 3 candidates", 1},
         {"rows missing", {"A", "B", "C"}, {{0.1, 0.2}, {0.3, 0.4}}, "3 candidates but 2 rows of quantities", 0},
         {"named twice", {"A", "B", "A"}, {{0.1, 0.2}, {0.3, 0.4}, {0.5, 0.6}}, "candidate 'A' is listed twice", 0},
-        {"uneven rows", {"A", "B", "C"}, {{0.1, 0.2}, {0.3, 0.4}, {0.5}}, "the rows of 'A' and 'C' differ in length: 2 and 1 samples", 0},
+        {"uneven rows", {"A", "B", "C"}, {{0.1, 0.2}, {0.3, 0.4}, {0.5}},
+         "the rows of 'A' and 'C' differ in length: 2 and 1 samples", 0},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         const ReferenceStability r = referenceStability(c.targets, c.q);

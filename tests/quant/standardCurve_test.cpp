@@ -151,22 +151,14 @@ TEST(standardCurve, theRangeEndsAtTheOutermostStandards) {
 // E 0.9136116682732798, SE(E) 0.00783080994415157.
 TEST(standardCurve, theStandardsOfARealRunGiveTheirKnownCurve) {
     const StandardCurve c = fitStandardCurve(curveOf({
-        {10000, 25.86839284115772},
-        {10000, 25.844133239218976},
-        {10000, 25.884932153548085},
-        {5000, 26.94014916057162},
-        {5000, 26.98106425852108},
-        {5000, 26.975883609079382},
-        {2500, 28.05452900350538},
-        {2500, 28.096788874306373},
-        {2500, 28.026860954871182},
-        {1250, 29.024808359500962},
-        {1250, 29.06871391732049},
-        {1250, 29.136632675108128},
-        {625, 30.142388803856168},
-        {625, 30.169360333743565},
-        {625, 30.13971903730532},
+        // clang-format off
+        {10000, 25.86839284115772},  {10000, 25.844133239218976}, {10000, 25.884932153548085},
+        {5000, 26.94014916057162},   {5000, 26.98106425852108},   {5000, 26.975883609079382},
+        {2500, 28.05452900350538},   {2500, 28.096788874306373},  {2500, 28.026860954871182},
+        {1250, 29.024808359500962},  {1250, 29.06871391732049},   {1250, 29.136632675108128},
+        {625, 30.142388803856168},   {625, 30.169360333743565},   {625, 30.13971903730532},
     }));
+    // clang-format on
     EXPECT_EQ(c.n, 15u);
     EXPECT_NEAR(c.slope, -3.548, 0.0005);
     EXPECT_NEAR(c.efficiency, 0.914, 0.0005);
@@ -232,12 +224,9 @@ TEST(standardCurve, unusablePointsAreLeftOutWithTheirReasonAndTheRestFitted) {
     input.points = points;
     const StandardCurve c = fitStandardCurve(input);
     const std::vector<std::pair<std::string, std::string>> expected = {
-        {"zero", "quantity not positive"},
-        {"negative", "quantity not positive"},
-        {"no quantity", "quantity not positive"},
-        {"infinite quantity", "quantity not positive"},
-        {"not analysed", "not analysed"},
-        {"infinite ct", "not analysed"},
+        {"zero", "quantity not positive"},        {"negative", "quantity not positive"},
+        {"no quantity", "quantity not positive"}, {"infinite quantity", "quantity not positive"},
+        {"not analysed", "not analysed"},         {"infinite ct", "not analysed"},
         {"both", "quantity not positive"},
     };
     ASSERT_EQ(c.leftOut.size(), expected.size());
@@ -275,8 +264,11 @@ TEST(standardCurve, tooFewPointsOrOneQuantityGiveNoCurveAndNoQuantity) {
         {"none counts", {{100, std::nan("")}, {-1, 28.0}}, 0, 2, "no standard counts"},
         {"one quantity", {{100, 25.0}, {100, 25.3}, {100, 24.8}}, 3, 0, "every standard has the same quantity"},
         // 0.1 three times sums to 0.30000000000000004: its mean is not 0.1.
-        {"one quantity, inexact mean", {{0.1, 25.0}, {0.1, 25.3}, {0.1, 24.8}}, 3, 0, "every standard has the same quantity"},
+        // clang-format off
+        {"one quantity, inexact mean", {{0.1, 25.0}, {0.1, 25.3}, {0.1, 24.8}}, 3, 0,
+         "every standard has the same quantity"},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const StandardCurve c = fitBesideAnalysisEfficiency(k.points);
@@ -336,11 +328,14 @@ TEST(standardCurve, aSlopeThatIsNotNegativeGivesNoEfficiencyAndNoQuantity) {
         bool rSquared;  // R^2 exists
     };
     const Case cases[] = {
+        // clang-format off
         {"rising CT", {{10, 20.0}, {100, 23.4}, {1000, 26.7}}, {CurveFlag::slopeNotNegative}, 3.35, true},
-        {"rising CT, two points", {{10, 20.0}, {100, 23.4}}, {CurveFlag::twoPoints, CurveFlag::slopeNotNegative}, 3.4, true},
+        {"rising CT, two points", {{10, 20.0}, {100, 23.4}}, {CurveFlag::twoPoints, CurveFlag::slopeNotNegative}, 3.4,
+         true},
         // Every CT the same: slope 0, and R^2 would be 0 / 0.
         {"flat", {{10, 25.0}, {100, 25.0}, {1000, 25.0}}, {CurveFlag::slopeNotNegative}, 0.0, false},
     };
+    // clang-format on
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);
         const StandardCurve c = fitBesideAnalysisEfficiency(k.points);

@@ -21,7 +21,9 @@ namespace htmlReportBrowserFixture {
 
 namespace fs = std::filesystem;
 
-inline bool chromiumInstalled() { return zentrimo::test::runProgram("sh", {"-c", "command -v chromium"}).exitStatus == 0; }
+inline bool chromiumInstalled() {
+    return zentrimo::test::runProgram("sh", {"-c", "command -v chromium"}).exitStatus == 0;
+}
 
 inline std::size_t count(const std::string& text, const std::string& what) {
     std::size_t n = 0;
@@ -31,6 +33,7 @@ inline std::size_t count(const std::string& text, const std::string& what) {
 
 // Headless, offline and without a profile of its own: nothing reaches the
 // network and nothing of an earlier run is reused.
+// clang-format off
 inline zentrimo::test::ProcessRun chromium(const zentrimo::test::Scratch& scratch, const std::string& profile, std::vector<std::string> extra) {
     std::vector<std::string> arguments = {
         "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
@@ -51,8 +54,7 @@ inline std::uint32_t bigEndian(const std::string& s, std::size_t at) {
 
 inline int paeth(int a, int b, int c) {
     const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
-    return pa <= pb && pa <= pc ? a : pb <= pc ? b
-                                               : c;
+    return pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
 }
 
 // An 8-bit RGB or RGBA PNG decoded to one colour value per pixel; empty with
@@ -62,6 +64,7 @@ struct Image {
     std::vector<std::uint32_t> pixels;
     std::string problem;
 };
+// clang-format on
 
 inline Image decodePng(const std::string& png) {
     Image image;

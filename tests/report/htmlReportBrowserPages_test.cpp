@@ -155,7 +155,8 @@ TEST(htmlReportPrint, printingOpensEveryCollapsedSection) {
     if (!chromiumInstalled()) GTEST_SKIP() << "chromium is not installed; the report is not printed";
     zentrimo::test::Scratch scratch;
     zentrimo::test::copyData("dil4reps94.tsv", scratch.file("plate.tsv"));
-    const zentrimo::test::ProcessRun run = scratch.zentrimo({"-q", "--report", "report.html", "-o", "r.tsv", "plate.tsv"});
+    const zentrimo::test::ProcessRun run =
+        scratch.zentrimo({"-q", "--report", "report.html", "-o", "r.tsv", "plate.tsv"});
     ASSERT_EQ(run.exitStatus, 0) << run.err;
     const std::string page = zentrimo::test::readFile(scratch.file("report.html"));
     ASSERT_GT(count(page, "<details>"), 0u) << "the page should start with its panels collapsed";
@@ -200,7 +201,8 @@ TEST(htmlReportOverview, nothingAboveThePanelsIsCollapsedOnALargePlate) {
         at = end + 1;
     }
     zentrimo::test::writeFile(scratch.file("plate.tsv"), cut);
-    const zentrimo::test::ProcessRun run = scratch.zentrimo({"-q", "--report", "report.html", "-o", "r.tsv", "plate.tsv"});
+    const zentrimo::test::ProcessRun run =
+        scratch.zentrimo({"-q", "--report", "report.html", "-o", "r.tsv", "plate.tsv"});
     ASSERT_EQ(run.exitStatus, 2) << run.err;
     const zentrimo::test::ProcessRun dom =
         chromium(scratch, "profile-dom", {"--dump-dom", "file://" + scratch.file("report.html").string()});

@@ -31,8 +31,8 @@ namespace {
 
 const zentrimo::RunInfo kInfo{"9.8.7", "plates/p.tsv", "plates/p.results.tsv"};
 
-using zentrimo::test::coordinates;
 using zentrimo::test::count;
+using zentrimo::test::coordinates;
 using zentrimo::test::panel;
 using zentrimo::test::validUtf8;
 
@@ -90,7 +90,8 @@ TEST(htmlReport, hostileNamesAppearAsTextNeverAsMarkup) {
     a.geneNames = {"<script>alert(1)</script>", "g\xFF"};
     a.warningMessages = {"Row#3,Col#2, <b>Data</b> might missing!\n"};
     a.errorMessages.push_back("Sample#5:<i>_c_2, \xFE odd\n");
-    const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), zentrimo::RunInfo{"1", "<plate>&.tsv", ""});
+    const std::string page =
+        zentrimo::htmlReport(zentrimo::test::finished(a), zentrimo::RunInfo{"1", "<plate>&.tsv", ""});
 
     EXPECT_EQ(page.find("<i>"), std::string::npos);
     EXPECT_EQ(page.find("<b>Data"), std::string::npos);
@@ -140,8 +141,7 @@ TEST(htmlReport, onePanelPerSampleWithItsOutcome) {
             const std::string shown = p.substr(why + 15, p.find("</p>", why) - why - 15);
             EXPECT_EQ(std::regex_replace(shown, std::regex("</?code>"), ""),
                       zentrimo::htmlText(zentrimo::outcomeExplanation(std::atoi(c.status))));
-            EXPECT_EQ(std::regex_replace(shown, std::regex("<code>--[a-z-]+</code>"), "").find("--"),
-                      std::string::npos)
+            EXPECT_EQ(std::regex_replace(shown, std::regex("<code>--[a-z-]+</code>"), "").find("--"), std::string::npos)
                 << shown;
         } else {
             EXPECT_EQ(p.rfind("<figure class=\"panel\"", 0), 0u) << p;
@@ -179,8 +179,8 @@ TEST(htmlReport, panelTitlesHoldTheNumbersOfTheResultTable) {
                         "</td><td>18.25</td><td>0.25</td><td>1.9</td>"
                         "<td class=\"flags\"><span>single-replicate</span></td></tr>"),
               std::string::npos);
-    EXPECT_NE(page.find("<tr><td>g1_b</td><td>" + dash + "</td><td>" + dash + "</td><td>" + dash + "</td><td>" +
-                        dash + "</td><td>" + dash + "</td><td>" + dash + "</td><td class=\"flags\"></td></tr>"),
+    EXPECT_NE(page.find("<tr><td>g1_b</td><td>" + dash + "</td><td>" + dash + "</td><td>" + dash + "</td><td>" + dash +
+                        "</td><td>" + dash + "</td><td>" + dash + "</td><td class=\"flags\"></td></tr>"),
               std::string::npos);
     // The gene table writes four values per gene; g1 has one group, so only
     // its mean is shown.
@@ -196,8 +196,8 @@ TEST(htmlReport, nanAndInfiniteValuesNeverLeaveThePlot) {
     const double nan = std::nan("");
     // Curves with holes and wild values, and result rows whose logistic,
     // markers and CT are not finite or far outside the readings.
-    a.sampleResults[0] = {nan, -6.5, 20.25, 0.125, 1e-30, inf, 0.5, -inf, 1e300, nan, 7, 12, 6, 20, 0.001, 0.004,
-                          0.1, 0.2, inf};
+    a.sampleResults[0] = {nan, -6.5, 20.25, 0.125, 1e-30, inf,   0.5, -inf, 1e300, nan,
+                          7,   12,   6,     20,    0.001, 0.004, 0.1, 0.2,  inf};
     a.sampleResults[4] = {1e308, 1e308, 1e-308, -1e308, 0, 0, 0, 1e308, -1e308, 1e308, 1, 40, 6, 20, 0, 0, 0, 0, 0};
     a.hooks.keepCurves = true;
     a.sampleCurves = {

@@ -22,21 +22,16 @@ TEST_P(htmlTextCases, escapesMarkupAndReplacesBadBytes) {
 
 const std::string kReplacement = "\xEF\xBF\xBD";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     htmlText, htmlTextCases,
     testing::Values(TextCase{"plain", "boggy_F1_1", "boggy_F1_1"},
                     TextCase{"markup", "<b>a&b</b>", "&lt;b&gt;a&amp;b&lt;/b&gt;"},
                     TextCase{"quotes", "\"x\"'y'", "&quot;x&quot;&#39;y&#39;"},
-                    TextCase{"twoByteKept", "\xC2\xB5g", "\xC2\xB5g"},                 // U+00B5
+                    TextCase{"twoByteKept", "\xC2\xB5g", "\xC2\xB5g"},           // U+00B5
                     TextCase{"fourByteKept", "\xF0\x9F\xA7\xAA", "\xF0\x9F\xA7\xAA"},  // U+1F9EA
-                    TextCase{"strayByte",
-                             "a\xFF"
-                             "b",
-                             "a" + kReplacement + "b"},
-                    TextCase{"latin1",
-                             "Gr\xFC"
-                             "n",
-                             "Gr" + kReplacement + "n"},
+                    TextCase{"strayByte", "a\xFF" "b", "a" + kReplacement + "b"},
+                    TextCase{"latin1", "Gr\xFC" "n", "Gr" + kReplacement + "n"},
                     // Overlong "/" and a surrogate: each byte is replaced.
                     TextCase{"overlong", "\xC0\xAF", kReplacement + kReplacement},
                     TextCase{"surrogate", "\xED\xA0\x80", kReplacement + kReplacement + kReplacement},
@@ -50,11 +45,12 @@ INSTANTIATE_TEST_SUITE_P(
                     // first and last code points kept, their neighbours not.
                     TextCase{"firstThreeByteKept", "\xE0\xA0\x80", "\xE0\xA0\x80"},  // U+0800
                     TextCase{"overlongThreeByte", "\xE0\x9F\xBF", kReplacement + kReplacement + kReplacement},
-                    TextCase{"lastBeforeSurrogatesKept", "\xED\x9F\xBF", "\xED\x9F\xBF"},   // U+D7FF
+                    TextCase{"lastBeforeSurrogatesKept", "\xED\x9F\xBF", "\xED\x9F\xBF"},  // U+D7FF
                     TextCase{"firstFourByteKept", "\xF0\x90\x80\x80", "\xF0\x90\x80\x80"},  // U+10000
                     TextCase{"overlongFourByte", "\xF0\x8F\xBF\xBF",
                              kReplacement + kReplacement + kReplacement + kReplacement},
                     TextCase{"lastCodePointKept", "\xF4\x8F\xBF\xBF", "\xF4\x8F\xBF\xBF"}),  // U+10FFFF
     [](const testing::TestParamInfo<TextCase>& info) { return std::string(info.param.label); });
+// clang-format on
 
 }  // namespace

@@ -142,12 +142,21 @@ TEST(plateMap, wellsAreColouredHatchedRingedAndNamedAsTheirSamples) {
         std::string tooltip;
     } cases[] = {
         // The only efficiency stands in the middle.
-        {"A1", "", low, middle, "g1_a_1" + dot + "A1" + dot + "T" + dot + "unkn" + dot + "CT 18.00" + dot + "E 10.0 %" + dot + "analysed"},
-        {"B2", "fail neg", high, "", "g1_a_2" + dot + "B2" + dot + "T" + dot + "ntc" + dot + "CT 18.50" + dot + "E \xE2\x80\x93" + dot + "No exponential window accepted"},
-        {"C3", "fail", "", "", "g1_b_1" + dot + "C3" + dot + "T" + dot + "unkn" + dot + "CT \xE2\x80\x93" + dot + "E \xE2\x80\x93" + dot + "No exponential phase"},
+        {"A1", "", low, middle,
+         "g1_a_1" + dot + "A1" + dot + "T" + dot + "unkn" + dot + "CT 18.00" + dot + "E 10.0 %" + dot + "analysed"},
+        {"B2", "fail neg", high, "",
+         "g1_a_2" + dot + "B2" + dot + "T" + dot + "ntc" + dot + "CT 18.50" + dot + "E \xE2\x80\x93" + dot +
+             "No exponential window accepted"},
+        {"C3", "fail", "", "",
+         "g1_b_1" + dot + "C3" + dot + "T" + dot + "unkn" + dot + "CT \xE2\x80\x93" + dot + "E \xE2\x80\x93" + dot +
+             "No exponential phase"},
         // A control without amplification: ringed, not failed.
-        {"H12", "neg", "", "", "g2_c_1" + dot + "H12" + dot + "T" + dot + "nrt" + dot + "CT \xE2\x80\x93" + dot + "E \xE2\x80\x93" + dot + "No amplification, as expected of a negative control."},
-        {"D4", "", low, "", "g2_c_2" + dot + "D4" + dot + "T" + dot + "unkn" + dot + "CT 18.00" + dot + "E \xE2\x80\x93" + dot + "analysed"},
+        {"H12", "neg", "", "",
+         "g2_c_1" + dot + "H12" + dot + "T" + dot + "nrt" + dot + "CT \xE2\x80\x93" + dot + "E \xE2\x80\x93" + dot +
+             "No amplification, as expected of a negative control."},
+        {"D4", "", low, "",
+         "g2_c_2" + dot + "D4" + dot + "T" + dot + "unkn" + dot + "CT 18.00" + dot + "E \xE2\x80\x93" + dot +
+             "analysed"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.well);
@@ -203,9 +212,9 @@ TEST(plateMap, sectionFollowsTheSummaryOnlyWhenSamplesHaveWells) {
 
 TEST(plateMap, wellsWithSeveralReactionsGiveOnePlatePerTarget) {
     // Two targets in wells A1 and A2, one in A3.
-    const std::string s = section(page({at("A1", "unkn", 0, 0, "GAPDH"), at("A1", "unkn", 0, 0, "ACTB"),
-                                        at("A2", "unkn", 0, 1, "GAPDH"), at("A2", "ntc", 0, 1, "ACTB"),
-                                        at("A3", "unkn", 0, 2, "GAPDH")}));
+    const std::string s =
+        section(page({at("A1", "unkn", 0, 0, "GAPDH"), at("A1", "unkn", 0, 0, "ACTB"), at("A2", "unkn", 0, 1, "GAPDH"),
+                      at("A2", "ntc", 0, 1, "ACTB"), at("A3", "unkn", 0, 2, "GAPDH")}));
     const std::vector<std::string> tables = maps(s);
     ASSERT_EQ(tables.size(), 4u);  // per target: CT and efficiency
     const std::size_t gapdh = s.find("<h3 class=\"plate-target\">Target GAPDH</h3>");
@@ -269,14 +278,8 @@ TEST(plateMap, scaleRunsFromDarkPurpleToYellowAndClampsOutside) {
         double t;
         const char* colour;
     } cases[] = {
-        {0, "#440154"},
-        {1, "#fde725"},
-        {0.5, "#21908d"},
-        {0.0625, "#461767"},  // halfway between the first two steps
-        {-1, "#440154"},
-        {2, "#fde725"},
-        {NAN, "#440154"},
-        {INFINITY, "#fde725"},
+        {0, "#440154"},  {1, "#fde725"}, {0.5, "#21908d"}, {0.0625, "#461767"},  // halfway between the first two steps
+        {-1, "#440154"}, {2, "#fde725"}, {NAN, "#440154"}, {INFINITY, "#fde725"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.t);

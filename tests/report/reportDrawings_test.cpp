@@ -22,12 +22,13 @@ TEST(reportExperiment, standardsUnknownsAndLineLieWhereTheirNumbersPutThem) {
     // intercept, points and the quantities' range, each rounded with its
     // full value in the tooltip.
     const std::string pm = kPlusMinus, dot = " \xC2\xB7 ";
-    EXPECT_NE(block.find("<p>Efficiency: curve " + shown("1.0092" + pm + "0.01", "100.9 %" + pm + "1.0") +
-                         ", analysis " + shown("0.9" + pm + "0.005", "90.0 %" + pm + "0.50") + dot + "R\xC2\xB2 " +
-                         shown("0.999", "0.9990") + dot + "slope " +
-                         shown("-3.3" + pm + "0.02", "-3.300" + pm + "0.020") + dot + "intercept " + shown("35" + pm + "0.1", "35.000" + pm + "0.10") + dot +
-                         "8 points, quantities " + shown("10 .. 10000", "10.0 .. 10000") + " copies</p>"),
-              std::string::npos)
+    EXPECT_NE(
+        block.find("<p>Efficiency: curve " + shown("1.0092" + pm + "0.01", "100.9 %" + pm + "1.0") + ", analysis " +
+                   shown("0.9" + pm + "0.005", "90.0 %" + pm + "0.50") + dot + "R\xC2\xB2 " + shown("0.999", "0.9990") +
+                   dot + "slope " + shown("-3.3" + pm + "0.02", "-3.300" + pm + "0.020") + dot + "intercept " +
+                   shown("35" + pm + "0.1", "35.000" + pm + "0.10") + dot + "8 points, quantities " +
+                   shown("10 .. 10000", "10.0 .. 10000") + " copies</p>"),
+        std::string::npos)
         << block.substr(0, 600);
     EXPECT_NE(block.find("<p class=\"flags\"><span>efficiency-disagrees</span></p>"), std::string::npos);
     EXPECT_NE(block.find("<tr><td>Dil_S5_1</td><td style=\"text-align:left\">not analysed</td></tr>"),
@@ -188,14 +189,18 @@ TEST(reportExperiment, stabilityWithoutRecommendationOrRefusedSaysSo) {
         const QuantRun* run;
         std::vector<std::string> shown, absent;
     } cases[] = {
-        {"none below the limit", &noneBelow, {"<strong class=\"bad\">Use the 3 most stable candidates</strong>", "V3/4 is the smallest"}, {}},
-        {"no recommendation", &noValue, {"<strong class=\"bad\">No number of references can be recommended</strong> (no pairwise variation is a "
-                                         "number)"},
+        // clang-format off
+        {"none below the limit", &noneBelow,
+         {"<strong class=\"bad\">Use the 3 most stable candidates</strong>", "V3/4 is the smallest"}, {}},
+        {"no recommendation", &noValue,
+         {"<strong class=\"bad\">No number of references can be recommended</strong> (no pairwise variation is a "
+          "number)"},
          {"Ranking", "Use the"}},
         {"refused", &refused, {"<p class=\"bad\">No stability of the candidates: fewer than 3 candidates: "
                                "&#39;A&#39;, &#39;B&#39;</p>"},
          {"<svg", "Use the"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string s = section(page(c.run), "reference-stability");

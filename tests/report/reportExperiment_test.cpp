@@ -32,22 +32,17 @@ TEST(reportExperiment, eachSectionAndItsLinkOnlyWhenTheRunMadeIt) {
         const QuantRun* run;
         bool curves, tests, stability;
     } cases[] = {
-        {"no quantities", nullptr, false, false, false},
-        {"nothing besides", &none, false, false, false},
-        {"curves", &curvesOnly, true, false, false},
-        {"tests", &testsOnly, false, true, false},
-        {"stability", &stabilityOnly, false, false, true},
-        {"all", &all, true, true, true},
+        {"no quantities", nullptr, false, false, false},   {"nothing besides", &none, false, false, false},
+        {"curves", &curvesOnly, true, false, false},       {"tests", &testsOnly, false, true, false},
+        {"stability", &stabilityOnly, false, false, true}, {"all", &all, true, true, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string p = page(c.run);
         EXPECT_EQ(p.find("<h2 id=\"standard-curves\">Standard curves</h2>") != std::string::npos, c.curves);
         EXPECT_EQ(p.find("<a href=\"#standard-curves\">Standard curves</a>") != std::string::npos, c.curves);
-        EXPECT_EQ(p.find("<h2 id=\"reference-stability\">Reference stability</h2>") != std::string::npos,
-                  c.stability);
-        EXPECT_EQ(p.find("<a href=\"#reference-stability\">Reference stability</a>") != std::string::npos,
-                  c.stability);
+        EXPECT_EQ(p.find("<h2 id=\"reference-stability\">Reference stability</h2>") != std::string::npos, c.stability);
+        EXPECT_EQ(p.find("<a href=\"#reference-stability\">Reference stability</a>") != std::string::npos, c.stability);
         EXPECT_EQ(count(p, "<table class=\"expr tests\">"), c.tests ? 2u : 0u);
         EXPECT_EQ(p.find("Tests between conditions") != std::string::npos, c.tests);
         EXPECT_TRUE(validUtf8(p));
@@ -99,8 +94,7 @@ TEST(reportExperiment, testTableGivesFoldIntervalPAndAdjustedPPerTarget) {
               std::string::npos)
         << dil;
     EXPECT_NE(dil.find("<tr><td>C vs A</td><td>1 vs 3</td><td>" + shown("2", "2.00") + "</td><td>" + kDash +
-                       "</td><td>" + kDash +
-                       "</td><td>" + kDash + "</td><td>" + kDash +
+                       "</td><td>" + kDash + "</td><td>" + kDash + "</td><td>" + kDash +
                        "</td><td class=\"flags\"><span>single-sample</span> \xC2\xB7 fewer than 2 samples in the "
                        "condition or the control</td></tr>"),
               std::string::npos)
@@ -179,8 +173,7 @@ TEST(reportExperiment, namesAppearAsTextNeverAsMarkup) {
     EXPECT_NE(section(p, "standard-curves").find(">quantity (&lt;i&gt;ng&lt;/i&gt;), log10 axis</text>"),
               std::string::npos);
     EXPECT_NE(section(p, "standard-curves").find("<tr><td>&lt;s&gt;" + escaped + "</td>"), std::string::npos);
-    EXPECT_NE(section(p, "standard-curves").find("No curve: all standards at &lt;one&gt; quantity"),
-              std::string::npos);
+    EXPECT_NE(section(p, "standard-curves").find("No curve: all standards at &lt;one&gt; quantity"), std::string::npos);
     EXPECT_NE(section(p, "expression").find("<tr><td>&lt;B&gt; vs &lt;A&gt;</td>"), std::string::npos);
     EXPECT_NE(section(p, "reference-stability").find(">" + escaped + "</text>"), std::string::npos);
     EXPECT_NE(section(p, "reference-stability").find("1. <b>" + escaped + "</b>"), std::string::npos);

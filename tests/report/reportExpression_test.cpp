@@ -166,10 +166,12 @@ TEST(reportExpression, saysHowTheValuesAreNormalisedAndScaled) {
         const Quantification* q;
         std::vector<std::string> shown, absent;
     } cases[] = {
+        // clang-format off
         {"normalised", &normalised, {"Normalised to the reference target <b>GAPDH</b>", "calibrator <b>ctrl</b>", "<summary>Left out of the quantification (2)</summary>", "<tr><td>&lt;b&gt;ntc&lt;/b&gt;_1</td><td style=\"text-align:left\">negative control</td></tr>", "<tr><td>late_IL6</td><td style=\"text-align:left\">no value of reference GAPDH</td></tr>"}, {"Not normalised", "geometric mean", "nothing left out"}},
         {"plain", &plain, {"<strong class=\"bad\">Not normalised: no reference targets</strong>", "scaled to the geometric mean of the samples", "nothing left out"}, {"Normalised to", "calibrator <b>", "Left out of"}},
         {"twoReferences", &twoReferences, {"Normalised to the reference targets <b>GAPDH</b>, <b>&lt;ACTB&gt;</b>"}, {"Not normalised"}},
     };
+    // clang-format on
     for (const auto& c : cases) {
         SCOPED_TRACE(c.label);
         const std::string s = section(page(c.q));
@@ -354,9 +356,9 @@ TEST(reportExpression, wildValuesStayInsideThePlot) {
     // holds, and folds far from 1 either way.
     Quantification q;
     q.targets = {"t"};
-    q.rows = {row("t", "a", "", 1, 0, kInf), row("t", "b", "", kInf, kInf, kInf), row("t", "c", "", 3, kNan, kNan),
-              row("t", "d", "", -1e300, 0, 0), row("t", "e", "", 900, 1e270, 1e280),
-              row("t", "f", "", -900, kNan, kNan)};
+    q.rows = {row("t", "a", "", 1, 0, kInf),        row("t", "b", "", kInf, kInf, kInf),
+              row("t", "c", "", 3, kNan, kNan),     row("t", "d", "", -1e300, 0, 0),
+              row("t", "e", "", 900, 1e270, 1e280), row("t", "f", "", -900, kNan, kNan)};
     const std::string block = target(page(&q), 1);
     const std::size_t svg = block.find("<svg");
     ASSERT_NE(svg, std::string::npos);

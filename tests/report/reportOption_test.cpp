@@ -108,8 +108,7 @@ TEST(reportOption, programWritesTheReportAndAnUnchangedResult) {
         const std::string p = zentrimo::test::panel(page, s);
         const std::size_t linear = p.find("<g class=\"lin\">");
         ASSERT_NE(linear, std::string::npos) << s;
-        EXPECT_NE(p.substr(linear, p.find("<g class=\"log\">") - linear).find("<path class=\"pts\""),
-                  std::string::npos)
+        EXPECT_NE(p.substr(linear, p.find("<g class=\"log\">") - linear).find("<path class=\"pts\""), std::string::npos)
             << s;
     }
 }

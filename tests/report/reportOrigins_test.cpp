@@ -30,7 +30,9 @@ using zentrimo::test::panel;
 std::string exportPage() {
     Zentrimo a;
     zentrimo::test::fill(a);
-    return zentrimo::htmlReport(zentrimo::test::finished(a, {{"A1", "unkn"}, {"A2", "ntc"}, {"B1", "unkn"}, {"H12", "nrt"}, {"C3", "ntc"}}), kInfo);
+    return zentrimo::htmlReport(
+        zentrimo::test::finished(a, {{"A1", "unkn"}, {"A2", "ntc"}, {"B1", "unkn"}, {"H12", "nrt"}, {"C3", "ntc"}}),
+        kInfo);
 }
 
 TEST(reportOrigins, panelsShowWellAndTypeAndNegativeControlsAreNotFailed) {
@@ -76,9 +78,10 @@ TEST(reportOrigins, summaryCountsNegativeControlsApartFromFailures) {
     // Samples 2 and 3 are listed among the failures, the control 4 is not.
     EXPECT_NE(page.find("<td>&nbsp;&nbsp;No exponential phase</td><td>1</td>"), std::string::npos);
     // Each outcome's row says in its tooltip what the outcome means.
-    EXPECT_NE(page.find("<tr title=\"" + zentrimo::htmlText(zentrimo::outcomeExplanation(zentrimo::kNoExponentialPhase)) +
-                        "\"><td>&nbsp;&nbsp;No exponential phase</td>"),
-              std::string::npos);
+    EXPECT_NE(
+        page.find("<tr title=\"" + zentrimo::htmlText(zentrimo::outcomeExplanation(zentrimo::kNoExponentialPhase)) +
+                  "\"><td>&nbsp;&nbsp;No exponential phase</td>"),
+        std::string::npos);
     EXPECT_NE(page.find("<tr title=\"" + zentrimo::htmlText(zentrimo::kControlExplanation) +
                         "\"><td>Negative controls without amplification</td><td>1</td>"),
               std::string::npos);

@@ -37,10 +37,7 @@ inline std::size_t count(const std::string& text, const std::string& what) {
 inline bool validUtf8(const std::string& s) {
     for (std::size_t i = 0; i < s.size();) {
         const unsigned char c = static_cast<unsigned char>(s[i]);
-        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2
-                                   : (c >> 4) == 14  ? 3
-                                   : (c >> 3) == 30  ? 4
-                                                     : 0;
+        std::size_t n = c < 0x80 ? 1 : (c >> 5) == 6 ? 2 : (c >> 4) == 14 ? 3 : (c >> 3) == 30 ? 4 : 0;
         if (n == 0 || i + n > s.size()) return false;
         for (std::size_t k = 1; k < n; ++k) {
             if ((static_cast<unsigned char>(s[i + k]) >> 6) != 2) return false;
@@ -115,7 +112,8 @@ inline std::vector<double> coordinates(const std::string& page) {
         for (std::sregex_iterator n(value.begin(), value.end(), number); n != end; ++n) {
             const std::string token = n->str();
             // Any word (nan, inf) is a fault.
-            values.push_back(std::isalpha(static_cast<unsigned char>(token[0])) ? std::nan("") : std::atof(token.c_str()));
+            values.push_back(std::isalpha(static_cast<unsigned char>(token[0])) ? std::nan("")
+                                                                                : std::atof(token.c_str()));
         }
     }
     return values;

@@ -30,15 +30,8 @@ TEST(svgPlot, coordinatesHaveOneDecimalAndNoNegativeZero) {
         double in;
         const char* out;
     } cases[] = {
-        {0, "0"},
-        {40, "40"},
-        {12.34, "12.3"},
-        {7.96, "8"},
-        {215.99, "216"},
-        {-0.5, "-0.5"},
-        {-12.34, "-12.3"},
-        {-0.04, "0"},
-        {0.96, "1"},
+        {0, "0"},       {40, "40"},        {12.34, "12.3"}, {7.96, "8"}, {215.99, "216"},
+        {-0.5, "-0.5"}, {-12.34, "-12.3"}, {-0.04, "0"},    {0.96, "1"},
     };
     for (const auto& c : cases) EXPECT_EQ(coordinate(c.in), c.out) << c.in;
 }

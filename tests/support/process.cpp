@@ -71,8 +71,7 @@ int waitWithLimit(pid_t pid, double seconds, bool& timedOut, rusage& usage) {
         if (done < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
         if (std::chrono::steady_clock::now() > deadline) {
             ::kill(pid, SIGKILL);
-            while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
-            }
+            while (::wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
             timedOut = true;
             return status;
         }

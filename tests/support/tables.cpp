@@ -76,11 +76,9 @@ std::string firstDifference(const std::string& actual, const std::string& expect
     std::size_t line = 0;
     while (line < a.size() && line < e.size() && a[line] == e[line]) ++line;
     std::ostringstream report;
-    report << "texts differ (" << actual.size() << " bytes, expected " << expected.size() << ") at line "
-           << line + 1 << "\n  actual:   "
-           << (line < a.size() ? "\"" + shorten(a[line]) + "\"" : std::string("<end of text>"))
-           << "\n  expected: "
-           << (line < e.size() ? "\"" + shorten(e[line]) + "\"" : std::string("<end of text>"));
+    report << "texts differ (" << actual.size() << " bytes, expected " << expected.size() << ") at line " << line + 1
+           << "\n  actual:   " << (line < a.size() ? "\"" + shorten(a[line]) + "\"" : std::string("<end of text>"))
+           << "\n  expected: " << (line < e.size() ? "\"" + shorten(e[line]) + "\"" : std::string("<end of text>"));
     return report.str();
 }
 

@@ -109,24 +109,24 @@ public:
 
     // The logistic fit of the current sample, shared with the plate driver,
     // the writer and anyone who inspects the analyzer.
-    using curvefit::A;
-    using curvefit::chisq;
-    using curvefit::description;
     using curvefit::errorCode;
+    using curvefit::description;
     using curvefit::errorStream;
     using curvefit::errReport;
     using curvefit::NPT;
-    using curvefit::pValueF;
-    using curvefit::setData;
-    using curvefit::setNPT;
-    using curvefit::SigA;
     using curvefit::X;
     using curvefit::Y;
+    using curvefit::A;
+    using curvefit::SigA;
+    using curvefit::pValueF;
+    using curvefit::chisq;
+    using curvefit::setNPT;
+    using curvefit::setData;
+    using nonlinearML::fit;
     using fit4logistic::funcs;
+    using fit4logistic::solveFuncs;
     using fit4logistic::getX_FDM;
     using fit4logistic::getX_SDM;
-    using fit4logistic::solveFuncs;
-    using nonlinearML::fit;
 
     // --- Exponential phase of the current sample -------------------------
     int expPhaseStart = 0;    // 0-based index into X of the phase's first reading

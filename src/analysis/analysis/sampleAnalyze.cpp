@@ -45,13 +45,9 @@ int Zentrimo::failSample(int code, const char* message) {
     return code;
 }
 
-int Zentrimo::failNoPhase() {
-    return failSample(zentrimo::kNoExponentialPhase, ", Exponential phase fit failed!\n");
-}
+int Zentrimo::failNoPhase() { return failSample(zentrimo::kNoExponentialPhase, ", Exponential phase fit failed!\n"); }
 
-int Zentrimo::failNoWindow() {
-    return failSample(zentrimo::kNoExponentialWindow, ", No Exponential window found!\n");
-}
+int Zentrimo::failNoWindow() { return failSample(zentrimo::kNoExponentialWindow, ", No Exponential window found!\n"); }
 
 int Zentrimo::sampleAnalyze() {
     const int N = NPT;
@@ -69,8 +65,7 @@ int Zentrimo::sampleAnalyze() {
     CP_SDM = getX_SDM(&Y_SDM);
     const double noiseLevel = A[0] + SigA[0];
     const bool unusableShape = CP_SDM > X_last || CP_SDM <= 0 || Y_SDM <= noiseLevel || Y_SDM <= 0 ||
-                               Y_SDM >= A[0] + A[1] || CP_SDM <= CP_SPE || X_FDM <= CP_SDM ||
-                               Y_FDM <= Y_SDM;
+                               Y_SDM >= A[0] + A[1] || CP_SDM <= CP_SPE || X_FDM <= CP_SDM || Y_FDM <= Y_SDM;
     if (unusableShape) return failNoPhase();
 
     // The threshold lies halfway between the noise level and the end of the
@@ -115,8 +110,8 @@ int Zentrimo::sampleAnalyze() {
     if (static_cast<double>(expPhasePoints) > limit) {
         // A cut of the whole phase or more leaves nothing to scan; bounding it
         // there keeps the index arithmetic in range for any setting.
-        const int excess = std::min(zentrimo::truncateToInt(static_cast<double>(expPhasePoints) - limit),
-                                    expPhasePoints + 1);
+        const int excess =
+            std::min(zentrimo::truncateToInt(static_cast<double>(expPhasePoints) - limit), expPhasePoints + 1);
         if (excess > 2) {
             expPhaseEnd -= 1;
             expPhaseStart += excess - 1;

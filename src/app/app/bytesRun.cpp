@@ -38,9 +38,11 @@ BytesRun runOnBytes(const std::vector<NamedBytes>& inputs, const std::vector<std
     }
     MemoryFiles memory(files);
     BytesRun run;
-    run.status = orWhenMemoryRunsOut([&] { return runNamedCommandLine(values, additions, memory); }, [&] {
-        programLine(memory.standardError(), "not enough memory");
-        return problemExitStatus(ProblemKind::outOfMemory); });
+    run.status = orWhenMemoryRunsOut([&] { return runNamedCommandLine(values, additions, memory); },
+                                     [&] {
+                                         programLine(memory.standardError(), "not enough memory");
+                                         return problemExitStatus(ProblemKind::outOfMemory);
+                                     });
     for (auto& [name, bytes] : memory.written()) {
         if (files.count(name) == 0) run.files.push_back({name, std::move(bytes)});
     }

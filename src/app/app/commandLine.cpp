@@ -61,6 +61,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& values) {
 const std::string& helpText() {
     static const std::string text = [] {
         static const char* const lines[] = {
+            // clang-format off
             "--------------------------------------------------------------------------------",
             "Zentrimo is a tool for analyze Real-time PCR data. It calculate the \"Efficiency\" and \"CT\" values for PCR samples from raw data without the need of standard curve.",
             "",
@@ -109,6 +110,7 @@ const std::string& helpText() {
             "",
             "--------------------------------------------------------------------------------",
         };
+        // clang-format on
         std::string all;
         for (const char* line : lines) {
             all += line;

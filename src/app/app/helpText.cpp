@@ -91,10 +91,8 @@ void appendExitStatus(std::string& text, int exitStatus, const std::string& mean
 
 std::string exitStatusHelp() {
     std::string text = "Exit status:\n";
-    appendExitStatus(text, 0,
-                     "every sample analysed (a negative control without amplification counts as analysed)");
-    appendExitStatus(text, kCompletedWithFailedSamplesExit,
-                     "completed with failed samples; the results are written");
+    appendExitStatus(text, 0, "every sample analysed (a negative control without amplification counts as analysed)");
+    appendExitStatus(text, kCompletedWithFailedSamplesExit, "completed with failed samples; the results are written");
     // A sample's own outcome decides no exit status here: the run's counts do.
     for (const StatusMeaning& entry : kStatusMeanings) {
         if (!isSampleStatus(entry.status)) appendExitStatus(text, entry.exitStatus, entry.meaning);
@@ -110,8 +108,7 @@ std::string exitStatusHelp() {
                      "no curve the selection takes, cycles out of order, a reading that is not a number), or a "
                      "plate table has a quote never closed; one line names the file and the problem, nothing "
                      "is written");
-    appendExitStatus(text, kOutOfMemoryExit,
-                     "not enough memory: one line names the file, nothing is written for it");
+    appendExitStatus(text, kOutOfMemoryExit, "not enough memory: one line names the file, nothing is written for it");
     text +=
         "  The positional form exits with its analyzer's status instead: that of the\n"
         "  last sample (0 analysed, 2 no exponential window accepted, 3 no\n"

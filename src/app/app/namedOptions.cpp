@@ -68,8 +68,7 @@ CLI::Option* addOption(CLI::App& app, const OptionRow& row, const Value<T>& valu
     CLI::Option* option = app.add_option_function<std::string>(
         parserNames(row), [value, &parsed](const std::string& text) { value.read(text, value.field(parsed)); });
     option->type_name(row.valueName);
-    const CLI::Validator check([&row, value](std::string& text) { return problemOf(row, value, text).text; }, "",
-                               "");
+    const CLI::Validator check([&row, value](std::string& text) { return problemOf(row, value, text).text; }, "", "");
     option->check(check.application_index(0));
     return option;
 }
@@ -131,8 +130,8 @@ struct OptionSet {
             if (options[i]->count() == 0) continue;
             if (std::holds_alternative<Answer>(rows[i]->target)) continue;
             const std::string& text = options[i]->results().back();
-            const Problem problem = std::visit(
-                [&](const auto& target) { return problemOf(*rows[i], target, text); }, rows[i]->target);
+            const Problem problem =
+                std::visit([&](const auto& target) { return problemOf(*rows[i], target, text); }, rows[i]->target);
             if (problem.refusal == Refusal::none) continue;
             if (first.refusal == Refusal::none || problem.refusal < first.refusal) first = problem;
         }

@@ -21,10 +21,7 @@
 
 namespace zentrimo {
 
-enum class ResultFormat { table,
-                          tidy,
-                          json,
-                          rdml };
+enum class ResultFormat { table, tidy, json, rdml };
 
 struct NamedOptions {
     // Directions and the five analysis settings, with the positional
@@ -80,15 +77,12 @@ struct NamedOptions {
     std::optional<std::vector<std::string>> interRunCalibrators;
 
     bool quantifies() const {
-        return quant || efficiency || references || calibrator || design || condition || stdcurve || stats ||
-               control || nonparametric || genorm || genormTable || combine || interRunCalibrators;
+        return quant || efficiency || references || calibrator || design || condition || stdcurve || stats || control ||
+               nonparametric || genorm || genormTable || combine || interRunCalibrators;
     }
 };
 
-enum class NamedRequest { run,
-                          help,
-                          version,
-                          usageError };
+enum class NamedRequest { run, help, version, usageError };
 
 struct NamedCommandLine {
     NamedRequest request = NamedRequest::run;

@@ -32,8 +32,8 @@ std::string outputLabel(const FileJob& job) { return job.toStandardOutput ? "sta
 
 // Whether the job writes its result in `format`, as its result or besides.
 bool writesFormat(const NamedOptions& options, const FileJob& job, ResultFormat format) {
-    return options.format == format ||
-           std::any_of(job.alsoAs.begin(), job.alsoAs.end(), [format](const auto& also) { return also.first == format; });
+    return options.format == format || std::any_of(job.alsoAs.begin(), job.alsoAs.end(),
+                                                   [format](const auto& also) { return also.first == format; });
 }
 
 // What one input's run is asked to do, from the command line's options and
@@ -62,9 +62,7 @@ Problem resultBytes(const FinishedRun& run, const FileJob& job, ResultFormat for
     switch (format) {
         case ResultFormat::table: bytes = resultTableText(run.results, run.oDirection); return {};
         case ResultFormat::tidy: bytes = tidyResults(run); return {};
-        case ResultFormat::json:
-            bytes = jsonResults(run, RunInfo{programVersion(), job.input, ""});
-            return {};
+        case ResultFormat::json: bytes = jsonResults(run, RunInfo{programVersion(), job.input, ""}); return {};
         case ResultFormat::rdml: {
             const std::string runName = job.input == "-" ? "standard input" : fs::path(job.input).stem().string();
             return rdmlResults(run, runName, std::string("Zentrimo ") + programVersion(), bytes);
@@ -84,8 +82,8 @@ int outputFailed(FinishedRun& run, const RunMessages& messages) {
 // Writes the run's result in `format` to standard output or to `file`, the
 // job's prepared result file; returns the file's status (the run's status,
 // or kOutputFailed when the result could not be written).
-int writeResult(FinishedRun& run, const FileJob& job, ResultFormat format, RunFiles& files,
-                const RunMessages& messages, PendingFile* file) {
+int writeResult(FinishedRun& run, const FileJob& job, ResultFormat format, RunFiles& files, const RunMessages& messages,
+                PendingFile* file) {
     std::string bytes;
     if (const Problem problem = resultBytes(run, job, format, bytes)) {
         messages.say(problem.text);
@@ -145,8 +143,7 @@ void addToCombined(const FinishedRun& run, const NamedOptions& options, const st
         combined.reactions.push_back(std::move(r));
     }
     for (const std::string& reference : exportReferences(run.view)) {
-        if (std::find(combined.references.begin(), combined.references.end(), reference) ==
-            combined.references.end()) {
+        if (std::find(combined.references.begin(), combined.references.end(), reference) == combined.references.end()) {
             combined.references.push_back(reference);
         }
     }
@@ -193,17 +190,17 @@ int runJob(const JobContext& context, const FileJob& job) {
     if (input.problem) return refuseInput(messages, progress, input.problem);
     sayInputNotes(input, messages);
     if (options.dumpTable && !context.files.writeWhole(*options.dumpTable, input.text)) {
-        return refuseInput(messages, progress,
-                           {ProblemKind::outputNotWritten,
-                            "plate table " + inQuotes(*options.dumpTable) + " cannot be written"});
+        return refuseInput(
+            messages, progress,
+            {ProblemKind::outputNotWritten, "plate table " + inQuotes(*options.dumpTable) + " cannot be written"});
     }
     FinishedRun run = analyzePlate(std::move(input), request, messages);
     // A run that stopped before its first sample ends with its run status.
     if (run.stoppedBeforeAnySample()) {
-        return stopFile(messages, progress,
-                        outcomeWord(runOutcome(run.view)) + " (status " + std::to_string(run.status) +
-                            "); nothing written",
-                        exitStatus(run.status));
+        return stopFile(
+            messages, progress,
+            outcomeWord(runOutcome(run.view)) + " (status " + std::to_string(run.status) + "); nothing written",
+            exitStatus(run.status));
     }
     // Quantified with the other plates once all are analysed.
     if (context.combined) addToCombined(run, options, inputLabel(job), *context.combined);
@@ -273,7 +270,8 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
         }
     }
     CombinedReactions combined;
-    JobContext context{options, plan, additions, files, errors, {}, progress.get(), options.combine ? &combined : nullptr};
+    JobContext context{options, plan, additions,      files,
+                       errors,  {},   progress.get(), options.combine ? &combined : nullptr};
     if (options.verbose) context.lineTargets.push_back(&errors);
     if (log) context.lineTargets.push_back(log);
 
@@ -281,8 +279,10 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
     for (const FileJob& job : plan.files) {
         // A file whose run ran out of memory: one line, status 70. Its
         // input, analysis and result's temporary are gone with the unwinding.
+        // clang-format off
         const int status = orWhenMemoryRunsOut([&] { return runJob(context, job); }, [&] { return refuseInput(RunMessages(errors, inputLabel(job), false), progress.get(),
                                                                                                               {ProblemKind::outOfMemory, "not enough memory"}); });
+        // clang-format on
         if (firstExit == 0) firstExit = status;
     }
     if (options.combine) {
@@ -302,12 +302,8 @@ int runNamedCommandLine(const std::vector<std::string>& values, const RunAdditio
 int runNamedCommandLine(const std::vector<std::string>& values, const RunAdditions& additions, RunFiles& files) {
     const NamedCommandLine line = parseNamedOptions(values);
     switch (line.request) {
-        case NamedRequest::help:
-            files.standardOutput() << namedHelpText() << std::flush;
-            return 0;
-        case NamedRequest::version:
-            files.standardOutput() << versionText() << std::flush;
-            return 0;
+        case NamedRequest::help: files.standardOutput() << namedHelpText() << std::flush; return 0;
+        case NamedRequest::version: files.standardOutput() << versionText() << std::flush; return 0;
         case NamedRequest::usageError:
             programLine(files.standardError(), line.problem);
             return problemExitStatus(ProblemKind::usage);

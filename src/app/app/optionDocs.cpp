@@ -140,8 +140,8 @@ std::string readmeOptionTables() {
         out += "| option | meaning |\n|---|---|\n";
         for (const Entry& entry : entriesOf(group)) {
             const OptionRow& first = *entry.rows.front();
-            out += "| `" + tableCell(helpNames(entry)) + "` | " + tableCell(withDefault(first, first.help ? first.help : "")) +
-                   " |\n";
+            out += "| `" + tableCell(helpNames(entry)) + "` | " +
+                   tableCell(withDefault(first, first.help ? first.help : "")) + " |\n";
         }
     }
     return out;

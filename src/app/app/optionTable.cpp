@@ -117,11 +117,15 @@ constexpr const char* kEfficiencyLabel = "Window efficiency (MIN_EFF .. MAX_EFF)
 std::vector<OptionRow> makeTable() {
     return {
         // Output
-        {"--output", "-o", "FILE", G::output, 0, fileName([](Parsed & p) -> auto& { return p.options.output; }), {}, nullptr, nullptr, nullptr,
+        // clang-format off
+        {"--output", "-o", "FILE", G::output, 0, fileName([](Parsed& p) -> auto& { return p.options.output; }), {},
+         nullptr, nullptr, nullptr,
          "write the result of the single INPUT to FILE;\n"
          "\"-\" writes it to standard output"},
-        {"--output-dir", "", "DIR", G::output, 1, fileName([](Parsed & p) -> auto& { return p.options.outputDirectory; }), {}, nullptr, nullptr, nullptr, "write each result into DIR, which must exist"},
-        {"--format", "", "FORMAT", G::output, 2, resultFormat([](Parsed & p) -> auto& { return p.options.format; }),
+        {"--output-dir", "", "DIR", G::output, 1,
+         fileName([](Parsed& p) -> auto& { return p.options.outputDirectory; }), {}, nullptr, nullptr, nullptr,
+         "write each result into DIR, which must exist"},
+        {"--format", "", "FORMAT", G::output, 2, resultFormat([](Parsed& p) -> auto& { return p.options.format; }),
          formatChoices(), nullptr, nullptr, nullptr,
          "table: the result table with its closing lines\n"
          "(default); tidy: a header line and one line per\n"
@@ -133,124 +137,149 @@ std::vector<OptionRow> makeTable() {
          "tidy, json and the report carry quality flags\n"
          "and leave out a standard error or CV of a single\n"
          "value (the table writes 0)"},
-        {"--output-by-row", "", "", G::output, 18, flag([](Parsed & p) -> auto& { return p.outputByRow; }), {}, nullptr, nullptr, nullptr,
+        {"--output-by-row", "", "", G::output, 18, flag([](Parsed& p) -> auto& { return p.outputByRow; }), {},
+         nullptr, nullptr, nullptr,
          "result table with one sample per line\n"
          "(default: one quantity per line)"},
-        {"--report", "", "FILE", G::output, 16, fileName([](Parsed & p) -> auto& { return p.options.report; }), {}, nullptr, nullptr, nullptr,
+        {"--report", "", "FILE", G::output, 16, fileName([](Parsed& p) -> auto& { return p.options.report; }), {},
+         nullptr, nullptr, nullptr,
          "also write an HTML page: summary, plate map, CT\n"
          "chart, every curve with its fit in a linear and a\n"
          "log view, replicate groups and tables; one INPUT\n"
          "only"},
         // Input and analysis
-        {"--input-by-row", "", "", G::inputAndAnalysis, 17, flag([](Parsed & p) -> auto& { return p.inputByRow; }), {}, nullptr, "input_by_row", "Samples read", "samples by row (default: samples by column)"},
-        {"--max-p", "", "NUMBER", G::inputAndAnalysis, 3, decimal(
-                                                              [](Parsed & p) -> auto& { return p.options.settings.maxPValue; }, pValueLimit),
-         {},
-         maxPDefault,
-         "max_p",
-         "Largest window p-value (MAX_FP)",
+        {"--input-by-row", "", "", G::inputAndAnalysis, 17, flag([](Parsed& p) -> auto& { return p.inputByRow; }),
+         {}, nullptr, "input_by_row", "Samples read", "samples by row (default: samples by column)"},
+        {"--max-p", "", "NUMBER", G::inputAndAnalysis, 3,
+         decimal([](Parsed& p) -> auto& { return p.options.settings.maxPValue; }, pValueLimit), {}, maxPDefault,
+         "max_p", "Largest window p-value (MAX_FP)",
          "largest accepted p-value of an exponential-window\n"
          "fit (default @DEFAULT@)"},
-        {"--max-eff", "", "NUMBER", G::inputAndAnalysis, 4, decimal([](Parsed & p) -> auto& { return p.options.settings.maxEfficiency; }), {}, maxEffDefault, "max_eff", kEfficiencyLabel, "largest accepted window efficiency (default @DEFAULT@)"},
-        {"--min-eff", "", "NUMBER", G::inputAndAnalysis, 5, decimal([](Parsed & p) -> auto& { return p.options.settings.minEfficiency; }), {}, minEffDefault, "min_eff", kEfficiencyLabel, "smallest accepted window efficiency (default @DEFAULT@)"},
-        {"--max-phase-size", "", "NUMBER", G::inputAndAnalysis, 6, decimal(
-                                                                       [](Parsed & p) -> auto& { return p.options.settings.maxExpPhaseSize; }, phaseSizeLimit),
-         {},
-         phaseSizeDefault,
-         "max_phase_size",
-         "Largest exponential phase (MAX_EP_Size)",
+        {"--max-eff", "", "NUMBER", G::inputAndAnalysis, 4,
+         decimal([](Parsed& p) -> auto& { return p.options.settings.maxEfficiency; }), {}, maxEffDefault, "max_eff",
+         kEfficiencyLabel, "largest accepted window efficiency (default @DEFAULT@)"},
+        {"--min-eff", "", "NUMBER", G::inputAndAnalysis, 5,
+         decimal([](Parsed& p) -> auto& { return p.options.settings.minEfficiency; }), {}, minEffDefault, "min_eff",
+         kEfficiencyLabel, "smallest accepted window efficiency (default @DEFAULT@)"},
+        {"--max-phase-size", "", "NUMBER", G::inputAndAnalysis, 6,
+         decimal([](Parsed& p) -> auto& { return p.options.settings.maxExpPhaseSize; }, phaseSizeLimit), {},
+         phaseSizeDefault, "max_phase_size", "Largest exponential phase (MAX_EP_Size)",
          "largest exponential phase, in readings (default @DEFAULT@)"},
-        {"--first-data-index", "", "N", G::inputAndAnalysis, 7, wholeNumber(
-                                                                    [](Parsed & p) -> auto& { return p.options.settings.firstDataIndex; }, firstIndexLimit),
-         {},
-         firstIndexDefault,
-         "first_data_index",
-         "First data index",
+        {"--first-data-index", "", "N", G::inputAndAnalysis, 7,
+         wholeNumber([](Parsed& p) -> auto& { return p.options.settings.firstDataIndex; }, firstIndexLimit), {},
+         firstIndexDefault, "first_data_index", "First data index",
          "table line (column with --input-by-row) taken as\n"
          "the first cycle, counted from 1 below the header\n"
          "(default @DEFAULT@)"},
         // Instrument exports
         {"--input-format", "", "FORMAT", G::instrumentExports, 9,
-         inputFormat([](Parsed & p) -> auto& { return p.options.inputFormat; }), rowsOf(kInputFormatChoices), nullptr,
+         inputFormat([](Parsed& p) -> auto& { return p.options.inputFormat; }), rowsOf(kInputFormatChoices), nullptr,
          nullptr, nullptr, "  tsv, rdml or rdes, whatever name or content say"},
-        {"--experiment", "", "ID", G::instrumentExports, 11, text([](Parsed & p) -> auto& { return p.options.selection.experiment; }), {}, nullptr, nullptr, nullptr,
+        {"--experiment", "", "ID", G::instrumentExports, 11,
+         text([](Parsed& p) -> auto& { return p.options.selection.experiment; }), {}, nullptr, nullptr, nullptr,
          "analyse only these curves (default: all; what the\n"
          "file holds is listed on standard error, and when\n"
          "nothing matches, the ids the file has)"},
-        {"--run", "", "ID", G::instrumentExports, 12, text([](Parsed & p) -> auto& { return p.options.selection.run; }), {}},
-        {"--target", "", "ID", G::instrumentExports, 13, text([](Parsed & p) -> auto& { return p.options.selection.target; }), {}},
-        {"--dye", "", "ID", G::instrumentExports, 14, text([](Parsed & p) -> auto& { return p.options.selection.dye; }), {}},
-        {"--dump-table", "", "FILE", G::instrumentExports, 10, fileName([](Parsed & p) -> auto& { return p.options.dumpTable; }), {}, nullptr, nullptr, nullptr,
+        {"--run", "", "ID", G::instrumentExports, 12, text([](Parsed& p) -> auto& { return p.options.selection.run; }), {}},
+        {"--target", "", "ID", G::instrumentExports, 13,
+         text([](Parsed& p) -> auto& { return p.options.selection.target; }), {}},
+        {"--dye", "", "ID", G::instrumentExports, 14, text([](Parsed& p) -> auto& { return p.options.selection.dye; }), {}},
+        {"--dump-table", "", "FILE", G::instrumentExports, 10,
+         fileName([](Parsed& p) -> auto& { return p.options.dumpTable; }), {}, nullptr, nullptr, nullptr,
          "also write the plate table that was analysed (not\n"
          "the file of --report, -o or an input); refused for\n"
          "an export whose curves have cycles of their own"},
         {"--sample-name", "", "SOURCE", G::instrumentExports, 15,
-         sampleName([](Parsed & p) -> auto& { return p.options.selection.namesFromDescription; }),
+         sampleName([](Parsed& p) -> auto& { return p.options.selection.namesFromDescription; }),
          rowsOf(kSampleNameChoices), nullptr, nullptr, nullptr,
          "\nid: the sample part of a name is the sample's id\n"
          "(default); description: its description, or its\n"
          "id where it has none"},
         // Relative quantification
-        {"--reference", "", "TARGETS", G::quantification, 23, nameList([](Parsed & p) -> auto& { return p.options.references; }), {}, nullptr, nullptr, nullptr,
+        {"--reference", "", "TARGETS", G::quantification, 23,
+         nameList([](Parsed& p) -> auto& { return p.options.references; }), {}, nullptr, nullptr, nullptr,
          "normalise by these reference targets, separated by\n"
          "commas (default: the targets an export marks ref;\n"
          "none: the values are not normalised)"},
-        {"--calibrator", "", "SAMPLE", G::quantification, 24, fileName([](Parsed & p) -> auto& { return p.options.calibrator; }), {}, nullptr, nullptr, nullptr,
+        {"--calibrator", "", "SAMPLE", G::quantification, 24,
+         fileName([](Parsed& p) -> auto& { return p.options.calibrator; }), {}, nullptr, nullptr, nullptr,
          "scale each target's values to this sample's\n"
          "(default: to the geometric mean of the samples)"},
         {"--efficiency", "", "CHOICE", G::quantification, 25,
-         efficiencyChoice([](Parsed & p) -> auto& { return p.options.efficiency; }), rowsOf(kEfficiencyChoices),
+         efficiencyChoice([](Parsed& p) -> auto& { return p.options.efficiency; }), rowsOf(kEfficiencyChoices),
          nullptr, nullptr, nullptr,
          "gene: the target's mean efficiency over its sample\n"
          "groups (default); sample: each sample's own\n"
          "replicates; standard-curve: the target's curve;\n"
          "a number (0.95 is 95 %) for every\n"
          "target; or TARGET=NUMBER,... for those targets"},
-        {"--design", "", "FILE", G::quantification, 26, fileName([](Parsed & p) -> auto& { return p.options.design; }), {}, nullptr, nullptr, nullptr,
+        {"--design", "", "FILE", G::quantification, 26, fileName([](Parsed& p) -> auto& { return p.options.design; }),
+         {}, nullptr, nullptr, nullptr,
          "tab-separated: name, and any of target, sample,\n"
          "type, quantity, condition, exclude; overrides what\n"
          "names or the export say of a reaction"},
-        {"--condition", "", "PROPERTY", G::quantification, 27, fileName([](Parsed & p) -> auto& { return p.options.condition; }), {}, nullptr, nullptr, nullptr, "the export's sample annotation naming the condition"},
-        {"--quant", "", "FILE", G::quantification, 22, fileName([](Parsed & p) -> auto& { return p.options.quant; }), {}, nullptr, nullptr, nullptr,
+        {"--condition", "", "PROPERTY", G::quantification, 27,
+         fileName([](Parsed& p) -> auto& { return p.options.condition; }), {}, nullptr, nullptr, nullptr,
+         "the export's sample annotation naming the condition"},
+        {"--quant", "", "FILE", G::quantification, 22, fileName([](Parsed& p) -> auto& { return p.options.quant; }),
+         {}, nullptr, nullptr, nullptr,
          "write the single INPUT's quantities to FILE;\n"
          "without it they go beside the result (or into\n"
          "--output-dir) as <INPUT name>.quant.tsv, and\n"
          "nowhere but the JSON result and the report with -o"},
-        {"--stdcurve", "", "FILE", G::quantification, 28, fileName([](Parsed & p) -> auto& { return p.options.stdcurve; }), {}, nullptr, nullptr, nullptr,
+        {"--stdcurve", "", "FILE", G::quantification, 28,
+         fileName([](Parsed& p) -> auto& { return p.options.stdcurve; }), {}, nullptr, nullptr, nullptr,
          "write the standard curves (standards: sample type\n"
          "std with a quantity) to FILE; unknowns get an\n"
          "absolute quantity; --efficiency standard-curve\n"
          "quantifies with the curve's efficiency"},
-        {"--stats", "", "FILE", G::quantification, 29, fileName([](Parsed & p) -> auto& { return p.options.stats; }), {}, nullptr, nullptr, nullptr, "write the tests between conditions to FILE"},
-        {"--control", "", "CONDITION", G::quantification, 30, fileName([](Parsed & p) -> auto& { return p.options.control; }), {}, nullptr, nullptr, nullptr,
+        {"--stats", "", "FILE", G::quantification, 29, fileName([](Parsed& p) -> auto& { return p.options.stats; }),
+         {}, nullptr, nullptr, nullptr, "write the tests between conditions to FILE"},
+        {"--control", "", "CONDITION", G::quantification, 30,
+         fileName([](Parsed& p) -> auto& { return p.options.control; }), {}, nullptr, nullptr, nullptr,
          "test every condition against this one (default:\n"
          "the first); Welch's t-test and Welch's ANOVA"},
-        {"--nonparametric", "", "", G::quantification, 31, flag([](Parsed & p) -> auto& { return p.options.nonparametric; }), {}, nullptr, nullptr, nullptr, "Mann-Whitney and Kruskal-Wallis instead"},
-        {"--genorm", "", "CANDIDATES", G::quantification, 32, genormCandidates([](Parsed & p) -> auto& { return p.options.genorm; }), {}, nullptr, nullptr, nullptr,
+        {"--nonparametric", "", "", G::quantification, 31,
+         flag([](Parsed& p) -> auto& { return p.options.nonparametric; }), {}, nullptr, nullptr, nullptr,
+         "Mann-Whitney and Kruskal-Wallis instead"},
+        {"--genorm", "", "CANDIDATES", G::quantification, 32,
+         genormCandidates([](Parsed& p) -> auto& { return p.options.genorm; }), {}, nullptr, nullptr, nullptr,
          "stability of reference candidates: auto (the\n"
          "reference targets, else every target every sample\n"
          "has) or TARGET,TARGET,...; at least 3"},
-        {"--genorm-table", "", "FILE", G::quantification, 33, fileName([](Parsed & p) -> auto& { return p.options.genormTable; }), {}, nullptr, nullptr, nullptr, "write it to FILE"},
-        {"--combine", "", "", G::quantification, 34, flag([](Parsed & p) -> auto& { return p.options.combine; }), {}, nullptr, nullptr, nullptr,
+        {"--genorm-table", "", "FILE", G::quantification, 33,
+         fileName([](Parsed& p) -> auto& { return p.options.genormTable; }), {}, nullptr, nullptr, nullptr,
+         "write it to FILE"},
+        {"--combine", "", "", G::quantification, 34, flag([](Parsed& p) -> auto& { return p.options.combine; }), {},
+         nullptr, nullptr, nullptr,
          "quantify the INPUTs together as plates of one\n"
          "experiment (tables once: combined.quant.tsv, ...)"},
-        {"--inter-run-calibrator", "", "SAMPLES", G::quantification, 35, nameList([](Parsed & p) -> auto& { return p.options.interRunCalibrators; }), {}, nullptr, nullptr, nullptr, "samples on every plate that align the plates"},
+        {"--inter-run-calibrator", "", "SAMPLES", G::quantification, 35,
+         nameList([](Parsed& p) -> auto& { return p.options.interRunCalibrators; }), {}, nullptr, nullptr, nullptr,
+         "samples on every plate that align the plates"},
         // Running
-        {"--jobs", "-j", "N", G::running, 8, threadCount([](Parsed & p) -> auto& { return p.options.jobs; }), {}, nullptr, nullptr, nullptr,
+        {"--jobs", "-j", "N", G::running, 8, threadCount([](Parsed& p) -> auto& { return p.options.jobs; }), {},
+         nullptr, nullptr, nullptr,
          "threads for the sample loop (default: the number of\n"
          "cores); the results are the same for every N"},
-        {"--quiet", "-q", "", G::running, 20, flag([](Parsed & p) -> auto& { return p.options.quiet; }), {}, nullptr, nullptr, nullptr,
+        {"--quiet", "-q", "", G::running, 20, flag([](Parsed& p) -> auto& { return p.options.quiet; }), {}, nullptr,
+         nullptr, nullptr,
          "only the line of a file that stopped (and of a\n"
          "refused input) on standard error"},
-        {"--verbose", "-v", "", G::running, 21, flag([](Parsed & p) -> auto& { return p.options.verbose; }), {}, nullptr, nullptr, nullptr,
+        {"--verbose", "-v", "", G::running, 21, flag([](Parsed& p) -> auto& { return p.options.verbose; }), {},
+         nullptr, nullptr, nullptr,
          "print the analyzer's per-sample lines (\"Sample n\",\n"
          "diagnostics, fit errors, a failed sample's outcome\n"
          "and what to try) on standard error, each begun\n"
          "with \"zentrimo: FILE: sample N: \""},
-        {"--log", "", "FILE", G::running, 19, fileName([](Parsed & p) -> auto& { return p.options.log; }), {}, nullptr, nullptr, nullptr, "keep those lines in FILE, whatever -q or -v say"},
-        {"--help", "-h", "", G::running, 36, Answer{NamedRequest::help}, {}, nullptr, nullptr, nullptr, "show this help and exit"},
-        {"--version", "-V", "", G::running, 37, Answer{NamedRequest::version}, {}, nullptr, nullptr, nullptr, "show the version and exit"},
+        {"--log", "", "FILE", G::running, 19, fileName([](Parsed& p) -> auto& { return p.options.log; }), {},
+         nullptr, nullptr, nullptr, "keep those lines in FILE, whatever -q or -v say"},
+        {"--help", "-h", "", G::running, 36, Answer{NamedRequest::help}, {}, nullptr, nullptr, nullptr,
+         "show this help and exit"},
+        {"--version", "-V", "", G::running, 37, Answer{NamedRequest::version}, {}, nullptr, nullptr, nullptr,
+         "show the version and exit"},
     };
+    // clang-format on
 }
 
 const GroupText kGroupTexts[] = {

@@ -74,11 +74,7 @@ using Target = std::variant<Flag, Answer, Value<double>, Value<int>, Value<bool>
 
 // The sections the help and the manual list the options in; the manual in
 // this order, the help in kHelpGroupOrder's.
-enum class OptionGroup { output,
-                         inputAndAnalysis,
-                         instrumentExports,
-                         quantification,
-                         running };
+enum class OptionGroup { output, inputAndAnalysis, instrumentExports, quantification, running };
 
 // One word an option takes, and what the page offers it as.
 struct Choice {
@@ -159,7 +155,8 @@ constexpr const char* kReadmeOptionsEnd = "<!-- end of the option tables -->\n";
 
 // The manual's wording of each option and section (app/manualText.cpp).
 struct ManualText {
-    const char* key;   // an option's long name, or "<Title>" and "</Title>" for a section's text before and after its options
+    const char*
+        key;  // an option's long name, or "<Title>" and "</Title>" for a section's text before and after its options
     const char* text;  // roff lines, each ended by a line feed
 };
 extern const ManualText kManualTexts[];

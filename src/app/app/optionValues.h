@@ -23,11 +23,7 @@ namespace zentrimo {
 // unknown choice before a number the analysis cannot work with, and within a
 // kind the option that comes first in the parser's order
 // (OptionRow::parseOrder).
-enum class Refusal { none,
-                     missingValue,
-                     notANumber,
-                     notAChoice,
-                     outOfRange };
+enum class Refusal { none, missingValue, notANumber, notAChoice, outOfRange };
 
 // Why a value that reads well is still refused; no reason for a good one.
 struct Limit {

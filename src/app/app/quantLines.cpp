@@ -41,18 +41,16 @@ int writeQuantTable(const std::string& file, bool hasContent, const std::string&
 }  // namespace
 
 int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, RunFiles& files, std::ostream& errors) {
-    status = writeQuantTable(
-        job.quant, !quant.quantification.rows.empty(), "the quantification table",
-        [&] { return quantTable(quant.quantification); }, status, files, errors);
-    status = writeQuantTable(
-        job.stdcurve, !quant.curves.empty(), "the standard curve table",
-        [&] { return standardCurveTable(quant.curves); }, status, files, errors);
-    status = writeQuantTable(
-        job.stats, !quant.tests.rows.empty(), "the table of tests",
-        [&] { return testTable(quant.tests); }, status, files, errors);
-    status = writeQuantTable(
-        job.genorm, quant.stability.has_value(), "the reference stability table",
-        [&] { return stabilityTable(*quant.stability); }, status, files, errors);
+    // clang-format off
+    status = writeQuantTable(job.quant, !quant.quantification.rows.empty(), "the quantification table",
+                             [&] { return quantTable(quant.quantification); }, status, files, errors);
+    status = writeQuantTable(job.stdcurve, !quant.curves.empty(), "the standard curve table",
+                             [&] { return standardCurveTable(quant.curves); }, status, files, errors);
+    status = writeQuantTable(job.stats, !quant.tests.rows.empty(), "the table of tests",
+                             [&] { return testTable(quant.tests); }, status, files, errors);
+    status = writeQuantTable(job.genorm, quant.stability.has_value(), "the reference stability table",
+                             [&] { return stabilityTable(*quant.stability); }, status, files, errors);
+    // clang-format on
     return status;
 }
 

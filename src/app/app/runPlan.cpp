@@ -144,7 +144,8 @@ RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& al
                 plan.combined.quant = combinedFile(options.quant, "quant");
                 plan.combined.stdcurve = combinedFile(options.stdcurve, "stdcurve");
                 plan.combined.stats = combinedFile(options.stats, "stats");
-                if (options.genorm || options.genormTable) plan.combined.genorm = combinedFile(options.genormTable, "genorm");
+                if (options.genorm || options.genormTable)
+                    plan.combined.genorm = combinedFile(options.genormTable, "genorm");
             }
             job.quant = job.stdcurve = job.stats = job.genorm = "";
         }
@@ -192,11 +193,11 @@ RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& al
         plan.problem = sideFilesProblem(plan.combined, options, inputs);
         if (!plan.problem.empty()) return plan;
         for (const FileJob& job : plan.files) {
-            for (const std::string* table : {&plan.combined.quant, &plan.combined.stdcurve, &plan.combined.stats,
-                                             &plan.combined.genorm}) {
+            for (const std::string* table :
+                 {&plan.combined.quant, &plan.combined.stdcurve, &plan.combined.stats, &plan.combined.genorm}) {
                 if (!table->empty() && !job.toStandardOutput && fileKey(*table) == fileKey(job.output)) {
-                    plan.problem = "the combined table " + inQuotes(*table) + " would replace the result " +
-                                   inQuotes(job.output);
+                    plan.problem =
+                        "the combined table " + inQuotes(*table) + " would replace the result " + inQuotes(job.output);
                     return plan;
                 }
             }

@@ -141,8 +141,7 @@ void appendShortest(std::string& out, double value) {
     const int e = s.exponent;
 
     const int scientificLength = n + (n > 1 ? 1 : 0) + 2 + std::max(2, decimalLength(std::abs(e)));
-    const int plainLength = e >= n - 1 ? e + 1 : e >= 0 ? n + 1
-                                                        : n + 1 - e;
+    const int plainLength = e >= n - 1 ? e + 1 : e >= 0 ? n + 1 : n + 1 - e;
     if (plainLength > scientificLength) {
         out += s.digits[0];
         if (n > 1) {

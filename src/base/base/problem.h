@@ -14,13 +14,13 @@
 namespace zentrimo {
 
 enum class ProblemKind {
-    none,                // nothing went wrong
-    usage,               // a command line or settings that cannot be run
-    unreadableData,      // an input whose content cannot be used (an RDML or RDES
-                         // export, or a table with a quote never closed)
-    inputNotRead,        // an input file that cannot be opened or read
-    outputNotWritten,    // a file the run should write cannot be written
-    outOfMemory,         // memory ran out
+    none,              // nothing went wrong
+    usage,             // a command line or settings that cannot be run
+    unreadableData,    // an input whose content cannot be used (an RDML or RDES
+                       // export, or a table with a quote never closed)
+    inputNotRead,      // an input file that cannot be opened or read
+    outputNotWritten,  // a file the run should write cannot be written
+    outOfMemory,       // memory ran out
 };
 
 struct Problem {

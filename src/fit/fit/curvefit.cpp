@@ -43,8 +43,7 @@ curvefit::curvefit() : description("Curve fit base classs"), errorStream(&std::c
 
 void curvefit::setNPT(int n) { NPT = n; }
 
-void curvefit::setData(const std::vector<double>& X, const std::vector<double>& Y,
-                       const std::vector<double>& Sig) {
+void curvefit::setData(const std::vector<double>& X, const std::vector<double>& Y, const std::vector<double>& Sig) {
     // A count beyond the data would read past it; no caller passes one.
     const int dataLength = static_cast<int>(std::min(X.size(), Y.size()));
     NPT = std::clamp(NPT, 0, dataLength);

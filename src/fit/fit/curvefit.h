@@ -36,8 +36,7 @@ public:
     // at -3 when |X| = |Y| = |Sig|, otherwise -4; initialParameters replaces it.
     // Caller's duty: 1 <= NPT <= |X|, |Y|. A count outside that range is
     // clamped to it so that nothing reads beyond the data.
-    void setData(const std::vector<double>& X, const std::vector<double>& Y,
-                 const std::vector<double>& Sig);
+    void setData(const std::vector<double>& X, const std::vector<double>& Y, const std::vector<double>& Sig);
     // The same with every standard deviation 1.0.
     void setData(const std::vector<double>& X, const std::vector<double>& Y);
 

@@ -18,9 +18,7 @@ const char* const kNoSdm = "Error found! Unsolvable X_SDM for Logistic, 4 parame
 
 }  // namespace
 
-fit4logistic::fit4logistic() {
-    description = "Logistic, 4 Parameters classs: y=a[0]+a[1]*/[1+(x/a[2])^a[3]]";
-}
+fit4logistic::fit4logistic() { description = "Logistic, 4 Parameters classs: y=a[0]+a[1]*/[1+(x/a[2])^a[3]]"; }
 
 double fit4logistic::funcs(double X, const std::vector<double>& A) {
     if (A[2] == 0.0) {

@@ -204,7 +204,8 @@ namespace {
 // b(j, l). indxr, indxc and ipiv hold n entries each. onZeroPivot is called
 // for every zero pivot; the elimination goes on regardless.
 template <typename Size, typename RhsSize, typename AAt, typename BAt, typename OnZeroPivot>
-inline void gaussJordan(Size n, RhsSize m, AAt&& a, BAt&& b, int* indxr, int* indxc, int* ipiv, OnZeroPivot&& onZeroPivot) {
+inline void gaussJordan(Size n, RhsSize m, AAt&& a, BAt&& b, int* indxr, int* indxc, int* ipiv,
+                        OnZeroPivot&& onZeroPivot) {
     for (int j = 0; j < n; ++j) ipiv[j] = 0;
     int irow = 0;
     int icol = 0;
@@ -273,9 +274,11 @@ void nonlinearML::gaussj(Matrix& a, Matrix& b) {
         auto rhs = [&lb](int j, int) -> double& { return lb[j]; };
         // Fixed sizes let the compiler unroll the loops of the common cases.
         if (n == 3) {
-            gaussJordan(std::integral_constant<int, 3>(), std::integral_constant<int, 1>(), at, rhs, indxr, indxc, ipiv, onZeroPivot);
+            gaussJordan(std::integral_constant<int, 3>(), std::integral_constant<int, 1>(), at, rhs, indxr, indxc, ipiv,
+                        onZeroPivot);
         } else if (n == 4) {
-            gaussJordan(std::integral_constant<int, 4>(), std::integral_constant<int, 1>(), at, rhs, indxr, indxc, ipiv, onZeroPivot);
+            gaussJordan(std::integral_constant<int, 4>(), std::integral_constant<int, 1>(), at, rhs, indxr, indxc, ipiv,
+                        onZeroPivot);
         } else {
             gaussJordan(n, 1, at, rhs, indxr, indxc, ipiv, onZeroPivot);
         }
@@ -290,9 +293,8 @@ void nonlinearML::gaussj(Matrix& a, Matrix& b) {
     pivotColumns_.assign(n, 0);
     pivotCounts_.assign(n, 0);
     gaussJordan(
-        n, m, [&a](int j, int k) -> double& { return a[j][k]; },
-        [&b](int j, int l) -> double& { return b[j][l]; }, pivotRows_.data(), pivotColumns_.data(),
-        pivotCounts_.data(), onZeroPivot);
+        n, m, [&a](int j, int k) -> double& { return a[j][k]; }, [&b](int j, int l) -> double& { return b[j][l]; },
+        pivotRows_.data(), pivotColumns_.data(), pivotCounts_.data(), onZeroPivot);
 }
 
 void nonlinearML::covsrt(Matrix& covar) {

@@ -54,9 +54,7 @@ std::string idsText(const IdKind& kind, const std::vector<const CurveIds*>& curv
 
 }  // namespace
 
-bool selectsCurves(const InstrumentSelection& selection) {
-    return !optionsText(selection, std::size(kKinds)).empty();
-}
+bool selectsCurves(const InstrumentSelection& selection) { return !optionsText(selection, std::size(kKinds)).empty(); }
 
 std::string noCurveMatches(const InstrumentSelection& selection, const std::vector<CurveIds>& curves) {
     const std::string problem = "no curve matches " + optionsText(selection, std::size(kKinds));

@@ -148,13 +148,11 @@ bool beginsWithRowNames(std::string_view text, char separator) {
     Record header;
     Record record;
     std::string problem;
-    while (reader.next(header, problem) && !holdsCells(header)) {
-    }
+    while (reader.next(header, problem) && !holdsCells(header)) {}
     if (!holdsCells(header)) return false;
     while (reader.next(record, problem)) {
         if (!holdsCells(record)) continue;
-        return record.cells.size() == header.cells.size() + 1 && record.firstCellQuoted &&
-               !record.cells.back().empty();
+        return record.cells.size() == header.cells.size() + 1 && record.firstCellQuoted && !record.cells.back().empty();
     }
     return false;
 }

@@ -20,9 +20,7 @@
 
 namespace zentrimo {
 
-enum class CellSeparator { tab,
-                           comma,
-                           semicolon };
+enum class CellSeparator { tab, comma, semicolon };
 
 struct TableLayout {
     CellSeparator separator = CellSeparator::tab;

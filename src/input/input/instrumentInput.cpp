@@ -26,7 +26,8 @@ std::string lowerExtension(std::string_view fileName) {
 // inputNotRead when it cannot be opened.
 Problem probeStart(const std::string& name, std::string& start) {
     std::error_code error;
-    if (std::filesystem::is_directory(name, error)) return {ProblemKind::inputNotRead, "cannot be opened (a directory)"};
+    if (std::filesystem::is_directory(name, error))
+        return {ProblemKind::inputNotRead, "cannot be opened (a directory)"};
     std::ifstream file(name, std::ios::in | std::ios::binary);
     if (!file) return {ProblemKind::inputNotRead, "cannot be opened"};
     start.assign(kFormatProbeBytes, '\0');

@@ -15,10 +15,7 @@
 
 namespace zentrimo {
 
-enum class InputFormat { automatic,
-                         tsv,
-                         rdml,
-                         rdes };
+enum class InputFormat { automatic, tsv, rdml, rdes };
 
 // "tsv", "rdml" or "rdes"; false for anything else.
 bool parseInputFormat(std::string_view text, InputFormat& format);

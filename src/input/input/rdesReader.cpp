@@ -12,8 +12,8 @@ namespace zentrimo {
 
 namespace {
 
-constexpr std::array<std::string_view, 7> kMetadataColumns = {"Well", "Sample", "Sample Type", "Target",
-                                                              "Target Type", "Dye", "Cq"};
+constexpr std::array<std::string_view, 7> kMetadataColumns = {"Well",        "Sample", "Sample Type", "Target",
+                                                              "Target Type", "Dye",    "Cq"};
 constexpr std::size_t kWell = 0, kSample = 1, kSampleType = 2, kTarget = 3, kTargetType = 4, kDye = 5, kCq = 6;
 
 bool readHeader(std::string_view line, std::vector<double>& cycles, std::string& problem) {
@@ -31,8 +31,8 @@ bool readHeader(std::string_view line, std::vector<double>& cycles, std::string&
     for (std::size_t c = kMetadataColumns.size(); c < cells.size(); ++c) {
         double cycle = 0;
         if (!readFileNumber(cells[c], cycle)) {
-            problem = "RDES header: cycle " + shownId(cells[c]) + " in column " + std::to_string(c + 1) +
-                      " is not a number";
+            problem =
+                "RDES header: cycle " + shownId(cells[c]) + " in column " + std::to_string(c + 1) + " is not a number";
             return false;
         }
         if (!cycles.empty() && cycle <= cycles.back()) {
@@ -54,8 +54,8 @@ bool readHeader(std::string_view line, std::vector<double>& cycles, std::string&
     return true;
 }
 
-bool readLine(std::size_t number, std::string_view line, const std::vector<double>& cycles,
-              InstrumentSample& sample, std::string& problem) {
+bool readLine(std::size_t number, std::string_view line, const std::vector<double>& cycles, InstrumentSample& sample,
+              std::string& problem) {
     const std::vector<std::string_view> cells = tabCells(line);
     const std::string where = "line " + std::to_string(number);
     if (cells.size() > kMetadataColumns.size() + cycles.size()) {

@@ -85,8 +85,8 @@ bool readMember(zip_t* archive, zip_uint64_t index, std::size_t limit, std::stri
         }
         if (got == 0) return true;
         if (text.size() + static_cast<std::size_t>(got) > limit) {
-            problem = "zip member " + shownId(name) + " expands beyond " + std::to_string(limit / (1024 * 1024)) +
-                      " MiB";
+            problem =
+                "zip member " + shownId(name) + " expands beyond " + std::to_string(limit / (1024 * 1024)) + " MiB";
             return false;
         }
         text.append(piece.data(), static_cast<std::size_t>(got));

@@ -186,8 +186,8 @@ bool takes(const std::string& wanted, const std::string& id) { return wanted.emp
 // reading that is not a number or cycles out of order still refuse the file,
 // since then the file itself is damaged.
 bool readReaction(const pugi::xml_node& react, const std::string& runWhere, const std::string& experiment,
-                  const std::string& run, const PlateLayout& layout, const Declarations& d, const InstrumentSelection& selection,
-                  InstrumentPlate& plate, std::string& problem) {
+                  const std::string& run, const PlateLayout& layout, const Declarations& d,
+                  const InstrumentSelection& selection, InstrumentPlate& plate, std::string& problem) {
     const std::string where = runWhere + ", reaction " + shownId(idOf(react));
     const std::vector<pugi::xml_node> dataList = children(react, "data");
     if (dataList.empty()) {
@@ -303,14 +303,14 @@ bool readDocument(std::string& document, const InstrumentSelection& selection, I
     // The text of an element goes into the element itself instead of a node
     // of its own: every reading's cyc and fluor would otherwise cost a node
     // each, the bulk of the tree. What child_value() returns stays the same.
-    const pugi::xml_parse_result parsed = xml.load_buffer_inplace(
-        document.data(), document.size(), pugi::parse_default | pugi::parse_embed_pcdata);
+    const pugi::xml_parse_result parsed =
+        xml.load_buffer_inplace(document.data(), document.size(), pugi::parse_default | pugi::parse_embed_pcdata);
     // A document the parser ran out of memory on is not damaged: memory ran
     // out, as anywhere else in the run.
     if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
     if (!parsed) {
-        problem = std::string("not well-formed XML: ") + parsed.description() + " at byte " +
-                  std::to_string(parsed.offset);
+        problem =
+            std::string("not well-formed XML: ") + parsed.description() + " at byte " + std::to_string(parsed.offset);
         return false;
     }
     const pugi::xml_node rdml = xml.document_element();
@@ -335,7 +335,8 @@ bool readDocument(std::string& document, const InstrumentSelection& selection, I
             const PlateLayout layout = layoutOf(run);
             const std::string runWhere = "run " + shownId(runId);
             for (const pugi::xml_node& react : reactions) {
-                if (!readReaction(react, runWhere, experimentId, runId, layout, d, selection, plate, problem)) return false;
+                if (!readReaction(react, runWhere, experimentId, runId, layout, d, selection, plate, problem))
+                    return false;
             }
         }
     }

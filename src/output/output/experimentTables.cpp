@@ -24,15 +24,16 @@ std::string line(const std::vector<std::string>& cells) {
 }  // namespace
 
 std::string standardCurveTable(const std::vector<StandardCurve>& curves) {
-    std::string out = line({"target", "points", "slope", "slope_se", "intercept", "intercept_se", "r2", "efficiency",
-                            "efficiency_se", "method_efficiency", "method_efficiency_se", "quantity_min",
-                            "quantity_max", "unit", "flags"});
+    std::string out =
+        line({"target", "points", "slope", "slope_se", "intercept", "intercept_se", "r2", "efficiency", "efficiency_se",
+              "method_efficiency", "method_efficiency_se", "quantity_min", "quantity_max", "unit", "flags"});
     for (const StandardCurve& c : curves) {
-        out += line({cellText(c.target), std::to_string(c.n), quantNumberCell(c.slope), quantNumberCell(c.slopeSe),
-                     quantNumberCell(c.intercept), quantNumberCell(c.interceptSe), quantNumberCell(c.rSquared),
-                     quantNumberCell(c.efficiency), quantNumberCell(c.efficiencySe), quantNumberCell(c.methodEfficiency),
-                     quantNumberCell(c.methodEfficiencySe), quantNumberCell(c.quantityMin), quantNumberCell(c.quantityMax),
-                     cellText(c.unit), quantFlagCell(c.flags, curveFlagName)});
+        out +=
+            line({cellText(c.target), std::to_string(c.n), quantNumberCell(c.slope), quantNumberCell(c.slopeSe),
+                  quantNumberCell(c.intercept), quantNumberCell(c.interceptSe), quantNumberCell(c.rSquared),
+                  quantNumberCell(c.efficiency), quantNumberCell(c.efficiencySe), quantNumberCell(c.methodEfficiency),
+                  quantNumberCell(c.methodEfficiencySe), quantNumberCell(c.quantityMin), quantNumberCell(c.quantityMax),
+                  cellText(c.unit), quantFlagCell(c.flags, curveFlagName)});
     }
     return out;
 }
@@ -43,8 +44,8 @@ std::string testTable(const ConditionTests& tests) {
     for (const TestRow& r : tests.rows) {
         out += line({cellText(r.target), cellText(r.condition), cellText(r.control), std::to_string(r.n),
                      std::to_string(r.nControl), quantNumberCell(r.log2Fold), quantNumberCell(r.log2FoldLow),
-                     quantNumberCell(r.log2FoldHigh), r.test, quantNumberCell(r.statistic), quantNumberCell(r.df), quantNumberCell(r.p),
-                     quantNumberCell(r.pAdjusted), quantFlagCell(r.flags, testFlagName)});
+                     quantNumberCell(r.log2FoldHigh), r.test, quantNumberCell(r.statistic), quantNumberCell(r.df),
+                     quantNumberCell(r.p), quantNumberCell(r.pAdjusted), quantFlagCell(r.flags, testFlagName)});
     }
     return out;
 }

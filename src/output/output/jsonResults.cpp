@@ -92,12 +92,18 @@ Json quantificationOf(const Quantification& q) {
         entry["sample"] = row.sample;
         entry["condition"] = row.condition;
         entry["n"] = row.n;
-        const std::pair<const char*, double> values[] = {
-            {"ct_mean", row.ctMean}, {"ct_se", row.ctSe}, {"efficiency", row.efficiency}, {"efficiency_se", row.efficiencySe}};
+        const std::pair<const char*, double> values[] = {{"ct_mean", row.ctMean},
+                                                         {"ct_se", row.ctSe},
+                                                         {"efficiency", row.efficiency},
+                                                         {"efficiency_se", row.efficiencySe}};
         for (const auto& [name, value] : values) entry[name] = number(value, false);
         entry["efficiency_source"] = efficiencySourceName(row.efficiencySource);
+        // clang-format off
         const std::pair<const char*, double> quantities[] = {
-            {"log2_rq", row.log2Rq}, {"log2_rq_se", row.log2RqSe}, {"log2_nrq", row.log2Nrq}, {"log2_nrq_se", row.log2NrqSe}, {"log2_value", row.log2Value}, {"log2_value_se", row.log2ValueSe}, {"fold", row.fold}, {"fold_low", row.foldLow}, {"fold_high", row.foldHigh}};
+                {"log2_rq", row.log2Rq},       {"log2_rq_se", row.log2RqSe},       {"log2_nrq", row.log2Nrq},
+                {"log2_nrq_se", row.log2NrqSe}, {"log2_value", row.log2Value},     {"log2_value_se", row.log2ValueSe},
+                {"fold", row.fold},            {"fold_low", row.foldLow},          {"fold_high", row.foldHigh}};
+        // clang-format on
         for (const auto& [name, value] : quantities) entry[name] = number(value, false);
         entry["quantity"] = number(row.quantity, false);
         entry["quantity_low"] = number(row.quantityLow, false);
@@ -128,18 +134,17 @@ Json standardCurvesOf(const std::vector<StandardCurve>& curves) {
         Json entry = Json::object();
         entry["target"] = c.target;
         entry["points"] = c.n;
-        const std::pair<const char*, double> values[] = {
-            {"slope", c.slope},
-            {"slope_se", c.slopeSe},
-            {"intercept", c.intercept},
-            {"intercept_se", c.interceptSe},
-            {"r2", c.rSquared},
-            {"efficiency", c.efficiency},
-            {"efficiency_se", c.efficiencySe},
-            {"method_efficiency", c.methodEfficiency},
-            {"method_efficiency_se", c.methodEfficiencySe},
-            {"quantity_min", c.quantityMin},
-            {"quantity_max", c.quantityMax}};
+        const std::pair<const char*, double> values[] = {{"slope", c.slope},
+                                                         {"slope_se", c.slopeSe},
+                                                         {"intercept", c.intercept},
+                                                         {"intercept_se", c.interceptSe},
+                                                         {"r2", c.rSquared},
+                                                         {"efficiency", c.efficiency},
+                                                         {"efficiency_se", c.efficiencySe},
+                                                         {"method_efficiency", c.methodEfficiency},
+                                                         {"method_efficiency_se", c.methodEfficiencySe},
+                                                         {"quantity_min", c.quantityMin},
+                                                         {"quantity_max", c.quantityMax}};
         for (const auto& [name, value] : values) entry[name] = number(value, false);
         entry["unit"] = c.unit;
         Json flags = Json::array();
@@ -186,21 +191,19 @@ Json stabilityOf(const ReferenceStability& s) {
     Json steps = Json::array();
     for (const StabilityStep& step : s.steps) {
         Json values = Json::array();
-        for (const StabilityValue& v : step.values) values.push_back({{"target", v.target}, {"m_value", number(v.m, false)}});
-        steps.push_back({{"values", std::move(values)},
-                         {"excluded", step.excluded.empty() ? Json(nullptr) : Json(step.excluded)}});
+        for (const StabilityValue& v : step.values)
+            values.push_back({{"target", v.target}, {"m_value", number(v.m, false)}});
+        steps.push_back(
+            {{"values", std::move(values)}, {"excluded", step.excluded.empty() ? Json(nullptr) : Json(step.excluded)}});
     }
     Json variations = Json::array();
     for (const PairwiseVariation& v : s.variations) {
         variations.push_back({{"label", v.label}, {"n", v.n}, {"value", number(v.value, false)}});
     }
-    return {{"steps", std::move(steps)},
-            {"pairwise_variations", std::move(variations)},
-            {"ranking", s.ranking},
-            {"recommended", s.recommended},
-            {"no_variation_below_limit", s.noVariationBelowLimit},
-            {"reason", s.reason},
-            {"samples", s.samples}};
+    return {
+        {"steps", std::move(steps)},    {"pairwise_variations", std::move(variations)},        {"ranking", s.ranking},
+        {"recommended", s.recommended}, {"no_variation_below_limit", s.noVariationBelowLimit}, {"reason", s.reason},
+        {"samples", s.samples}};
 }
 
 }  // namespace
@@ -226,17 +229,16 @@ std::string jsonResults(const FinishedRun& run, const RunInfo& info) {
     document["input"] = info.input;
     document["status"] = run.status;
     const RunOutcome outcome = runOutcome(results);
-    document["outcome"] = {
-        {"status", outcomeWord(outcome)},
-        {"samples", outcome.samples},
-        {"analysed", outcome.analysed},
-        {"failed", outcome.failed()},
-        {"failed_by_outcome",
-         {{"no_exponential_window", outcome.noWindow},
-          {"no_exponential_phase", outcome.noPhase},
-          {"logistic_fit_failed", outcome.fitFailed}}},
-        {"negative_controls_without_amplification", outcome.controlsWithoutAmplification},
-        {"warnings", outcome.warnings}};
+    document["outcome"] = {{"status", outcomeWord(outcome)},
+                           {"samples", outcome.samples},
+                           {"analysed", outcome.analysed},
+                           {"failed", outcome.failed()},
+                           {"failed_by_outcome",
+                            {{"no_exponential_window", outcome.noWindow},
+                             {"no_exponential_phase", outcome.noPhase},
+                             {"logistic_fit_failed", outcome.fitFailed}}},
+                           {"negative_controls_without_amplification", outcome.controlsWithoutAmplification},
+                           {"warnings", outcome.warnings}};
     document["settings"] = settingsOf(run);
     document["samples"] = std::move(samples);
     // Only records the table writes are listed, with the names it gives them.

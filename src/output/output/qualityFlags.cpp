@@ -34,8 +34,7 @@ const std::array<EnumText<QualityFlag>, 8>& flagTexts() {
         {QualityFlag::efficiencyAtBound, "efficiency-at-bound",
          "Efficiency within " + shortestNumber(kBoundMargin) +
              " of the smallest or largest accepted window efficiency of the run (MIN_EFF, MAX_EFF)."},
-        {QualityFlag::efficiencyAboveOne, "efficiency-above-1",
-         "Efficiency above 1: more than a doubling per cycle."},
+        {QualityFlag::efficiencyAboveOne, "efficiency-above-1", "Efficiency above 1: more than a doubling per cycle."},
         {QualityFlag::replicateOutlier, "replicate-outlier",
          "In a group of " + std::to_string(kOutlierGroupSize) + " or more analysed samples, CT more than " +
              shortestNumber(kOutlierCycles) + " cycle and more than " + shortestNumber(kOutlierDeviations) +
@@ -61,7 +60,8 @@ std::string flagList(const QualityFlags& flags, const char* separator) {
 }
 
 bool efficiencyAtBound(double efficiency, double minEfficiency, double maxEfficiency) {
-    return std::fabs(efficiency - minEfficiency) <= kBoundMargin || std::fabs(efficiency - maxEfficiency) <= kBoundMargin;
+    return std::fabs(efficiency - minEfficiency) <= kBoundMargin ||
+           std::fabs(efficiency - maxEfficiency) <= kBoundMargin;
 }
 
 bool efficiencyAboveOne(double efficiency) { return efficiency > 1.0; }
@@ -198,7 +198,8 @@ void addQualityFlags(ResultView& view) {
     std::vector<std::size_t> groupOf(view.samples.size(), kNone);
     for (std::size_t s = 0; s < view.samples.size(); ++s) groupOf[s] = find(groupIndex, view.samples[s].group);
     std::vector<std::size_t> geneOfGroup(view.groups.size(), kNone);
-    for (std::size_t g = 0; g < view.groups.size(); ++g) geneOfGroup[g] = find(geneIndex, geneName(view.groups[g].name));
+    for (std::size_t g = 0; g < view.groups.size(); ++g)
+        geneOfGroup[g] = find(geneIndex, geneName(view.groups[g].name));
 
     countAndMarkGroups(view, groupOf);
     countAndMarkGenes(view, geneOfGroup);
@@ -218,13 +219,15 @@ void addQualityFlags(ResultView& view) {
                 add(sample.flags, QualityFlag::singleReplicate);
             }
             const std::size_t g = geneOfGroup[groupOf[s]];
-            if (g != kNone && ((efficiency && view.genes[g].efficiencyValues == 1) || (ct && view.genes[g].ctValues == 1))) {
+            if (g != kNone &&
+                ((efficiency && view.genes[g].efficiencyValues == 1) || (ct && view.genes[g].ctValues == 1))) {
                 add(sample.flags, QualityFlag::singleGroup);
             }
         }
         const double efficiency = sample.value(kEfficiency);
         if (!sample.absent(kEfficiency)) {
-            if (efficiencyAtBound(efficiency, minEfficiency, maxEfficiency)) add(sample.flags, QualityFlag::efficiencyAtBound);
+            if (efficiencyAtBound(efficiency, minEfficiency, maxEfficiency))
+                add(sample.flags, QualityFlag::efficiencyAtBound);
             if (efficiencyAboveOne(efficiency)) add(sample.flags, QualityFlag::efficiencyAboveOne);
         }
         if (hasCt(sample) && lateCt(sample.value(kCt))) add(sample.flags, QualityFlag::lateCt);

@@ -55,15 +55,12 @@ enum class QualityFlag {
 
 // Every flag, in the order outputs list them.
 constexpr std::array<QualityFlag, 8> kQualityFlags = {
-    QualityFlag::singleWindow,
-    QualityFlag::singleReplicate,
-    QualityFlag::singleGroup,
-    QualityFlag::efficiencyAtBound,
-    QualityFlag::efficiencyAboveOne,
-    QualityFlag::replicateOutlier,
-    QualityFlag::negativeControlAmplified,
-    QualityFlag::lateCt,
+    // clang-format off
+        QualityFlag::singleWindow,       QualityFlag::singleReplicate,  QualityFlag::singleGroup,
+        QualityFlag::efficiencyAtBound,  QualityFlag::efficiencyAboveOne, QualityFlag::replicateOutlier,
+        QualityFlag::negativeControlAmplified, QualityFlag::lateCt,
 };
+// clang-format on
 
 // A record's flags, each once, in the order of kQualityFlags.
 using QualityFlags = std::vector<QualityFlag>;

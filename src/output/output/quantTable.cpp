@@ -72,11 +72,13 @@ std::vector<std::string> exportReferences(const ResultView& results) {
 }
 
 const std::vector<std::string>& quantColumns() {
+    // clang-format off
     static const std::vector<std::string> columns{
-        "target", "sample", "condition", "n", "ct_mean", "ct_se", "efficiency",
-        "efficiency_se", "efficiency_source", "log2_rq", "log2_rq_se", "log2_nrq", "log2_nrq_se", "log2_value",
-        "log2_value_se", "fold", "fold_low", "fold_high", "references", "calibrator", "flags",
-        "quantity", "quantity_low", "quantity_high"};
+            "target",     "sample",        "condition", "n",          "ct_mean",  "ct_se",    "efficiency",
+            "efficiency_se", "efficiency_source", "log2_rq", "log2_rq_se", "log2_nrq", "log2_nrq_se", "log2_value",
+            "log2_value_se", "fold",       "fold_low",  "fold_high",  "references", "calibrator", "flags",
+            "quantity",   "quantity_low",  "quantity_high"};
+    // clang-format on
     return columns;
 }
 
@@ -120,8 +122,8 @@ std::string quantSummary(const Quantification& q) {
     if (q.rows.empty()) {
         return "no sample could be quantified (" + counted(q.leftOut.size(), "reaction", "reactions") + " left out)";
     }
-    std::string line = counted(q.targets.size(), "target", "targets") + ", " +
-                       counted(q.samples.size(), "sample", "samples") + "; ";
+    std::string line =
+        counted(q.targets.size(), "target", "targets") + ", " + counted(q.samples.size(), "sample", "samples") + "; ";
     line += q.normalised ? "normalised by " + joined(q.references, ", ")
                          : std::string("not normalised (no reference targets)");
     line += q.calibrator.empty() ? "; scaled to the samples' geometric mean" : "; calibrator " + q.calibrator;

@@ -31,17 +31,19 @@ constexpr const char* kNotAvailable = "-1.0";
 constexpr const char* kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 // The order the 1.4 schema gives the children of these elements.
+// clang-format off
 const std::vector<std::string_view> kDataOrder = {"tar", "cq", "N0", "Ncopy", "ampEffMet", "ampEff", "ampEffSE",
-                                                  "corrF", "corrP", "corrCq", "meltTemp", "excl", "note", "adp", "mdp", "endPt", "bgFluor", "bgFluorSlp",
-                                                  "quantFluor"};
+        "corrF", "corrP", "corrCq", "meltTemp", "excl", "note", "adp", "mdp", "endPt", "bgFluor", "bgFluorSlp",
+        "quantFluor"};
 const std::vector<std::string_view> kTargetOrder = {"description", "documentation", "xRef", "type",
-                                                    "amplificationEfficiencyMethod", "amplificationEfficiency", "amplificationEfficiencySE",
-                                                    "meltingTemperature", "detectionLimit", "dyeId", "sequences", "commercialAssay"};
+        "amplificationEfficiencyMethod", "amplificationEfficiency", "amplificationEfficiencySE",
+        "meltingTemperature", "detectionLimit", "dyeId", "sequences", "commercialAssay"};
 const std::vector<std::string_view> kSampleOrder = {"description", "documentation", "xRef", "annotation", "type",
-                                                    "interRunCalibrator", "doubleStranded", "quantity", "calibratorSample", "cdnaSynthesisMethod",
-                                                    "templateQuantity"};
+        "interRunCalibrator", "doubleStranded", "quantity", "calibratorSample", "cdnaSynthesisMethod",
+        "templateQuantity"};
 const std::vector<std::string_view> kRdmlOrder = {"dateMade", "dateUpdated", "id", "experimenter", "documentation",
-                                                  "dye", "sample", "target", "thermalCyclingConditions", "experiment"};
+        "dye", "sample", "target", "thermalCyclingConditions", "experiment"};
+// clang-format on
 
 std::size_t rankIn(const std::vector<std::string_view>& order, std::string_view name) {
     return static_cast<std::size_t>(std::find(order.begin(), order.end(), name) - order.begin());
@@ -172,10 +174,12 @@ void writeTarget(pugi::xml_node& target, const GeneEfficiency& gene, const std::
 bool wellPosition(const std::string& label, int& row, int& column) {
     std::size_t k = 0;
     row = 0;
-    while (k < label.size() && label[k] >= 'A' && label[k] <= 'Z' && row < 1000) row = row * 26 + (label[k++] - 'A' + 1);
+    while (k < label.size() && label[k] >= 'A' && label[k] <= 'Z' && row < 1000)
+        row = row * 26 + (label[k++] - 'A' + 1);
     column = 0;
     const std::size_t digits = k;
-    while (k < label.size() && label[k] >= '0' && label[k] <= '9' && column < 100000) column = column * 10 + (label[k++] - '0');
+    while (k < label.size() && label[k] >= '0' && label[k] <= '9' && column < 100000)
+        column = column * 10 + (label[k++] - '0');
     return digits > 0 && k == label.size() && k > digits && row >= 1 && column >= 1;
 }
 
@@ -228,12 +232,14 @@ void moveQuantity(pugi::xml_node& data, pugi::xml_node& sample) {
         const std::string unit = trimmed(child(quantity, "unit").child_value());
         double copies = 0;
         if (unit == "cop") {
-            const bool number = readDecimal(trimmed(child(quantity, "value").child_value()), copies) &&
-                                std::isfinite(copies);
+            const bool number =
+                readDecimal(trimmed(child(quantity, "value").child_value()), copies) && std::isfinite(copies);
             setChild(data, kDataOrder, "Ncopy", number ? shortestNumber(copies) : std::string(kNotAvailable));
-        } else if (sample && sampleTypeOf(trimmed(child(sample, "type").child_value())) == SampleType::standard && !child(sample, "quantity")) {
+        } else if (sample && sampleTypeOf(trimmed(child(sample, "type").child_value())) == SampleType::standard &&
+                   !child(sample, "quantity")) {
             pugi::xml_node moved = insertInOrder(sample, kSampleOrder, "quantity");
-            for (pugi::xml_node part = quantity.first_child(); part; part = part.next_sibling()) moved.append_copy(part);
+            for (pugi::xml_node part = quantity.first_child(); part; part = part.next_sibling())
+                moved.append_copy(part);
         }
         data.remove_child(quantity);
     }
@@ -252,7 +258,8 @@ void raiseFromFirstVersion(pugi::xml_node& root) {
         if (id.empty()) id = "unknown";
         while (dye.first_child()) dye.remove_child(dye.first_child());
         dye.append_attribute("id").set_value(id.c_str());
-        if (declared.insert(id).second) insertInOrder(root, kRdmlOrder, "dye").append_attribute("id").set_value(id.c_str());
+        if (declared.insert(id).second)
+            insertInOrder(root, kRdmlOrder, "dye").append_attribute("id").set_value(id.c_str());
     }
     std::map<std::string, pugi::xml_node> samples;
     for (const pugi::xml_node& sample : children(root, "sample")) samples.emplace(idOf(sample), sample);

@@ -13,7 +13,8 @@ MissingCells missingCells(const PlateResults& analyzer) {
     }
     for (const std::vector<double>& record : analyzer.replicateStats) {
         std::array<bool, kReplicateValues> marks{};
-        for (std::size_t j = 0; j < kReplicateValues && j < record.size(); ++j) marks[j] = replicateValueMissing(record[j]);
+        for (std::size_t j = 0; j < kReplicateValues && j < record.size(); ++j)
+            marks[j] = replicateValueMissing(record[j]);
         cells.replicates.push_back(marks);
     }
     for (const std::vector<double>& record : analyzer.geneStats) {

@@ -76,7 +76,8 @@ RunOutcome runOutcome(const ResultView& results) {
     outcome.warnings = results.warnings().size();
     // Data warnings stop a run only when no sample was analysed at all: with
     // samples, the status is that of the last one.
-    outcome.completed = isSampleStatus(outcome.runStatus) || (outcome.runStatus == kDataWarnings && outcome.samples > 0);
+    outcome.completed =
+        isSampleStatus(outcome.runStatus) || (outcome.runStatus == kDataWarnings && outcome.samples > 0);
     for (const SampleView& sample : results.samples) {
         if (sample.status == kAnalysed) {
             ++outcome.analysed;
@@ -108,7 +109,8 @@ std::string outcomeWord(const RunOutcome& outcome) {
 
 std::string outcomeCounts(const RunOutcome& outcome) {
     std::string text = counted(outcome.samples, "sample", "samples");
-    if (outcome.samples == 0) return text + (outcome.warnings > 0 ? ", " + counted(outcome.warnings, "warning", "warnings") : "");
+    if (outcome.samples == 0)
+        return text + (outcome.warnings > 0 ? ", " + counted(outcome.warnings, "warning", "warnings") : "");
     text += ": " + std::to_string(outcome.analysed) + " analysed";
     if (outcome.failed() > 0) {
         text += ", " + std::to_string(outcome.failed()) + " failed (";

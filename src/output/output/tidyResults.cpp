@@ -21,9 +21,9 @@ std::string originCells(const SampleOrigin& o) {
         annotations += a.first + '=' + a.second;
     }
     std::string cells;
-    for (const std::string& cell : {o.well, o.sampleType, o.run, o.sample, o.sampleDescription, numberCell(o.quantity),
-                                    o.quantityUnit, annotations, o.target, o.targetType, numberCell(o.targetEfficiency),
-                                    numberCell(o.instrumentCq)}) {
+    for (const std::string& cell :
+         {o.well, o.sampleType, o.run, o.sample, o.sampleDescription, numberCell(o.quantity), o.quantityUnit,
+          annotations, o.target, o.targetType, numberCell(o.targetEfficiency), numberCell(o.instrumentCq)}) {
         cells += '\t' + cellText(cell);
     }
     return cells;
@@ -32,9 +32,9 @@ std::string originCells(const SampleOrigin& o) {
 }  // namespace
 
 const std::vector<std::string>& originColumns() {
-    static const std::vector<std::string> columns{"well", "sample_type", "run", "sample_id", "sample_description",
-                                                  "quantity", "quantity_unit", "annotations", "target", "target_type", "target_efficiency",
-                                                  "instrument_cq"};
+    static const std::vector<std::string> columns{
+        "well",          "sample_type", "run",    "sample_id",   "sample_description", "quantity",
+        "quantity_unit", "annotations", "target", "target_type", "target_efficiency",  "instrument_cq"};
     return columns;
 }
 

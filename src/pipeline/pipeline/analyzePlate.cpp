@@ -122,7 +122,8 @@ QuantRun quantifyReactions(std::vector<QuantReaction> reactions, const std::vect
     if (request.efficiency) settings.efficiency = *request.efficiency;
     for (const StandardCurve& curve : run.curves) {
         for (const LeftOut& point : curve.leftOut) {
-            if (point.reason != "not analysed") messages.warn("standard " + point.name + ": " + point.reason + ", left out");
+            if (point.reason != "not analysed")
+                messages.warn("standard " + point.name + ": " + point.reason + ", left out");
         }
         if (!std::isnan(curve.efficiency)) {
             settings.efficiency.fromCurves[curve.target] = {curve.efficiency, curve.efficiencySe};

@@ -100,8 +100,7 @@ void Zentrimo::ParallelSamples::work() {
         }
         if (outcome.stop != SampleOutcome::Stop::none) {
             std::size_t current = stopAt_.load();
-            while (sample < current && !stopAt_.compare_exchange_weak(current, sample)) {
-            }
+            while (sample < current && !stopAt_.compare_exchange_weak(current, sample)) {}
         }
         {
             std::lock_guard<std::mutex> lock(mutex_);

@@ -83,7 +83,8 @@ int Zentrimo::plateAnalyze(const std::filesystem::path& inputFile, int iDirectio
 }
 
 int Zentrimo::plateAnalyze(std::istream& inputFile, int iDirection) {
-    if (!inputFile) return stopRun(kInputOpenFailed, "Open input file failed!\n", "Error found! Open input file failed!");
+    if (!inputFile)
+        return stopRun(kInputOpenFailed, "Open input file failed!\n", "Error found! Open input file failed!");
 
     std::string raw((std::istreambuf_iterator<char>(inputFile)), std::istreambuf_iterator<char>());
     return plateAnalyzeBytes(std::move(raw), iDirection);
@@ -129,7 +130,8 @@ int Zentrimo::analyzeTable(const PlateTable& table, int iDirection) {
     // A first data line before the first cycle line would take the header (or
     // the name column) as readings.
     if (firstDataIndex < 1) {
-        return stopRun(kFirstDataIndexOutOfRange, "First data index out of range!\n", "Error found! First data index out of range!");
+        return stopRun(kFirstDataIndexOutOfRange, "First data index out of range!\n",
+                       "Error found! First data index out of range!");
     }
     sampleNames.push_back(table[0].empty() ? std::string() : table[0][0]);
     return analyzeSamples(SampleSource(table, iDirection == 1));
@@ -142,7 +144,8 @@ int Zentrimo::curvesAnalyze(const std::vector<NamedCurve>& curves, const std::st
         return stopRun(kNoData, "No data found in input file!!\n", "Error found! No data found in input file!");
     }
     if (firstDataIndex < 1) {
-        return stopRun(kFirstDataIndexOutOfRange, "First data index out of range!\n", "Error found! First data index out of range!");
+        return stopRun(kFirstDataIndexOutOfRange, "First data index out of range!\n",
+                       "Error found! First data index out of range!");
     }
     sampleNames.push_back(corner);
     return analyzeSamples(SampleSource(curves));
@@ -255,9 +258,7 @@ int Zentrimo::stopForNoData(bool byRow) {
     return stopRun(kNoData, "Error found! No Data found in input file!\n", "Error found! No Data found in input file!");
 }
 
-void Zentrimo::reportLogisticFailure() {
-    failSample(kLogisticFitFailed, ", Logistic regression failed!\n");
-}
+void Zentrimo::reportLogisticFailure() { failSample(kLogisticFitFailed, ", Logistic regression failed!\n"); }
 
 void Zentrimo::analyzeSample(std::size_t pointCount) {
     // The plateau tail: nothing after the last occurrence of the maximum.

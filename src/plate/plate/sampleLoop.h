@@ -49,10 +49,7 @@ private:
 
 // All that one sample produced, ready to be recorded.
 struct Zentrimo::SampleOutcome {
-    enum class Stop { none,
-                      noData,
-                      equalCycles,
-                      failed };
+    enum class Stop { none, noData, equalCycles, failed };
     Stop stop = Stop::none;  // the run stops at this sample, for this reason
     // Stop::failed: what a worker thread threw (memory ran out), thrown again
     // on the run's own thread when the outcome is taken.

@@ -61,7 +61,9 @@ std::string zentrimo::resultTableText(const PlateResults& results, int oDirectio
     const std::size_t R = replicateStats.size();
     const std::size_t G = geneStats.size();
     auto sampleName = [&sampleNames](std::size_t k) { return k < sampleNames.size() ? sampleNames[k] : std::string(); };
-    auto groupName = [&replicateNames](std::size_t g) { return g < replicateNames.size() ? replicateNames[g] : std::string(); };
+    auto groupName = [&replicateNames](std::size_t g) {
+        return g < replicateNames.size() ? replicateNames[g] : std::string();
+    };
     auto gene = [&geneNames](std::size_t g) { return g < geneNames.size() ? geneNames[g] : std::string(); };
 
     LineWriter line(outputData);
@@ -70,7 +72,8 @@ std::string zentrimo::resultTableText(const PlateResults& results, int oDirectio
         line.end();
         for (std::size_t s = 0; s < S; ++s) {
             line.text(sampleName(s + 1));
-            for (std::size_t v = 0; v < kSampleValues; ++v) line.valueOrMissing(sampleResults[s][v], sampleValueMissing(sampleResults[s], v));
+            for (std::size_t v = 0; v < kSampleValues; ++v)
+                line.valueOrMissing(sampleResults[s][v], sampleValueMissing(sampleResults[s], v));
             line.end();
         }
         line.text(resultTitles[kSampleCountTitle]).text(std::to_string(S)).end();
@@ -78,14 +81,16 @@ std::string zentrimo::resultTableText(const PlateResults& results, int oDirectio
         line.end();
         for (std::size_t g = 0; g < R; ++g) {
             line.text(groupName(g));
-            for (std::size_t j = 0; j < kReplicateValues; ++j) line.valueOrMissing(replicateStats[g][j], replicateValueMissing(replicateStats[g][j]));
+            for (std::size_t j = 0; j < kReplicateValues; ++j)
+                line.valueOrMissing(replicateStats[g][j], replicateValueMissing(replicateStats[g][j]));
             line.end();
         }
         for (std::size_t t = kGeneHeaderTitle; t < kTitleCount; ++t) line.text(resultTitles[t]);
         line.end();
         for (std::size_t g = 0; g < G; ++g) {
             line.text(gene(g));
-            for (std::size_t j = 0; j < kGeneValues; ++j) line.valueOrMissing(geneStats[g][j], geneValueMissing(geneStats[g][j]));
+            for (std::size_t j = 0; j < kGeneValues; ++j)
+                line.valueOrMissing(geneStats[g][j], geneValueMissing(geneStats[g][j]));
             line.end();
         }
     } else {
@@ -94,7 +99,8 @@ std::string zentrimo::resultTableText(const PlateResults& results, int oDirectio
         line.end();
         for (std::size_t v = 0; v < kSampleValues; ++v) {
             line.text(resultTitles[kSampleTitle + v]);
-            for (std::size_t s = 0; s < S; ++s) line.valueOrMissing(sampleResults[s][v], sampleValueMissing(sampleResults[s], v));
+            for (std::size_t s = 0; s < S; ++s)
+                line.valueOrMissing(sampleResults[s][v], sampleValueMissing(sampleResults[s], v));
             line.end();
         }
         line.text(resultTitles[kSampleCountTitle]).text(std::to_string(S)).end();
@@ -104,7 +110,8 @@ std::string zentrimo::resultTableText(const PlateResults& results, int oDirectio
             line.end();
             for (std::size_t j = 0; j < kReplicateValues; ++j) {
                 line.text(resultTitles[kReplicateTitle + j]);
-                for (std::size_t g = 0; g < R; ++g) line.valueOrMissing(replicateStats[g][j], replicateValueMissing(replicateStats[g][j]));
+                for (std::size_t g = 0; g < R; ++g)
+                    line.valueOrMissing(replicateStats[g][j], replicateValueMissing(replicateStats[g][j]));
                 line.end();
             }
             // A run that stopped early has groups but no genes: the gene
@@ -114,7 +121,8 @@ std::string zentrimo::resultTableText(const PlateResults& results, int oDirectio
             line.end();
             for (std::size_t j = 0; j < kGeneValues; ++j) {
                 line.text(resultTitles[kGeneTitle + j]);
-                for (std::size_t g = 0; g < G; ++g) line.valueOrMissing(geneStats[g][j], geneValueMissing(geneStats[g][j]));
+                for (std::size_t g = 0; g < G; ++g)
+                    line.valueOrMissing(geneStats[g][j], geneValueMissing(geneStats[g][j]));
                 line.end();
             }
         }

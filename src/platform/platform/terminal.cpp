@@ -5,9 +5,11 @@
 
 // Asks the host without eval (which the page's security policy forbids):
 // Node.js knows its standard error; a page has none.
+// clang-format off
 EM_JS(int, hostStandardErrorIsTerminal, (), {
-    return typeof process == = 'object' && process.stderr && process.stderr.isTTY ? 1 : 0;
+    return typeof process === 'object' && process.stderr && process.stderr.isTTY ? 1 : 0;
 });
+// clang-format on
 #else
 #include <unistd.h>
 #endif

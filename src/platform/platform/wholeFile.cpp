@@ -18,9 +18,11 @@
 // (every new file would get no permission at all); under Node.js the host's
 // mask is Node's, and a page, which has no host files, takes the usual 022.
 // Asked without eval, which the page's security policy forbids.
+// clang-format off
 EM_JS(int, hostFileCreationMask, (), {
-    return typeof process == = 'object' && process.umask ? process.umask() : 0o022;
+    return typeof process === 'object' && process.umask ? process.umask() : 0o022;
 });
+// clang-format on
 #endif
 
 namespace zentrimo {

@@ -49,10 +49,7 @@ public:
     void discard();
 
 private:
-    enum class Way { refused,
-                     replace,
-                     inPlace,
-                     descriptor };
+    enum class Way { refused, replace, inPlace, descriptor };
     std::filesystem::path target_;
     Way way_ = Way::refused;
     int descriptor_ = -1;  // Way::descriptor: the process's own descriptor

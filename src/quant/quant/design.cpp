@@ -14,16 +14,10 @@ namespace zentrimo {
 
 namespace {
 
-enum class Column { name,
-                    target,
-                    sample,
-                    type,
-                    quantity,
-                    condition,
-                    exclude };
+enum class Column { name, target, sample, type, quantity, condition, exclude };
 
-constexpr std::array<std::string_view, 7> kColumnNames = {"name", "target", "sample", "type", "quantity",
-                                                          "condition", "exclude"};
+constexpr std::array<std::string_view, 7> kColumnNames = {"name",     "target",    "sample", "type",
+                                                          "quantity", "condition", "exclude"};
 
 // A value as messages quote it: control characters would break the one-line
 // message, so each shows as "?"; a long value is cut after 60 bytes, at the
@@ -125,8 +119,8 @@ bool readCell(Column column, std::string_view cell, DesignRow& row, std::string&
             }
             std::array<std::string_view, kSampleTypeNames.size()> names;
             for (std::size_t k = 0; k < names.size(); ++k) names[k] = kSampleTypeNames[k].name;
-            problem = where(row.line) + "type " + quoted(cell) + " is not one of " +
-                      allowedList(names.data(), names.size());
+            problem =
+                where(row.line) + "type " + quoted(cell) + " is not one of " + allowedList(names.data(), names.size());
             return false;
         }
         case Column::quantity: {

@@ -122,8 +122,7 @@ void finishRow(TestRow& row, const Quantification& q, ConditionTests& tests) {
 
 }  // namespace
 
-ConditionTests conditionTests(const Quantification& q, const std::optional<std::string>& control,
-                              bool nonparametric) {
+ConditionTests conditionTests(const Quantification& q, const std::optional<std::string>& control, bool nonparametric) {
     ConditionTests tests;
     for (const QuantRow& row : q.rows) {
         if (!row.condition.empty()) addOnce(tests.conditions, row.condition);

@@ -83,8 +83,7 @@ ConditionTests conditionTests(const Quantification& quantification, const std::o
 // over the samples that have a value of every candidate. `candidates` empty:
 // the reference targets, or when fewer than 3, every target that every
 // sample has.
-ReferenceStability candidateStability(const Quantification& quantification,
-                                      const std::vector<std::string>& candidates);
+ReferenceStability candidateStability(const Quantification& quantification, const std::vector<std::string>& candidates);
 
 // Everything the quantification of one run made.
 struct QuantRun {

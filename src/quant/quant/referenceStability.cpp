@@ -46,8 +46,9 @@ std::string shapeProblem(const std::vector<std::string>& targets, const std::vec
     }
     for (std::size_t j = 1; j < rows.size(); ++j) {
         if (rows[j].size() != rows[0].size()) {
-            return "the rows of '" + targets[0] + "' and '" + targets[j] + "' differ in length: " +
-                   std::to_string(rows[0].size()) + " and " + std::to_string(rows[j].size()) + " samples";
+            return "the rows of '" + targets[0] + "' and '" + targets[j] +
+                   "' differ in length: " + std::to_string(rows[0].size()) + " and " + std::to_string(rows[j].size()) +
+                   " samples";
         }
     }
     return "";
@@ -110,8 +111,8 @@ ReferenceStability referenceStability(const std::vector<std::string>& targets,
         StabilityStep step;
         for (const std::string& target : targets) step.values.push_back({target, std::nan("")});
         result.steps.push_back(step);
-        result.reason = count == 1 ? "one candidate: no M"
-                                   : "fewer than 2 samples with a finite value of every candidate: no M";
+        result.reason =
+            count == 1 ? "one candidate: no M" : "fewer than 2 samples with a finite value of every candidate: no M";
         return result;
     }
 

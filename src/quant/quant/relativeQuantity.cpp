@@ -113,8 +113,7 @@ std::string settingsProblem(const QuantSettings& settings, const NameOrder& targ
 
 // The efficiency of each row: the number given for its target, or its
 // target's (gene) or its replicates' (sample) mean efficiency.
-void chooseEfficiencies(std::vector<QuantRow>& rows, const std::vector<Group>& groups,
-                        const EfficiencyChoice& choice) {
+void chooseEfficiencies(std::vector<QuantRow>& rows, const std::vector<Group>& groups, const EfficiencyChoice& choice) {
     std::map<std::string, std::vector<std::size_t>> byTarget;  // rows of each target, in row order
     for (std::size_t k = 0; k < rows.size(); ++k) byTarget[rows[k].target].push_back(k);
     for (const auto& [target, members] : byTarget) {
@@ -329,7 +328,8 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
             continue;
         }
         const std::string block = blockOf(reaction);
-        const auto [at, added] = groupOf.emplace(std::make_tuple(reaction.target, reaction.sample, block), groups.size());
+        const auto [at, added] =
+            groupOf.emplace(std::make_tuple(reaction.target, reaction.sample, block), groups.size());
         const double quantity = reaction.quantity.value_or(std::nan(""));
         if (added) {
             groups.push_back({reaction.target, reaction.sample, block, "", reaction.type, {}, {}, quantity});

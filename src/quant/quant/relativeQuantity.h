@@ -108,18 +108,13 @@ enum class QuantFlag {
 };
 // Every row flag, in the order outputs list them.
 constexpr std::array<QuantFlag, 11> kQuantFlags = {
-    QuantFlag::singleReplicate,
-    QuantFlag::notNormalised,
-    QuantFlag::referenceMissing,
-    QuantFlag::calibratorMissing,
-    QuantFlag::replicateSpread,
-    QuantFlag::efficiencyOutOfRange,
-    QuantFlag::efficiencySeFromReplicates,
-    QuantFlag::noStandardCurve,
-    QuantFlag::outsideCurveRange,
-    QuantFlag::notCalibrated,
-    QuantFlag::platesNotLinked,
+    // clang-format off
+        QuantFlag::singleReplicate,   QuantFlag::notNormalised,      QuantFlag::referenceMissing,
+        QuantFlag::calibratorMissing, QuantFlag::replicateSpread,    QuantFlag::efficiencyOutOfRange,
+        QuantFlag::efficiencySeFromReplicates, QuantFlag::noStandardCurve, QuantFlag::outsideCurveRange,
+        QuantFlag::notCalibrated,     QuantFlag::platesNotLinked,
 };
+// clang-format on
 const char* quantFlagName(QuantFlag flag);  // "single-replicate", ...
 const char* quantFlagRule(QuantFlag flag);  // one sentence, for legends
 
@@ -135,8 +130,8 @@ struct QuantRow {
     double efficiencySe = std::nan("");  // NaN where a single value gave it
     EfficiencySource efficiencySource = EfficiencySource::gene;
     double log2Rq = std::nan(""), log2RqSe = std::nan("");
-    double log2Nrq = std::nan(""), log2NrqSe = std::nan("");                      // NaN: not normalised or a reference missing
-    double log2Value = std::nan(""), log2ValueSe = std::nan("");                  // NaN: no NRQ, or no calibrator value
+    double log2Nrq = std::nan(""), log2NrqSe = std::nan("");      // NaN: not normalised or a reference missing
+    double log2Value = std::nan(""), log2ValueSe = std::nan("");  // NaN: no NRQ, or no calibrator value
     double fold = std::nan(""), foldLow = std::nan(""), foldHigh = std::nan("");  // 2^value and its 95 % interval
     // The absolute quantity of an unknown read from its target's standard
     // curve, in the standards' unit, with its 95 % prediction interval; NaN

@@ -20,10 +20,10 @@ constexpr double kIntervalLevel = 0.975;        // the upper quantile of a two-s
 
 // A domain error (df <= 0, a probability outside 0 .. 1) gives NaN instead of
 // an exception.
-using NoThrow = boost::math::policies::policy<
-    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
-    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
-    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
+using NoThrow =
+    boost::math::policies::policy<boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+                                  boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+                                  boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
 
 // The 0.975 quantile of Student's t with df degrees of freedom; NaN when df
 // is not positive.
@@ -62,8 +62,7 @@ namespace {
 
 const std::array<EnumText<CurveFlag>, 5>& curveFlagTexts() {
     static const std::array<EnumText<CurveFlag>, 5> texts = {{
-        {CurveFlag::noCurve, "no-curve",
-         "fewer than two standards count, or all have one quantity: there is no curve"},
+        {CurveFlag::noCurve, "no-curve", "fewer than two standards count, or all have one quantity: there is no curve"},
         {CurveFlag::twoPoints, "two-points",
          "two standards make the curve: it has no standard errors and its quantities no interval"},
         {CurveFlag::slopeNotNegative, "slope-not-negative",

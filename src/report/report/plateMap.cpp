@@ -40,15 +40,8 @@ constexpr const char* kNoValue = "#e4e4e4";  // a used well without the value ma
 // of colour blindness and in grey print. Colours in between are mixed
 // linearly from the two neighbouring steps.
 constexpr unsigned char kScale[][3] = {
-    {0x44, 0x01, 0x54},
-    {0x47, 0x2c, 0x7a},
-    {0x3b, 0x52, 0x8b},
-    {0x2c, 0x72, 0x8e},
-    {0x21, 0x90, 0x8d},
-    {0x27, 0xad, 0x81},
-    {0x5c, 0xc8, 0x63},
-    {0xaa, 0xdc, 0x32},
-    {0xfd, 0xe7, 0x25},
+    {0x44, 0x01, 0x54}, {0x47, 0x2c, 0x7a}, {0x3b, 0x52, 0x8b}, {0x2c, 0x72, 0x8e}, {0x21, 0x90, 0x8d},
+    {0x27, 0xad, 0x81}, {0x5c, 0xc8, 0x63}, {0xaa, 0xdc, 0x32}, {0xfd, 0xe7, 0x25},
 };
 constexpr std::size_t kSteps = std::size(kScale);
 
@@ -86,8 +79,8 @@ std::string tooltip(const SampleView& v) {
     const SampleOrigin& o = *v.origin;
     std::string text = v.name + kDot + o.well;
     if (!o.target.empty()) text += kDot + o.target;
-    text += kDot + o.sampleType + kDot + "CT " + cycleText(ctOf(v)) + kDot + "E " +
-            efficiencyPercent(efficiencyOf(v)) + kDot + outcomeOf(v);
+    text += kDot + o.sampleType + kDot + "CT " + cycleText(ctOf(v)) + kDot + "E " + efficiencyPercent(efficiencyOf(v)) +
+            kDot + outcomeOf(v);
     return htmlText(text);
 }
 
@@ -122,9 +115,7 @@ std::vector<Run> runsOf(const ReportResults& results) {
     return runs;
 }
 
-bool drawable(const SampleOrigin& o) {
-    return o.onGrid() && o.plateRows <= kMaxRows && o.plateColumns <= kMaxColumns;
-}
+bool drawable(const SampleOrigin& o) { return o.onGrid() && o.plateRows <= kMaxRows && o.plateColumns <= kMaxColumns; }
 
 // One drawn plate: a run's grid, or a target's wells in it.
 struct Plate {
@@ -278,8 +269,8 @@ void appendReactionList(std::string& out, const std::vector<const SampleView*>& 
         out += "<tr data-well=\"" + htmlText(o.well) + "\"><td>" + htmlText(o.well) + "</td><td><a href=\"" +
                panelLink(*v) + "\">" + htmlText(v->name) + "</a></td><td>" + htmlText(o.sampleType) + "</td><td>" +
                htmlText(o.target) + "</td><td>" + cycleText(ctOf(*v)) + "</td><td>" +
-               efficiencyPercent(efficiencyOf(*v)) + "</td><td" + (failedWell(*v) ? " class=\"bad\"" : "") + ">" + htmlText(outcomeOf(*v)) +
-               "</td></tr>\n";
+               efficiencyPercent(efficiencyOf(*v)) + "</td><td" + (failedWell(*v) ? " class=\"bad\"" : "") + ">" +
+               htmlText(outcomeOf(*v)) + "</td></tr>\n";
     }
     out += "</table>\n";
 }
@@ -362,8 +353,8 @@ void appendPlateMap(std::string& out, const ReportResults& results) {
     }
     // Every run open, as the whole overview is, however many the file holds.
     for (std::size_t k = 0; k < runs.size(); ++k) {
-        out += std::string("<details open") + " data-run=\"" + std::to_string(k + 1) +
-               "\"><summary>" + runLabel(runs[k], experiments) + " (" + std::to_string(runs[k].samples.size()) +
+        out += std::string("<details open") + " data-run=\"" + std::to_string(k + 1) + "\"><summary>" +
+               runLabel(runs[k], experiments) + " (" + std::to_string(runs[k].samples.size()) +
                (runs[k].samples.size() == 1 ? " reaction" : " reactions") + ")</summary>\n";
         appendRun(out, maps[k]);
         out += "</details>\n";
@@ -374,40 +365,29 @@ std::string plateMapCss() {
     std::string ramp;
     for (std::size_t s = 0; s < kSteps; ++s) ramp += (s == 0 ? "" : ",") + hexColour(kScale[s]);
     const std::string edge = std::string("1px solid ") + kRule;
-    return std::string(
-               ".platemap{margin:0}.platemap figcaption{font-size:12px;margin-bottom:2px}"
-               ".plate{border-collapse:separate;border-spacing:1px;font-size:10px}"
-               ".plate th{border:0;background:none;color:") +
-           kQuiet +
-           ";font-weight:400;padding:0 2px;"
+    // clang-format off
+    return std::string(".platemap{margin:0}.platemap figcaption{font-size:12px;margin-bottom:2px}"
+                       ".plate{border-collapse:separate;border-spacing:1px;font-size:10px}"
+                       ".plate th{border:0;background:none;color:") + kQuiet + ";font-weight:400;padding:0 2px;"
            "text-align:center}"
-           ".plate td{width:24px;height:17px;padding:0;border:" +
-           edge + ";background-color:" + kUnused +
-           "}"
+           ".plate td{width:24px;height:17px;padding:0;border:" + edge + ";background-color:" + kUnused + "}"
            ".plate.dense{font-size:8px}.plate.dense td{width:12px;height:10px}"
            ".plate td a{display:block;width:100%;height:100%}"
            ".swatch{display:inline-block;width:16px;height:12px;margin-right:4px;vertical-align:middle;border:" +
-           edge + ";background-color:" + kUnused +
-           "}"
-           ".plate td.nv,.swatch.nv{background-color:" +
-           kNoValue +
-           "}"
+           edge + ";background-color:" + kUnused + "}"
+           ".plate td.nv,.swatch.nv{background-color:" + kNoValue + "}"
            // A failed well hatched over whatever colour it has.
-           ".plate td.fail,.swatch.fail{background-image:repeating-linear-gradient(135deg," +
-           kInk +
+           ".plate td.fail,.swatch.fail{background-image:repeating-linear-gradient(135deg," + kInk +
            " 0 1px,transparent 1px 4px)}"
            // A negative control ringed: dark, then a white line, so the ring
            // shows on every colour of the scale.
-           ".plate td.neg,.swatch.neg{box-shadow:inset 0 0 0 2px " +
-           kInk +
-           ",inset 0 0 0 3px #fff}"
+           ".plate td.neg,.swatch.neg{box-shadow:inset 0 0 0 2px " + kInk + ",inset 0 0 0 3px #fff}"
            ".plate-key span{margin-left:12px}"
            ".scale{margin:2px 0;font-size:11px}.ramp{display:inline-block;width:120px;height:10px;margin:0 6px;"
-           "vertical-align:middle;background:linear-gradient(to right," +
-           ramp +
-           ")}"
+           "vertical-align:middle;background:linear-gradient(to right," + ramp + ")}"
            ".reactions td:nth-child(2),.reactions td:nth-child(3),.reactions td:nth-child(4),"
            ".reactions td:nth-child(7){text-align:left}.plate-target{font-size:14px;margin:8px 0 4px}";
+    // clang-format on
 }
 
 }  // namespace zentrimo::report

@@ -153,8 +153,7 @@ void appendTestTable(std::string& out, const std::vector<const TestRow*>& rows) 
                intervalCell(row->log2FoldLow, row->log2FoldHigh, log2Text);
         out += "</td><td>" + (row->test.empty() ? std::string(kMissing) : htmlText(row->test)) + "</td><td>" +
                quantCell(row->p, pValueText) + "</td><td>" + quantCell(row->pAdjusted, pValueText) +
-               "</td><td class=\"flags\">" +
-               testFlagsText(row->flags);
+               "</td><td class=\"flags\">" + testFlagsText(row->flags);
         if (!row->reason.empty()) out += (row->flags.empty() ? "" : " \xC2\xB7 ") + htmlText(row->reason);
         out += "</td></tr>\n";
     }
@@ -236,11 +235,10 @@ void appendRelativeExpression(std::string& out, const Quantification& q, const C
         bool reference = false;
         for (const std::string& r : q.references) reference = reference || r == target;
         for (const QuantRow* row : rows) reference = reference || row->reference;
-        out += "<details open data-target=\"" + std::to_string(t + 1) +
-               "\"><summary>" + htmlText(target);
+        out += "<details open data-target=\"" + std::to_string(t + 1) + "\"><summary>" + htmlText(target);
         if (reference) out += " <span class=\"ref\">reference</span>";
-        out += " (" + std::to_string(rows.size()) + (rows.size() == 1 ? " sample" : " samples") +
-               ")</summary>\n" + expressionPlot(rows) + "\n";
+        out += " (" + std::to_string(rows.size()) + (rows.size() == 1 ? " sample" : " samples") + ")</summary>\n" +
+               expressionPlot(rows) + "\n";
         appendExpressionTable(out, rows);
         if (tested) {
             std::vector<const TestRow*> targetTests;
@@ -268,9 +266,8 @@ void appendStandardCurves(std::string& out, const QuantRun& run) {
         for (const QuantRow& row : run.quantification.rows) {
             if (row.target == curve.target) rows.push_back(&row);
         }
-        out += "<details open data-curve=\"" + std::to_string(k + 1) +
-               "\"><summary>" + htmlText(curve.target) + " (" + std::to_string(curve.n) +
-               (curve.n == 1 ? " point" : " points") + ")</summary>\n";
+        out += "<details open data-curve=\"" + std::to_string(k + 1) + "\"><summary>" + htmlText(curve.target) + " (" +
+               std::to_string(curve.n) + (curve.n == 1 ? " point" : " points") + ")</summary>\n";
         if (hasCurve(curve)) {
             out += "<p>" + curveNumbers(curve) + "</p>\n" + standardCurvePlot(curve, rows) + "\n";
         } else {

@@ -80,8 +80,8 @@ void keepNeeded(const std::vector<std::pair<double, double>>& points, std::size_
     double distance = 0;
     for (std::size_t i = first + 1; i < last; ++i) {
         const auto [x, y] = points[i];
-        const double d = length > 0 ? std::fabs((x1 - x0) * (y0 - y) - (x0 - x) * (y1 - y0)) / length
-                                    : std::hypot(x - x0, y - y0);
+        const double d =
+            length > 0 ? std::fabs((x1 - x0) * (y0 - y) - (x0 - x) * (y1 - y0)) / length : std::hypot(x - x0, y - y0);
         if (d > distance) {
             distance = d;
             farthest = i;
@@ -290,9 +290,8 @@ std::string samplePlot(const SampleView& v) {
     appendPlotBox(out, kSamplePlot);
     appendCycleAxis(out, f, kSamplePlot);
     // The cycle marks are the same in both views.
-    for (const auto& [cssClass, cycle] : {std::pair<const char*, double>{"spe", v.value(kCpSpe)},
-                                          {"sdm", v.value(kCpSdm)},
-                                          {"ct", v.value(kCt)}}) {
+    for (const auto& [cssClass, cycle] :
+         {std::pair<const char*, double>{"spe", v.value(kCpSpe)}, {"sdm", v.value(kCpSdm)}, {"ct", v.value(kCt)}}) {
         if (!f.x.contains(cycle)) continue;
         CompactPath line;
         line.moveTo(f.px(cycle), f.top);

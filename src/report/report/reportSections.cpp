@@ -84,8 +84,8 @@ std::string explanationHtml(const std::string& sentence) {
 }
 
 void appendMessages(std::string& out, const char* title, const std::vector<std::string>& messages) {
-    out += scrollingList(messages.size()) + "<summary>" + title + " (" + std::to_string(messages.size()) +
-           ")</summary>";
+    out +=
+        scrollingList(messages.size()) + "<summary>" + title + " (" + std::to_string(messages.size()) + ")</summary>";
     if (!messages.empty()) {
         out += "<ul>";
         for (const std::string& m : messages) out += "<li>" + htmlText(withoutLineEnd(m)) + "</li>";
@@ -180,8 +180,8 @@ void appendRecordRows(std::string& out, const std::vector<Record>& records) {
 
 // Per flag: how many samples carry it and its rule.
 void appendFlagLegend(std::string& out, const ReportResults& results) {
-    appendFlagTable(out, results.samples, kQualityFlags, FlagWords<QualityFlag>{flagName, flagRule},
-                    "Quality flags", " sample", " samples", "Samples");
+    appendFlagTable(out, results.samples, kQualityFlags, FlagWords<QualityFlag>{flagName, flagRule}, "Quality flags",
+                    " sample", " samples", "Samples");
 }
 
 }  // namespace
@@ -264,9 +264,8 @@ void appendSamples(std::string& out, const ReportResults& results, bool large) {
     std::size_t replicated = 0;
     for (const GroupView& group : results.groups) replicated += group.members.size() > 1 ? 1 : 0;
     if (replicated > 0) {
-        out += detailsOpen(!large) + "<summary>Curves of each replicate group overlaid (" +
-               std::to_string(replicated) + (replicated == 1 ? " group" : " groups") +
-               " of two or more samples; ticks: CT)</summary>";
+        out += detailsOpen(!large) + "<summary>Curves of each replicate group overlaid (" + std::to_string(replicated) +
+               (replicated == 1 ? " group" : " groups") + " of two or more samples; ticks: CT)</summary>";
         for (std::size_t g = 0; g < results.groups.size(); ++g) {
             const GroupView& group = results.groups[g];
             if (group.members.size() < 2) continue;

@@ -74,56 +74,33 @@ std::string printCss() {
 
 std::string buildCss() {
     const std::string s = "stroke:";
+    // clang-format off
     std::string css =
         std::string("body{font:14px/1.4 system-ui,sans-serif;margin:16px;color:") + kInk + ";background:" + kPaper +
         "}"
-        "h1{font-size:22px;margin:0 0 8px}h2{font-size:18px;margin:20px 0 6px;border-bottom:1px solid " +
-        kRule +
-        "}"
-        "table{border-collapse:collapse;font-size:13px}td,th{border:1px solid " +
-        kRule +
+        "h1{font-size:22px;margin:0 0 8px}h2{font-size:18px;margin:20px 0 6px;border-bottom:1px solid " + kRule + "}"
+        "table{border-collapse:collapse;font-size:13px}td,th{border:1px solid " + kRule +
         ";padding:2px 6px;text-align:right}"
-        "td:first-child,th:first-child{text-align:left}th{background:" +
-        kHeaderFill +
-        "}"
-        ".kv td:first-child{color:" +
-        kQuiet + "}.kv td{text-align:left}.bad{color:" + kAlarm +
-        "}"
+        "td:first-child,th:first-child{text-align:left}th{background:" + kHeaderFill + "}"
+        ".kv td:first-child{color:" + kQuiet + "}.kv td{text-align:left}.bad{color:" + kAlarm + "}"
         ".cols{display:flex;flex-wrap:wrap;gap:8px 24px;align-items:flex-start}"
         "details{margin:4px 0}summary{cursor:pointer;font-weight:600}"
         // A panel is as wide as its sample plot and a pixel on each side.
         ".panel{display:inline-block;vertical-align:top;width:" +
         std::to_string(static_cast<int>(kSamplePlot.width) + 2) + "px;margin:3px;padding:2px;border:1px solid " +
-        kPanelEdge +
-        ";font-size:11px}"
+        kPanelEdge + ";font-size:11px}"
         ".panel figcaption{white-space:nowrap;overflow:hidden;text-overflow:ellipsis}"
-        ".panel .name{font-weight:600}.failed{border-color:" +
-        kFailedEdge + ";background:" + kFailedFill +
-        "}"
-        ".outcome{margin:0;color:" +
-        kAlarm +
-        ";font-weight:600}"
-        ".why{margin:0;white-space:normal;color:" +
-        kQuiet +
-        "}.why code{white-space:nowrap}"
-        ".flags{margin:0;white-space:normal}.flags span{color:" +
-        kAlarm +
-        "}"
-        ".group{display:inline-block;vertical-align:top;margin:3px;border:1px solid " +
-        kRule +
+        ".panel .name{font-weight:600}.failed{border-color:" + kFailedEdge + ";background:" + kFailedFill + "}"
+        ".outcome{margin:0;color:" + kAlarm + ";font-weight:600}"
+        ".why{margin:0;white-space:normal;color:" + kQuiet + "}.why code{white-space:nowrap}"
+        ".flags{margin:0;white-space:normal}.flags span{color:" + kAlarm + "}"
+        ".group{display:inline-block;vertical-align:top;margin:3px;border:1px solid " + kRule +
         ";padding:2px;font-size:11px;}"
-        "svg{display:block}svg text{font-size:9px;fill:" +
-        kQuiet +
+        "svg{display:block}svg text{font-size:9px;fill:" + kQuiet +
         "}svg .end{text-anchor:end}svg .mid{text-anchor:middle}"
-        "svg .lbl{text-anchor:end;font-size:10px;fill:" +
-        kInk +
-        "}"
-        ".box{fill:none;" +
-        s + kBoxEdge + ";stroke-width:.8}.grid{" + s + kGrid +
-        "}"
-        ".fit{fill:none;" +
-        s + kFit +
-        ";stroke-width:1.3}"
+        "svg .lbl{text-anchor:end;font-size:10px;fill:" + kInk + "}"
+        ".box{fill:none;" + s + kBoxEdge + ";stroke-width:.8}.grid{" + s + kGrid + "}"
+        ".fit{fill:none;" + s + kFit + ";stroke-width:1.3}"
         // The readings: a dot at each corner of an unstroked path, from the
         // markers of the key (markKey).
         ".pts,.exp,.out{fill:none;stroke:none}.pts{marker:url(#dot-pts)}.exp{marker:url(#dot-exp)}"
@@ -135,40 +112,27 @@ std::string buildCss() {
         ".panel input~input:checked~svg .log{display:inline}"
         "@media print{.panel input,.panel label,.panel .log{display:none!important}"
         ".panel .lin{display:inline!important}}"
-        ".noise{" +
-        s + kNoiseSpe + ";stroke-dasharray:3 2}.thr{" + s + kDynamicThreshold +
-        ";stroke-dasharray:5 2}"
-        ".spe{" +
-        s + kSpe + ";stroke-width:.9}.sdm{" + s + kSdm + ";stroke-width:.9}.ct{" + s + kDynamicThreshold +
+        ".noise{" + s + kNoiseSpe + ";stroke-dasharray:3 2}.thr{" + s + kDynamicThreshold + ";stroke-dasharray:5 2}"
+        ".spe{" + s + kSpe + ";stroke-width:.9}.sdm{" + s + kSdm + ";stroke-width:.9}.ct{" + s + kDynamicThreshold +
         ";stroke-width:.9}"
-        "circle.ct{fill:" +
-        kDynamicThreshold +
-        ";stroke:none}"
+        "circle.ct{fill:" + kDynamicThreshold + ";stroke:none}"
         ".rep{fill:none;stroke-width:1.2}.tick{stroke-width:1.5}";
+    // clang-format on
     for (std::size_t c = 0; c < kPaletteSize; ++c) css += "." + replicateColourClass(c) + "{" + s + kPalette[c] + "}";
-    css += ".se{" + s + kFit + ";stroke-width:2}.mean{" + s + kFit +
-           ";stroke-width:2}"
-           ".ctdot{" +
-           s + kPhase +
-           ";stroke-width:5;stroke-linecap:round;stroke-opacity:.8}"
+    // clang-format off
+    css += ".se{" + s + kFit + ";stroke-width:2}.mean{" + s + kFit + ";stroke-width:2}"
+           ".ctdot{" + s + kPhase + ";stroke-width:5;stroke-linecap:round;stroke-opacity:.8}"
            // The fold plot: each sample's fold a dot on its 95 % interval, fold 1 a dark line.
-           ".fold{" +
-           s + kFit + ";stroke-width:6;stroke-linecap:round}.ci{" + s + kFit +
-           ";stroke-width:2;stroke-opacity:.5}.unity{" + s + kInk +
-           ";stroke-width:1}"
-           "svg .cal{font-weight:700}svg .note{font-size:10px}.ref{color:" +
-           kQuiet +
-           ";font-weight:400}"
+           ".fold{" + s + kFit + ";stroke-width:6;stroke-linecap:round}.ci{" + s + kFit +
+           ";stroke-width:2;stroke-opacity:.5}.unity{" + s + kInk + ";stroke-width:1}"
+           "svg .cal{font-weight:700}svg .note{font-size:10px}.ref{color:" + kQuiet + ";font-weight:400}"
            // The standard curve: the standards dark dots on the blue fitted
            // line, the unknowns open orange circles.
-           ".stdpt{" +
-           s + kInk + ";stroke-width:5;stroke-linecap:round}.unk{fill:none;" + s + kPhase +
+           ".stdpt{" + s + kInk + ";stroke-width:5;stroke-linecap:round}.unk{fill:none;" + s + kPhase +
            ";stroke-width:1.5}"
            // The bar charts: blue bars, the marked one green, the limit dashed in alarm colour.
-           ".bar{" +
-           s + kFit + ";stroke-width:9}.bar.marked{" + s + kDynamicThreshold + "}.zero{" + s + kInk +
-           "}.limit{" + s + kAlarm +
-           ";stroke-width:1.2;stroke-dasharray:4 2}"
+           ".bar{" + s + kFit + ";stroke-width:9}.bar.marked{" + s + kDynamicThreshold + "}.zero{" + s + kInk +
+           "}.limit{" + s + kAlarm + ";stroke-width:1.2;stroke-dasharray:4 2}"
            ".chart{margin:0}.chart figcaption{font-size:12px;margin-bottom:2px}.tests{margin-top:6px}"
            ".expr td{white-space:nowrap}.expr td:nth-child(2),.expr td.flags{text-align:left}"
            ".expr td.flags{white-space:normal}"
@@ -177,12 +141,11 @@ std::string buildCss() {
            // The run's word above everything: green when every sample was
            // analysed, alarm colour otherwise.
            ".status{font-size:16px;font-weight:600;padding:4px 8px;border-left:4px solid}"
-           ".status.ok{color:" +
-           kOk + ";border-color:" + kOk + "}.status.bad{color:" + kAlarm + ";border-color:" +
-           kAlarm +
-           "}"
+           ".status.ok{color:" + kOk + ";border-color:" + kOk + "}.status.bad{color:" + kAlarm + ";border-color:" +
+           kAlarm + "}"
            // A long list scrolls inside its box.
            ".scroll>ul,.scroll>table{display:block;max-height:16em;overflow:auto}";
+    // clang-format on
     css += plateMapCss();
     css += printCss();
     return css;
@@ -203,9 +166,8 @@ namespace {
 // style names it.
 std::string dotMarker(const char* id, const char* colour, double diameter) {
     const std::string size = formatNumber(diameter);
-    return std::string("<marker id=\"") + id + "\" viewBox=\"-1 -1 2 2\" markerWidth=\"" + size +
-           "\" markerHeight=\"" + size + "\" markerUnits=\"userSpaceOnUse\"><circle r=\"1\" fill=\"" + colour +
-           "\"/></marker>";
+    return std::string("<marker id=\"") + id + "\" viewBox=\"-1 -1 2 2\" markerWidth=\"" + size + "\" markerHeight=\"" +
+           size + "\" markerUnits=\"userSpaceOnUse\"><circle r=\"1\" fill=\"" + colour + "\"/></marker>";
 }
 
 }  // namespace

@@ -23,7 +23,7 @@ namespace {
 std::string foldLabel(long power) {
     if (power >= 0 && power <= 10) return std::to_string(1L << power);
     if (power < 0 && power >= -10) return "1/" + std::to_string(1L << -power);
-    static const char* const kSuperscripts[] = {"\xE2\x81\xB0", "\xC2\xB9", "\xC2\xB2", "\xC2\xB3",
+    static const char* const kSuperscripts[] = {"\xE2\x81\xB0", "\xC2\xB9",     "\xC2\xB2",     "\xC2\xB3",
                                                 "\xE2\x81\xB4", "\xE2\x81\xB5", "\xE2\x81\xB6", "\xE2\x81\xB7",
                                                 "\xE2\x81\xB8", "\xE2\x81\xB9"};
     std::string exponent;

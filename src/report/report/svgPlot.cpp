@@ -268,8 +268,8 @@ void appendPolylines(std::string& out, const char* cssClass, const std::vector<d
     flush();
 }
 
-void appendDots(std::string& out, const char* cssClass, const std::vector<double>& xs,
-                const std::vector<double>& ys, std::size_t first, std::size_t last, const Frame& f) {
+void appendDots(std::string& out, const char* cssClass, const std::vector<double>& xs, const std::vector<double>& ys,
+                std::size_t first, std::size_t last, const Frame& f) {
     DotPath dots;
     for (std::size_t i = first; i <= last && i < xs.size() && i < ys.size(); ++i) {
         if (f.x.contains(xs[i]) && f.y.contains(ys[i])) dots.add(f.px(xs[i]), f.py(ys[i]));

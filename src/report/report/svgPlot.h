@@ -130,8 +130,8 @@ void appendPolylines(std::string& out, const char* cssClass, const std::vector<d
                      const std::vector<double>& ys, const Frame& f);
 // Points first..last (inclusive, cut to the shorter of xs and ys) that lie
 // inside both ranges, as one DotPath.
-void appendDots(std::string& out, const char* cssClass, const std::vector<double>& xs,
-                const std::vector<double>& ys, std::size_t first, std::size_t last, const Frame& f);
+void appendDots(std::string& out, const char* cssClass, const std::vector<double>& xs, const std::vector<double>& ys,
+                std::size_t first, std::size_t last, const Frame& f);
 // A horizontal line across the box at `level`, a vertical one at `cycle`;
 // only inside the axes: clamped to the edge they would point at a level or
 // cycle the data do not have.

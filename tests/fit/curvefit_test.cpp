@@ -206,6 +206,20 @@ TEST(curvefit, reloadingReplacesTheSummary) {
 
 // --- statistic -----------------------------------------------------------------
 
+// A line fitted to (X, Y) with parameters A, its degrees of freedom and
+// chi-square set as a fit leaves them, ready for statistic().
+lineCurve fittedLine(const std::vector<double>& X, const std::vector<double>& Y, const std::vector<double>& A,
+                     double fd1, double fd2, double chisq) {
+    lineCurve c;
+    c.setNPT(static_cast<int>(X.size()));
+    c.setData(X, Y);
+    c.A = A;
+    c.fd1 = fd1;
+    c.fd2 = fd2;
+    c.chisq = chisq;
+    return c;
+}
+
 TEST(curvefit, statisticOnAHandWorkedLine) {
     // X = (1, 2, 3, 4), Y = (2, 4, 5, 9), the line y = 2x: meanY = 5,
     // model values 2, 4, 6, 8; SSR = 9 + 1 + 1 + 9 = 20 and the residual
@@ -213,13 +227,7 @@ TEST(curvefit, statisticOnAHandWorkedLine) {
     // chisqReduced = 1, F = (20 * 2 / 1) / 2 = 20.
     // F(1, 2) tail: 1 - sqrt(F / (2 + F)) = 1 - sqrt(10/11).
     // Chi-square tail with 2 dof: exp(-chisq / 2) = exp(-1).
-    lineCurve c;
-    c.setNPT(4);
-    c.setData({1, 2, 3, 4}, {2, 4, 5, 9});
-    c.A = {0.0, 2.0};
-    c.fd1 = 1.0;
-    c.fd2 = 2.0;
-    c.chisq = 2.0;
+    lineCurve c = fittedLine({1, 2, 3, 4}, {2, 4, 5, 9}, {0.0, 2.0}, 1.0, 2.0, 2.0);
     c.statistic();
     EXPECT_DOUBLE_EQ(c.chisqReduced, 1.0);
     EXPECT_DOUBLE_EQ(c.F, 20.0);
@@ -229,13 +237,7 @@ TEST(curvefit, statisticOnAHandWorkedLine) {
 
 TEST(curvefit, statisticWithoutResidualDegreesOfFreedomKeepsChisqReduced) {
     // fd2 = 0: chisqReduced keeps what it had and F becomes 0.
-    lineCurve c;
-    c.setNPT(2);
-    c.setData({1, 2}, {3, 7});
-    c.A = {-1.0, 4.0};
-    c.fd1 = 1.0;
-    c.fd2 = 0.0;
-    c.chisq = 0.5;
+    lineCurve c = fittedLine({1, 2}, {3, 7}, {-1.0, 4.0}, 1.0, 0.0, 0.5);
     c.chisqReduced = 123.0;
     c.statistic();
     EXPECT_DOUBLE_EQ(c.chisqReduced, 123.0);

@@ -17,6 +17,7 @@ namespace zentrimo {
 namespace {
 
 constexpr double kTolerance = 1e-12;
+const double kNaN = std::nan("");
 
 using Matrix = std::vector<std::vector<double>>;
 
@@ -307,7 +308,6 @@ TEST(referenceStability, twoCandidatesGiveTheirMButNoVariation) {
 }
 
 TEST(referenceStability, fewerThanTwoSamplesGiveNoM) {
-    const double nan = std::nan("");
     const struct {
         const char* what;
         Matrix q;
@@ -316,7 +316,7 @@ TEST(referenceStability, fewerThanTwoSamplesGiveNoM) {
     } cases[] = {
         {"no sample", {{}, {}, {}}, 0, {}},
         {"one sample", {{0.1}, {0.2}, {0.4}}, 1, {}},
-        {"one sample with every value", {{nan, 0.1, 0.3}, {0.2, nan, 0.1}, {0.4, 0.5, 0.2}}, 1, {0, 1}},
+        {"one sample with every value", {{kNaN, 0.1, 0.3}, {0.2, kNaN, 0.1}, {0.4, 0.5, 0.2}}, 1, {0, 1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -343,7 +343,7 @@ TEST(referenceStability, aSampleWithoutAFiniteValueIsLeftOut) {
         std::size_t candidate;
         std::size_t sample;
         double value;
-    } cases[] = {{0, 0, std::nan("")}, {2, 4, -inf}, {4, 7, inf}};
+    } cases[] = {{0, 0, kNaN}, {2, 4, -inf}, {4, 7, inf}};
     for (const auto& c : cases) {
         SCOPED_TRACE("sample " + std::to_string(c.sample));
         Matrix with = kFiveQuantities;

@@ -26,6 +26,7 @@ namespace zentrimo {
 namespace {
 
 constexpr double kTight = 1e-12;  // against values worked out exactly: only rounding differs
+const double kNaN = std::nan("");
 
 StandardCurveInput curveOf(const std::vector<std::pair<double, double>>& quantityCt) {
     StandardCurveInput input;
@@ -203,7 +204,6 @@ TEST(standardCurve, aLargeDilutionSeriesGivesItsKnownSlopeFromItsMeans) {
 }
 
 TEST(standardCurve, unusablePointsAreLeftOutWithTheirReasonAndTheRestFitted) {
-    const double nan = std::nan("");
     const double inf = std::numeric_limits<double>::infinity();
     StandardCurveInput input = fiveDilutions();
     // Between and around the good points, in this order.
@@ -212,13 +212,13 @@ TEST(standardCurve, unusablePointsAreLeftOutWithTheirReasonAndTheRestFitted) {
         input.points[0],
         {"negative", -100.0, 20.0},
         input.points[1],
-        {"no quantity", nan, 20.0},
+        {"no quantity", kNaN, 20.0},
         {"infinite quantity", inf, 20.0},
         input.points[2],
-        {"not analysed", 1000.0, nan},
+        {"not analysed", 1000.0, kNaN},
         {"infinite ct", 1000.0, inf},
         input.points[3],
-        {"both", -1.0, nan},
+        {"both", -1.0, kNaN},
         input.points[4],
     };
     input.points = points;
@@ -261,7 +261,7 @@ TEST(standardCurve, tooFewPointsOrOneQuantityGiveNoCurveAndNoQuantity) {
         {"no points", {}, 0, 0, "no standard counts"},
         {"one point", {{100, 25.0}}, 1, 0, "one standard counts"},
         {"one of two counts", {{100, 25.0}, {0, 28.0}}, 1, 1, "one standard counts"},
-        {"none counts", {{100, std::nan("")}, {-1, 28.0}}, 0, 2, "no standard counts"},
+        {"none counts", {{100, kNaN}, {-1, 28.0}}, 0, 2, "no standard counts"},
         {"one quantity", {{100, 25.0}, {100, 25.3}, {100, 24.8}}, 3, 0, "every standard has the same quantity"},
         // 0.1 three times sums to 0.30000000000000004: its mean is not 0.1.
         // clang-format off
@@ -354,7 +354,7 @@ TEST(standardCurve, aSlopeThatIsNotNegativeGivesNoEfficiencyAndNoQuantity) {
 
 TEST(standardCurve, anUnknownWithoutACtOrReplicatesHasNoQuantity) {
     const StandardCurve c = fitStandardCurve(fiveDilutions());
-    for (double ct : {std::nan(""), std::numeric_limits<double>::infinity()}) {
+    for (double ct : {kNaN, std::numeric_limits<double>::infinity()}) {
         const CurveQuantity q = quantityFromCurve(c, ct, 3);
         EXPECT_TRUE(std::isnan(q.quantity));
         EXPECT_TRUE(std::isnan(q.low));
@@ -373,7 +373,6 @@ TEST(standardCurve, anUnknownWithoutACtOrReplicatesHasNoQuantity) {
 // 0.013009321246807922. The two-point curve (E 0.9684194472866121, no SE)
 // against an SE of 0.01: the limit is 0.02.
 TEST(standardCurve, efficienciesDisagreeBeyondTwiceTheirCombinedError) {
-    const double nan = std::nan("");
     struct Case {
         const char* what;
         bool twoPoints;
@@ -385,12 +384,12 @@ TEST(standardCurve, efficienciesDisagreeBeyondTwiceTheirCombinedError) {
         {"0.02032 below, beyond the combined error only", false, 0.956, 0.005, true},
         {"0.01368 above, within", false, 0.99, 0.005, false},
         {"0.01868 above, beyond", false, 0.995, 0.005, true},
-        {"0.01132 below, the curve's error alone", false, 0.965, nan, false},
-        {"0.01432 below, the curve's error alone", false, 0.962, nan, true},
-        {"no efficiency of the analysis", false, nan, 0.005, false},
+        {"0.01132 below, the curve's error alone", false, 0.965, kNaN, false},
+        {"0.01432 below, the curve's error alone", false, 0.962, kNaN, true},
+        {"no efficiency of the analysis", false, kNaN, 0.005, false},
         {"0.01842 from a two-point curve, the analysis's error alone", true, 0.95, 0.01, false},
         {"0.02342 from a two-point curve, the analysis's error alone", true, 0.945, 0.01, true},
-        {"no error on either side", true, 0.5, nan, false},
+        {"no error on either side", true, 0.5, kNaN, false},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.what);

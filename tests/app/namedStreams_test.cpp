@@ -139,8 +139,10 @@ TEST(cliStreams, aResultThatCannotReachStandardOutputIsAnOutputFailure) {
 TEST(cliStreams, anUnwritableResultFileIsAnOutputFailure) {
     Scratch scratch;
     zentrimo::test::copyData(platePath("reps3"), scratch.file("plate.tsv"));
-    // A directory stands where the result file would go.
-    std::filesystem::create_directory(scratch.file("plate.tidy.tsv"));
+    // An earlier result that nobody may write (refused also for root); a
+    // directory in its place is refused before the run (outputChecks_test).
+    zentrimo::test::writeFile(scratch.file("plate.tidy.tsv"), "earlier\n");
+    std::filesystem::permissions(scratch.file("plate.tidy.tsv"), std::filesystem::perms::owner_read);
     const auto before = scratch.snapshot();
     const ProcessRun run = scratch.zentrimo({"-q", "--format", "tidy", "plate.tsv"});
     EXPECT_EQ(run.exitStatus, 13);

@@ -55,8 +55,8 @@ On plates of more than 200 samples the sample panels start collapsed;
 printing opens them all.
 One
 .I INPUT
-only; the report must replace neither the input, nor the result, nor the
-table of
+only; the report must replace neither the input, nor the design, nor the
+result, nor the table of
 .BR \-\-dump\-table ,
 and its directory must exist.
 A report that cannot be written gives status 13 after the result is written.
@@ -90,6 +90,16 @@ owner and group.
 A file the user may not write, or one without any write permission (mode
 0444, also for root), and a directory that takes no new file are refused with
 status 13 and left as they were.
+No file the run writes (a result, the report, a table, the plate table, the
+log) may be a directory, lie in a directory that does not exist, or be a file
+the run reads (an
+.IR INPUT ,
+the
+.B \-\-design
+file), also through a link or a hard link: such a command line is refused
+with status 64 and one line naming both files, before anything is read.
+When a report or table cannot be written, the input's summary line names
+that file.
 A character device, FIFO or socket (\fI/dev/null\fP, a named pipe, also
 through a link) is opened and written in place, never replaced;
 .IR /dev/stdout ,
@@ -386,7 +396,11 @@ whatever
 .B \-q
 and
 .B \-v
-say; the log must replace neither an input nor an output.
+say; the log must replace neither an input, nor the design, nor an output.
+It is written at the end with the other files and under their rules: a log
+that cannot be written gives status 13, and a run that writes nothing (its
+input cannot be opened, or a setting stops it with "nothing written") leaves
+an earlier log as it was.
 )m"},
     {"--help", R"m(Print the usage summary to standard output and exit with status 0 at once;
 nothing is read or written.

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <sstream>
 #include <utility>
 #include <vector>
 
@@ -80,33 +81,41 @@ int outputFailed(FinishedRun& run, const RunMessages& messages) {
 }
 
 // Writes the run's result in `format` to standard output or to `file`, the
-// job's prepared result file; returns the file's status (the run's status,
-// or kOutputFailed when the result could not be written).
+// job's prepared result file named `name`; returns the file's status (the
+// run's status, or kOutputFailed when the result could not be written, with
+// its name in `failed` unless an earlier file's is there).
 int writeResult(FinishedRun& run, const FileJob& job, ResultFormat format, RunFiles& files, const RunMessages& messages,
-                PendingFile* file) {
+                PendingFile* file, const std::string& name, std::string& failed) {
+    const auto fail = [&] {
+        if (failed.empty()) failed = name;
+        return outputFailed(run, messages);
+    };
     std::string bytes;
     if (const Problem problem = resultBytes(run, job, format, bytes)) {
         messages.say(problem.text);
-        return outputFailed(run, messages);
+        return fail();
     }
     if (job.toStandardOutput) {
         std::ostream& out = files.standardOutput();
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
-        return out ? run.status : outputFailed(run, messages);
+        return out ? run.status : fail();
     }
-    return file->write(bytes) ? run.status : outputFailed(run, messages);
+    return file->write(bytes) ? run.status : fail();
 }
 
 // Writes the HTML report of a finished run after its result, so the page shows
 // the same messages the result holds; returns the file's status, kOutputFailed when
-// the page could not be written.
-int writeReport(const FinishedRun& run, const FileJob& job, RunFiles& files, int status, std::ostream& errors) {
+// the page could not be written (its name then in `failed` unless an earlier
+// file's is there).
+int writeReport(const FinishedRun& run, const FileJob& job, RunFiles& files, int status, std::ostream& errors,
+                std::string& failed) {
     if (job.report.empty()) return status;
     if (files.writeWhole(job.report, htmlReport(run, RunInfo{programVersion(), inputLabel(job), outputLabel(job)}))) {
         return status;
     }
     programLine(errors, "report " + inQuotes(job.report) + " cannot be written");
+    if (failed.empty()) failed = job.report;
     return kOutputFailed;
 }
 
@@ -160,6 +169,9 @@ struct JobContext {
     std::vector<std::ostream*> lineTargets;
     ProgressDisplay* progress;
     CombinedReactions* combined;
+    // Set once a job has come to writing its files: a run that writes
+    // nothing leaves the log as it was too.
+    bool* writes;
 };
 
 // Runs one file: reads and analyses it and writes its result, report and
@@ -189,6 +201,7 @@ int runJob(const JobContext& context, const FileJob& job) {
     PlateInput input = readInput(job.input == "-" ? "" : job.input, std::move(bytes), request);
     if (input.problem) return refuseInput(messages, progress, input.problem);
     sayInputNotes(input, messages);
+    if (options.dumpTable) *context.writes = true;
     if (options.dumpTable && !context.files.writeWhole(*options.dumpTable, input.text)) {
         return refuseInput(
             messages, progress,
@@ -209,25 +222,30 @@ int runJob(const JobContext& context, const FileJob& job) {
     if (run.quant && !run.quant->problem.empty()) {
         return refuseInput(messages, progress, {ProblemKind::usage, run.quant->problem + "; nothing written"});
     }
-    int status = writeResult(run, job, options.format, context.files, messages, resultFile.get());
+    *context.writes = true;
+    // The first file that could not be written, named by the summary line.
+    std::string failed;
+    int status =
+        writeResult(run, job, options.format, context.files, messages, resultFile.get(), outputLabel(job), failed);
     for (const auto& [format, file] : job.alsoAs) {
         if (status == kOutputFailed) break;
         const std::unique_ptr<PendingFile> also = context.files.prepare(file);
-        status = writeResult(run, job, format, context.files, messages, also.get());
+        status = writeResult(run, job, format, context.files, messages, also.get(), file, failed);
     }
-    status = writeReport(run, job, context.files, status, context.errors);
-    if (run.quant) status = writeQuantTables(job, *run.quant, status, context.files, context.errors);
+    status = writeReport(run, job, context.files, status, context.errors, failed);
+    if (run.quant) status = writeQuantTables(job, *run.quant, status, context.files, context.errors, failed);
     if (progress) progress->clear();
 
-    // A result or report that could not be written stops the file like any
-    // run-level failure.
+    // A result, report or table that could not be written stops the file
+    // like any run-level failure, and the summary names that file.
     RunOutcome outcome = runOutcome(run.view);
     if (status == kOutputFailed) {
         outcome.runStatus = kOutputFailed;
         outcome.completed = false;
     }
     if (!options.quiet || !outcome.completed) {
-        messages.say(outcomeCounts(outcome) + "; " + outcomeWord(outcome) + " -> " + outputLabel(job));
+        messages.say(outcomeCounts(outcome) + "; " + outcomeWord(outcome) + " -> " +
+                     (failed.empty() ? outputLabel(job) : failed));
     }
     if (run.quant && !options.quiet) printQuantSummary(job, *run.quant, testsAsked(options), messages);
     return namedExitStatus(outcome);
@@ -243,7 +261,9 @@ int runCombined(const JobContext& context, CombinedReactions combined) {
     if (!run.problem.empty()) {
         return refuseInput(messages, nullptr, {ProblemKind::usage, run.problem + "; no quantities written"});
     }
-    const int status = writeQuantTables(job, run, 0, context.files, context.errors);
+    *context.writes = true;
+    std::string failed;
+    const int status = writeQuantTables(job, run, 0, context.files, context.errors, failed);
     if (!context.options.quiet) printQuantSummary(job, run, testsAsked(context.options), messages);
     return exitStatus(status);
 }
@@ -260,20 +280,18 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
     // The analyzer's per-sample lines (its progress, diagnostics and the
     // fitters' error lines) say nothing a result does not say better; they
     // go where --verbose and --log ask, named by file and sample, and
-    // standard output stays free for a result.
-    std::ostream* log = nullptr;
-    if (options.log) {
-        log = files.openLog(*options.log);
-        if (log == nullptr) {
-            programLine(files.standardError(), "the log " + inQuotes(*options.log) + " cannot be written");
-            return problemExitStatus(ProblemKind::outputNotWritten);
-        }
-    }
+    // standard output stays free for a result. The log is a file like the
+    // result: its temporary is prepared now, its lines are kept here and
+    // written once with the other files.
+    std::unique_ptr<PendingFile> logFile;
+    std::ostringstream logLines;
+    if (options.log) logFile = files.prepare(*options.log);
+    bool writes = false;
     CombinedReactions combined;
-    JobContext context{options, plan, additions,      files,
-                       errors,  {},   progress.get(), options.combine ? &combined : nullptr};
+    JobContext context{
+        options, plan, additions, files, errors, {}, progress.get(), options.combine ? &combined : nullptr, &writes};
     if (options.verbose) context.lineTargets.push_back(&errors);
-    if (log) context.lineTargets.push_back(log);
+    if (logFile) context.lineTargets.push_back(&logLines);
 
     int firstExit = 0;
     for (const FileJob& job : plan.files) {
@@ -288,6 +306,13 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
     if (options.combine) {
         const int status = runCombined(context, std::move(combined));
         if (firstExit == 0) firstExit = status;
+    }
+    // A run that wrote nothing (every input stopped before its files) leaves
+    // an earlier log as it was.
+    if (logFile && writes && !logFile->write(logLines.str())) {
+        if (progress) progress->clear();
+        programLine(files.standardError(), "the log " + inQuotes(*options.log) + " cannot be written");
+        if (firstExit == 0) firstExit = problemExitStatus(ProblemKind::outputNotWritten);
     }
     return firstExit;
 }

@@ -12,6 +12,7 @@
 #include "quant/experiment.h"
 
 #include <ostream>
+#include <string>
 
 namespace zentrimo {
 
@@ -25,8 +26,10 @@ bool testsAsked(const NamedOptions& options);
 
 // Writes each table of the quantities where the job names a file and the
 // run has its content; returns `status`, or kOutputFailed when a table could
-// not be written (one line on `errors` each).
-int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, RunFiles& files, std::ostream& errors);
+// not be written (one line on `errors` each, and the first one's name in
+// `failed` unless an earlier file's is there).
+int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, RunFiles& files, std::ostream& errors,
+                     std::string& failed);
 
 // The summary lines of the quantities, one per part the run made, and the
 // tests' line when they were asked for.

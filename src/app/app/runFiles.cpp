@@ -54,13 +54,6 @@ bool DiskFiles::readFile(const std::string& name, std::string& bytes) {
 
 std::unique_ptr<PendingFile> DiskFiles::prepare(const std::string& name) { return std::make_unique<DiskFile>(name); }
 
-std::ostream* DiskFiles::openLog(const std::string& name) {
-    auto log = std::make_unique<std::ofstream>(name, std::ios::out | std::ios::trunc | std::ios::binary);
-    if (!*log) return nullptr;
-    log_ = std::move(log);
-    return log_.get();
-}
-
 std::ostream& DiskFiles::standardOutput() { return std::cout; }
 std::ostream& DiskFiles::standardError() { return std::cerr; }
 bool DiskFiles::standardErrorWatched() { return standardErrorIsTerminal(); }
@@ -81,17 +74,6 @@ bool MemoryFiles::readFile(const std::string& name, std::string& bytes) {
 
 std::unique_ptr<PendingFile> MemoryFiles::prepare(const std::string& name) {
     return std::make_unique<MemoryFile>(files_, name);
-}
-
-std::ostream* MemoryFiles::openLog(const std::string& name) {
-    logName_ = name;
-    return &log_;
-}
-
-std::map<std::string, std::string> MemoryFiles::written() {
-    std::map<std::string, std::string> files = files_;
-    if (!logName_.empty()) files[logName_] = log_.str();
-    return files;
 }
 
 }  // namespace zentrimo

@@ -37,8 +37,6 @@ public:
     virtual bool readFile(const std::string& name, std::string& bytes) = 0;
     virtual std::unique_ptr<PendingFile> prepare(const std::string& name) = 0;
     bool writeWhole(const std::string& name, const std::string& text) { return prepare(name)->write(text); }
-    // The log (--log), open for the whole run; null when it cannot be.
-    virtual std::ostream* openLog(const std::string& name) = 0;
     virtual std::ostream& standardOutput() = 0;
     virtual std::ostream& standardError() = 0;
     // Whether a person watches standard error (the progress line is drawn
@@ -53,13 +51,9 @@ public:
     Problem readInput(const std::string& name, InputFormat format, std::string& bytes) override;
     bool readFile(const std::string& name, std::string& bytes) override;
     std::unique_ptr<PendingFile> prepare(const std::string& name) override;
-    std::ostream* openLog(const std::string& name) override;
     std::ostream& standardOutput() override;
     std::ostream& standardError() override;
     bool standardErrorWatched() override;
-
-private:
-    std::unique_ptr<std::ostream> log_;
 };
 
 // Inputs handed over as bytes, by name, and every file written kept by name;
@@ -70,21 +64,18 @@ public:
     Problem readInput(const std::string& name, InputFormat format, std::string& bytes) override;
     bool readFile(const std::string& name, std::string& bytes) override;
     std::unique_ptr<PendingFile> prepare(const std::string& name) override;
-    std::ostream* openLog(const std::string& name) override;
     std::ostream& standardOutput() override { return out_; }
     std::ostream& standardError() override { return err_; }
     bool standardErrorWatched() override { return false; }
 
     // Every file written (the log included), by name, once the run is over.
-    std::map<std::string, std::string> written();
+    std::map<std::string, std::string> written() const { return files_; }
     std::string standardOutputText() const { return out_.str(); }
     std::string standardErrorText() const { return err_.str(); }
 
 private:
     std::map<std::string, std::string> inputs_;
     std::map<std::string, std::string> files_;
-    std::string logName_;
-    std::ostringstream log_;
     std::ostringstream out_;
     std::ostringstream err_;
 };

@@ -34,12 +34,63 @@ std::string directoryProblem(const fs::path& directory) {
     return "";
 }
 
-// The files written beside the result (the report, the dumped plate table)
-// are checked like a result: each one's directory must exist, and none may
-// replace an input, the result of the same run or another of them, since
-// one would overwrite the other. Every such check is here.
-std::string sideFilesProblem(const FileJob& job, const NamedOptions& options,
-                             const std::map<fs::path, std::size_t>& inputs) {
+// A file written by the run (`what` names it, "the report 'rep.html'") must
+// not be a directory: it would fail only once the analysis is done. Devices
+// and FIFOs pass, they are written in place.
+std::string directoryTargetProblem(const std::string& what, const std::string& file) {
+    std::error_code error;
+    return fs::is_directory(file, error) ? what + " is a directory" : "";
+}
+
+// A file named on the command line must also go into a directory that
+// exists.
+std::string targetProblem(const std::string& what, const std::string& file) {
+    const std::string directory = directoryProblem(fs::path(file).parent_path());
+    return directory.empty() ? directoryTargetProblem(what, file) : directory;
+}
+
+// Every file the run reads (each input, the design), each name resolved
+// once so that long batches stay quick. replaced() is the one check that
+// keeps a written file from replacing any of them.
+class ReadFiles {
+public:
+    ReadFiles(const std::vector<FileJob>& jobs, const NamedOptions& options) {
+        for (const FileJob& job : jobs) {
+            if (job.input != "-") add(job.input, "the input " + inQuotes(job.input));
+        }
+        if (options.design) add(*options.design, "the design " + inQuotes(*options.design));
+    }
+
+    // What `file` would replace ("the input 'a.tsv'"), or "" when it is none
+    // of the files read. The same file is the same name once resolved, or,
+    // where both exist, the same file under another name (a hard link).
+    std::string replaced(const std::string& file) const {
+        const auto found = byKey_.find(fileKey(file));
+        if (found != byKey_.end()) return files_[found->second].second;
+        // Links and "." are resolved in the keys: an existing file that is a
+        // read file under another name has a second link to it.
+        std::error_code error;
+        if (!fs::exists(file, error) || fs::hard_link_count(file, error) < 2 || error) return "";
+        for (const auto& [name, what] : files_) {
+            if (fs::equivalent(file, name, error)) return what;
+        }
+        return "";
+    }
+
+private:
+    void add(const std::string& name, std::string what) {
+        if (byKey_.emplace(fileKey(name), files_.size()).second) files_.emplace_back(name, std::move(what));
+    }
+    std::vector<std::pair<std::string, std::string>> files_;  // the name, what it is
+    std::map<fs::path, std::size_t> byKey_;
+};
+
+// The files written beside the result (the report, the tables, the dumped
+// plate table, the log) are checked like a result: each must be a file in a
+// directory that exists, and none may replace a file the run reads, the
+// result of the same run or another of them, since one would overwrite the
+// other.
+std::string sideFilesProblem(const FileJob& job, const NamedOptions& options, const ReadFiles& reads) {
     std::vector<std::pair<std::string, std::string>> files;  // what, file name
     if (!job.report.empty()) files.emplace_back("the report", job.report);
     if (!job.quant.empty()) files.emplace_back("the quantification table", job.quant);
@@ -50,15 +101,11 @@ std::string sideFilesProblem(const FileJob& job, const NamedOptions& options,
     if (options.log) files.emplace_back("the log", *options.log);
     std::vector<fs::path> keys;
     for (const auto& [what, file] : files) {
-        const std::string directory = directoryProblem(fs::path(file).parent_path());
-        if (!directory.empty()) return directory;
+        const std::string target = targetProblem(what + " " + inQuotes(file), file);
+        if (!target.empty()) return target;
+        const std::string read = reads.replaced(file);
+        if (!read.empty()) return what + " " + inQuotes(file) + " would replace " + read;
         const fs::path key = fileKey(file);
-        if (inputs.count(key) > 0) {
-            return what + " " + inQuotes(file) + " would replace the input " + inQuotes(job.input);
-        }
-        if (options.design && key == fileKey(*options.design)) {
-            return what + " " + inQuotes(file) + " would replace the design " + inQuotes(*options.design);
-        }
         if (!job.toStandardOutput && key == fileKey(job.output)) {
             return what + " " + inQuotes(file) + " would replace the result " + inQuotes(job.output);
         }
@@ -152,11 +199,7 @@ RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& al
         plan.files.push_back(job);
     }
 
-    // Each name is resolved once, so that long batches stay quick.
-    std::map<fs::path, std::size_t> inputs;
-    for (std::size_t k = 0; k < plan.files.size(); ++k) {
-        if (plan.files[k].input != "-") inputs.emplace(fileKey(plan.files[k].input), k);
-    }
+    const ReadFiles reads(plan.files, options);
     std::map<fs::path, std::pair<std::size_t, std::string>> outputs;  // the job and the name it gave
     for (std::size_t k = 0; k < plan.files.size(); ++k) {
         const FileJob& job = plan.files[k];
@@ -168,14 +211,17 @@ RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& al
         std::vector<std::string> written{job.output};
         for (const auto& also : job.alsoAs) written.push_back(also.second);
         for (const std::string& file : written) {
-            const fs::path key = fileKey(file);
-            // A result must not replace an input before (or after) it is read.
-            const auto input = inputs.find(key);
-            if (input != inputs.end()) {
-                plan.problem = "the result of " + inQuotes(job.input) + " would replace the input " +
-                               inQuotes(plan.files[input->second].input);
+            // The directory of a result beside its input is the input's.
+            plan.problem = directoryTargetProblem("the result " + inQuotes(file), file);
+            if (!plan.problem.empty()) return plan;
+            // A result must not replace an input or the design before (or
+            // after) it is read.
+            const std::string read = reads.replaced(file);
+            if (!read.empty()) {
+                plan.problem = "the result of " + inQuotes(job.input) + " would replace " + read;
                 return plan;
             }
+            const fs::path key = fileKey(file);
             const auto earlier = outputs.emplace(key, std::make_pair(k, file));
             if (!earlier.second) {
                 const FileJob& first = plan.files[earlier.first->second.first];
@@ -186,11 +232,11 @@ RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& al
         }
     }
     for (const FileJob& job : plan.files) {
-        plan.problem = sideFilesProblem(job, options, inputs);
+        plan.problem = sideFilesProblem(job, options, reads);
         if (!plan.problem.empty()) return plan;
     }
     if (options.combine) {
-        plan.problem = sideFilesProblem(plan.combined, options, inputs);
+        plan.problem = sideFilesProblem(plan.combined, options, reads);
         if (!plan.problem.empty()) return plan;
         for (const FileJob& job : plan.files) {
             for (const std::string* table :

@@ -34,8 +34,9 @@ struct FileJob {
 struct RunPlan {
     std::vector<FileJob> files;
     // One line naming why the command line cannot be run (a missing output
-    // directory, two inputs writing one file, a result that would replace an
-    // input), without "zentrimo: "; empty when the plan can run.
+    // directory, a directory named as an output, two inputs writing one
+    // file, an output that would replace an input or the design), without
+    // "zentrimo: "; empty when the plan can run.
     std::string problem;
     // The experiment's design (--design), read once for every file.
     std::optional<Design> design;
@@ -46,9 +47,10 @@ struct RunPlan {
 
 // Where each input's result goes: -o, else --output-dir or the input's own
 // directory with outputFileName(); standard input without -o goes to standard
-// output. The report (--report, one input only) and the plate table
-// (--dump-table) go where they are named; the directory of each must exist,
-// and neither may replace an input, the result or the other.
+// output. The report (--report, one input only), the tables, the plate table
+// (--dump-table) and the log go where they are named; the directory of each
+// must exist. No file written may be a directory or replace a file the run
+// reads (an input, the design), and none may replace another.
 // Reads the file system, writes nothing.
 // `alsoAs` adds those formats' files to each result in a file, checked like it.
 // The design is read through `files` (null: from the file system).

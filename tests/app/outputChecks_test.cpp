@@ -176,9 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
                     NothingWrittenCase{"unknownCalibrator",
                                        {"-q", "--log", "old.log", "--calibrator", "NOPE", "-o", "r.tsv", "p1.tsv"},
                                        64},
-                    NothingWrittenCase{"everyInputMissing",
-                                       {"-v", "--log", "old.log", "--output-dir", "sub", "a.tsv", "b.tsv"},
-                                       14}),
+                    NothingWrittenCase{
+                        "everyInputMissing", {"-v", "--log", "old.log", "--output-dir", "sub", "a.tsv", "b.tsv"}, 14}),
     [](const testing::TestParamInfo<NothingWrittenCase>& info) { return std::string(info.param.name); });
 
 TEST(cliNamedLog, theLogHoldsTheLinesOfVerboseAlsoWhenAnInputIsMissing) {
@@ -193,8 +192,7 @@ TEST(cliNamedLog, theLogHoldsTheLinesOfVerboseAlsoWhenAnInputIsMissing) {
     EXPECT_NE(readFile(scratch / "old.log").find("zentrimo: p1.tsv: sample 1: "), std::string::npos);
     EXPECT_EQ(readFile(scratch / "old.log"), verbose.err);
 
-    const ProcessRun batch =
-        scratch.zentrimo({"-q", "--log", "old.log", "--output-dir", ".", "missing.tsv", "p1.tsv"});
+    const ProcessRun batch = scratch.zentrimo({"-q", "--log", "old.log", "--output-dir", ".", "missing.tsv", "p1.tsv"});
     EXPECT_EQ(batch.exitStatus, 14);
     EXPECT_EQ(readFile(scratch / "old.log"), verbose.err);
 }

@@ -2,6 +2,7 @@
 // missing and non-finite values, and text that stays valid UTF-8.
 #include "output/jsonResults.h"
 
+#include "base/unicodeText.h"
 #include "finishedAnalyzer.h"
 #include "output/runOutcome.h"
 #include "output/tidyResults.h"
@@ -157,6 +158,20 @@ TEST(jsonResults, namesThatAreNotUtf8KeepTheDocumentValid) {
     const Json samples = document(a)["samples"];
     EXPECT_EQ(samples[0]["name"], "caf\xef\xbf\xbd_a_1");  // U+FFFD in place of the bad byte
     EXPECT_EQ(samples[1]["name"], "ok\xc3\xa9_a_1");       // valid UTF-8 unchanged
+}
+
+// The JSON library replaces bad bytes itself; the RDML writer uses
+// validUtf8(), which must follow the same rule, so that a name reads the same
+// in both documents.
+TEST(jsonResults, badBytesAreReplacedAsValidUtf8ReplacesThem) {
+    const std::string cases[] = {
+        "caf\xe9",      "a\xe2\x82z",       "a\xe2\x82", "\xc0\xaf",          "\xe0\x80\xaf",
+        "\xed\xa0\x80", "\xf4\x90\x80\x80", "\xf5\xbf",  "\x80x\xf0\x9f\x98", "ok\xc3\xa9\xef\xbf\xbe"};
+    for (const std::string& text : cases) {
+        EXPECT_EQ(Json(text).dump(-1, ' ', false, Json::error_handler_t::replace),
+                  '"' + zentrimo::validUtf8(text) + '"')
+            << text;
+    }
 }
 
 TEST(jsonResults, documentIsIndentedByTwoSpaces) {

@@ -1,9 +1,11 @@
 // Results written back as RDML (--format rdml) through the built program: the
 // archive holds a document the RDML 1.4 schema accepts, for every real export
-// (1.0, 1.1, 1.4) and for a plate table; read again it gives the same result
-// table, and written again the same bytes; the values land in the right data
-// elements in the schema's order, replace an earlier analysis's values and
-// keep everything else.
+// (1.0, 1.1, 1.4, RDES) and for a plate table; read again it gives the same
+// result table and the same quantities, and written again the same bytes; the
+// values land in the right data elements in the schema's order, replace an
+// earlier analysis's values and keep everything else; a new document keeps
+// the ids, roles and wells an RDES table gave; names that are no XML
+// characters still make a well-formed document.
 #include "input/rdmlArchive.h"
 #include "support/files.h"
 #include "support/process.h"
@@ -18,6 +20,7 @@
 #include <filesystem>
 #include <map>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,6 +44,7 @@ const InputCase kInputs[] = {
     {"rdml/lc96_bACTXY.rdml", 2},                       // 1.1, several members in the archive
     {"rdml/experiment_OC_3.rdml", 2},                   // 1.4 holding an earlier analysis
     {"rdml/data_vermeulen_std_150000_150000.rdml", 0},  // 1.4, 64 runs
+    {"rdml/RDES_v1_0_example_amplification.tsv", 0},    // an RDES table: a new document with its roles
     {"reps3.tsv", 0},                                   // a plate table: a new document
 };
 
@@ -79,10 +83,14 @@ TEST_P(rdmlResults, archiveIsValidRdmlThatReadsBackToTheSameResults) {
     ASSERT_TRUE(valid.started) << "xmllint is missing: scripts/install-deps.sh installs it";
     EXPECT_EQ(valid.exitStatus, 0) << valid.err;
 
-    // The written file analysed again: the same result table, byte for byte.
-    ASSERT_EQ(space.zentrimo({"-q", "-o", "first.tsv", input}).exitStatus, c.exitStatus);
-    ASSERT_EQ(space.zentrimo({"-q", "-o", "again.tsv", "out.rdml"}).exitStatus, c.exitStatus);
+    // The written file analysed again: the same result table and the same
+    // quantities (the export's ids and roles name and normalise them), byte
+    // for byte.
+    ASSERT_EQ(space.zentrimo({"-q", "-o", "first.tsv", "--quant", "first.quant.tsv", input}).exitStatus, c.exitStatus);
+    ASSERT_EQ(space.zentrimo({"-q", "-o", "again.tsv", "--quant", "again.quant.tsv", "out.rdml"}).exitStatus,
+              c.exitStatus);
     EXPECT_EQ(zentrimo::test::readFile(space / "again.tsv"), zentrimo::test::readFile(space / "first.tsv"));
+    EXPECT_EQ(zentrimo::test::readFile(space / "again.quant.tsv"), zentrimo::test::readFile(space / "first.quant.tsv"));
 
     // Written again from itself: the same archive, byte for byte.
     ASSERT_EQ(space.zentrimo({"-q", "--format", "rdml", "-o", "again.rdml", "out.rdml"}).exitStatus, c.exitStatus);
@@ -96,6 +104,26 @@ TEST_P(rdmlResults, archiveIsValidRdmlThatReadsBackToTheSameResults) {
 }
 
 INSTANTIATE_TEST_SUITE_P(inputs, rdmlResults, testing::ValuesIn(kInputs));
+
+// The round trip above covers every export of the shared folder: each is
+// among the inputs, and the copy in tests/data is the same file.
+TEST(rdmlResultsInputs, coverEverySharedExport) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
+    std::set<std::string> covered;
+    for (const InputCase& c : kInputs) covered.insert(fs::path(c.path).filename().string());
+    std::size_t exports = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator(zentrimo::test::sharedPath("rdml"))) {
+        const std::string name = entry.path().filename().string();
+        const bool rdes = entry.path().extension() == ".tsv" && name.rfind("RDES_", 0) == 0;
+        if (entry.path().extension() != ".rdml" && !rdes) continue;
+        ++exports;
+        EXPECT_EQ(covered.count(name), 1u) << name << " is not among the round-trip inputs";
+        EXPECT_EQ(zentrimo::test::readFile(zentrimo::test::dataPath("rdml/" + name)),
+                  zentrimo::test::readFile(entry.path()))
+            << name;
+    }
+    EXPECT_GE(exports, 6u);
+}
 
 // The data element of one reaction of the written document.
 pugi::xml_node dataOf(const pugi::xml_document& doc, const std::string& reaction) {
@@ -236,6 +264,71 @@ TEST(rdmlResultsFromPlate, oneTargetPerGeneAndOneSamplePerGroup) {
     // The empty cell is no reading.
     EXPECT_EQ(doc.select_nodes("//react[@id='4']/data/adp").size(), 2u);
     EXPECT_STREQ(doc.select_node("//react[@id='1']/data/adp[3]/fluor").node().child_value(), "1.2");
+}
+
+// An RDES table gives a new document that keeps what the table said: the
+// ids as written (spaces and all), each sample's and target's type, and each
+// well as its position on the table's plate, so that it reads back as that
+// well with that role.
+TEST(rdmlResultsFromPlate, rdesTableKeepsIdsRolesAndWells) {
+    Scratch space;
+    const std::string input = zentrimo::test::dataPath("rdml/RDES_v1_0_example_amplification.tsv").string();
+    ASSERT_EQ(space.zentrimo({"-q", "--format", "rdml", "-o", "out.rdml", input}).exitStatus, 0);
+    pugi::xml_document doc;
+    ASSERT_TRUE(doc.load_string(documentOf(space / "out.rdml").c_str()));
+    EXPECT_EQ(doc.select_nodes("/rdml/sample[type='ntc']").size(), 1u);  // NTC, on ten wells
+    EXPECT_EQ(doc.select_nodes("//react[sample/@id='NTC']").size(), 10u);
+    EXPECT_EQ(doc.select_nodes("//react/data[tar/@id=/rdml/target[type='ref']/@id]").size(), 36u);
+    EXPECT_STREQ(doc.select_node("/rdml/target[@id='Exon 1']/dyeId").node().attribute("id").value(), "SYBRGreen I");
+    EXPECT_TRUE(doc.select_node("/rdml/sample[@id='SJ-NB-6']"));
+    EXPECT_STREQ(doc.select_node("//run/pcrFormat/rows").node().child_value(), "8");
+    EXPECT_STREQ(doc.select_node("//run/pcrFormat/columns").node().child_value(), "12");
+    EXPECT_STREQ(dataOf(doc, "1").child("tar").attribute("id").value(), "Exon 1");  // A1
+    EXPECT_STREQ(dataOf(doc, "12").child("tar").attribute("id").value(),
+                 "Exon 1");  // A12
+
+    ASSERT_EQ(space.zentrimo({"-q", "--format", "tidy", "-o", "first.tsv", input}).exitStatus, 0);
+    ASSERT_EQ(space.zentrimo({"-q", "--format", "tidy", "-o", "again.tsv", "out.rdml"}).exitStatus, 0);
+    const std::string first = zentrimo::test::readFile(space / "first.tsv");
+    const std::string again = zentrimo::test::readFile(space / "again.tsv");
+    for (const char* column : {"sample", "well", "sample_type", "sample_id", "target", "target_type"}) {
+        EXPECT_EQ(tidyColumn(again, column), tidyColumn(first, column)) << column;
+    }
+}
+
+// Names from a plate table's header and ids from an export are bytes: the
+// characters XML 1.0 forbids and bytes that are no UTF-8 become U+FFFD, and
+// every written document is well-formed.
+TEST(rdmlResultsFromPlate, namesThatAreNoXmlCharactersStillMakeWellFormedXml) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
+    const std::string readings = "1\t1\t1\n2\t1.1\t1.1\n3\t1.2\t1.2\n";
+    std::string export1 = documentOf(zentrimo::test::dataPath("rdml/experiment_OC_3.rdml"));
+    export1 = std::regex_replace(export1, std::regex("\"qPCRa\""), "\"q&#x1;PCRa\"");
+    struct Case {
+        const char* name;
+        std::string input;  // file name
+        std::string bytes;
+        const char* expected;  // in the written document
+    };
+    const Case cases[] = {
+        {"form feed", "plate.tsv", "Cycle\tGAPDH_c\ftrl_a\tGAPDH_c\ftrl_b\n" + readings, "c\xEF\xBF\xBDtrl"},
+        {"U+FFFE", "plate.tsv", "Cycle\tGAPDH_c\xEF\xBF\xBEtrl_a\tGAPDH_ctrl_b\n" + readings, "c\xEF\xBF\xBDtrl"},
+        {"invalid UTF-8", "plate.tsv", "Cycle\tGAPDH_caf\xE9_a\tGAPDH_caf\xE9_b\n" + readings, "caf\xEF\xBF\xBD"},
+        {"character reference to U+0001", "export.xml", export1, "q\xEF\xBF\xBDPCRa"},
+    };
+    for (const Case& c : cases) {
+        Scratch space;
+        zentrimo::test::writeFile(space / c.input, c.bytes);
+        space.zentrimo({"-q", "--format", "rdml", "-o", "out.rdml", c.input});
+        ASSERT_TRUE(fs::exists(space / "out.rdml")) << c.name;
+        const std::string written = documentOf(space / "out.rdml");
+        EXPECT_NE(written.find(c.expected), std::string::npos) << c.name;
+        zentrimo::test::writeFile(space / "rdml_data.xml", written);
+        const ProcessRun valid = space.run(
+            "xmllint",
+            {"--noout", "--schema", zentrimo::test::sharedPath("rdml/RDML_v1_4_CR.xsd").string(), "rdml_data.xml"});
+        EXPECT_EQ(valid.exitStatus, 0) << c.name << ": " << valid.err;
+    }
 }
 
 }  // namespace

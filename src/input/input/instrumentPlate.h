@@ -26,11 +26,10 @@ namespace zentrimo {
 // member could otherwise expand until memory runs out.
 constexpr std::size_t kMaxDocumentBytes = std::size_t{512} * 1024 * 1024;
 
-// A sample is its origin (well, roles, target; see sampleOrigin.h) with the
+// A sample is its origin (well, roles, target, dye; see sampleOrigin.h) with the
 // name it is analysed under and its curve.
 struct InstrumentSample : SampleOrigin {
     std::string name;              // gene_sample_replicate, see nameSamples()
-    std::string dye;               // dye of the target
     std::vector<double> cycles;    // strictly increasing cycle numbers
     std::vector<double> readings;  // fluorescence, one per cycle
 };

@@ -46,6 +46,7 @@ struct SampleOrigin {
     std::vector<std::pair<std::string, std::string>> annotations;
     std::string target;                      // target id as in the file
     std::string targetType;                  // ref (reference) or toi (target of interest)
+    std::string dye;                         // dye of the target, as in the file
     std::optional<double> targetEfficiency;  // the target's stored amplification efficiency
     // The Cq the instrument computed; absent where it has none or marks its
     // attempt as failed (-1).

@@ -6,6 +6,7 @@
 #include "base/numberText.h"
 #include "base/sampleNaming.h"
 #include "base/sampleType.h"
+#include "base/unicodeText.h"
 #include "fit/portableMath.h"
 #include "input/rdmlXml.h"
 
@@ -283,11 +284,109 @@ void raiseVersion(pugi::xml_node& root) {
     if (text == "1.0" || text == "1.1" || text == "1.2" || text == "1.3") version.set_value("1.4");
 }
 
-std::string savedText(const pugi::xml_document& xml) {
+// Makes every name and text of the document XML 1.0 in UTF-8: ids and
+// names come from a plate's or an export's bytes (an export may also carry
+// a character reference to a control character, which reads in as that
+// character), and a document holding such a byte or character is no XML.
+class XmlCharacters : public pugi::xml_tree_walker {
+public:
+    bool for_each(pugi::xml_node& node) override {
+        const pugi::xml_node_type type = node.type();
+        if (type == pugi::node_element || type == pugi::node_pi) {
+            if (needsCleaning(node.name())) node.set_name(validUtf8(node.name(), true).c_str());
+        }
+        if (type != pugi::node_element && needsCleaning(node.value())) {
+            node.set_value(validUtf8(node.value(), true).c_str());
+        }
+        for (pugi::xml_attribute attribute : node.attributes()) {
+            if (needsCleaning(attribute.name())) attribute.set_name(validUtf8(attribute.name(), true).c_str());
+            if (needsCleaning(attribute.value())) attribute.set_value(validUtf8(attribute.value(), true).c_str());
+        }
+        return true;
+    }
+
+private:
+    static bool needsCleaning(std::string_view text) { return validUtf8(text, true) != text; }
+};
+
+std::string savedText(pugi::xml_document& xml) {
+    XmlCharacters characters;
+    xml.traverse(characters);
     std::ostringstream out;
     out << kXmlDeclaration;
     xml.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     return out.str();
+}
+
+// ------------------------------------------------------- a new document
+
+// A sample element: for a sample from an export its type, description,
+// annotations and quantity as the export gave them, else an unknown sample.
+void writeSample(pugi::xml_node sample, const std::string& id, const SampleOrigin* origin) {
+    sample.append_attribute("id").set_value(id.c_str());
+    if (origin != nullptr && !origin->sampleDescription.empty()) {
+        sample.append_child("description").text().set(origin->sampleDescription.c_str());
+    }
+    if (origin != nullptr) {
+        for (const auto& [property, value] : origin->annotations) {
+            pugi::xml_node annotation = sample.append_child("annotation");
+            annotation.append_child("property").text().set(property.c_str());
+            annotation.append_child("value").text().set(value.c_str());
+        }
+    }
+    const bool typed = origin != nullptr && !origin->sampleType.empty();
+    sample.append_child("type").text().set(typed ? origin->sampleType.c_str()
+                                                 : std::string(sampleTypeName(SampleType::unknown)).c_str());
+    if (origin != nullptr && origin->quantity && std::isfinite(*origin->quantity)) {
+        pugi::xml_node quantity = sample.append_child("quantity");
+        quantity.append_child("value").text().set(shortestNumber(*origin->quantity).c_str());
+        quantity.append_child("unit").text().set(origin->quantityUnit.c_str());
+    }
+}
+
+// The run's plate and each sample's reaction. Samples that all have their
+// place in one grid (an export's wells) become the reactions at those
+// positions, numbered along the rows from 1 as RDML 1.4 does, so that they
+// read back as the same wells; curves of one well that follow each other in
+// the run (several targets in one reaction) share its reaction. Otherwise,
+// or where a well would come back later in the run (its reaction would then
+// hold curves out of their order), the run is a list: one reaction per
+// sample, numbered in run order, on a plate of rows -1.
+struct PlateReactions {
+    int rows = -1;
+    int columns = 1;
+    std::vector<long> reactions;  // one per sample: its reaction's id
+};
+
+PlateReactions plateReactions(const std::vector<SampleView>& samples) {
+    PlateReactions plate;
+    for (const SampleView& s : samples) plate.reactions.push_back(static_cast<long>(s.number));
+    if (samples.empty()) return plate;
+    const SampleOrigin* first = samples.front().origin;
+    if (first == nullptr || !first->onGrid()) return plate;
+    std::vector<long> positions;
+    std::set<long> closed;                    // positions whose reaction has been written
+    std::set<std::string> targetsInReaction;  // of the last reaction
+    for (std::size_t k = 0; k < samples.size(); ++k) {
+        const SampleOrigin* o = samples[k].origin;
+        if (o == nullptr || !o->onGrid() || o->plateRows != first->plateRows ||
+            o->plateColumns != first->plateColumns) {
+            return plate;
+        }
+        const long position = static_cast<long>(o->wellRow) * o->plateColumns + o->wellColumn + 1;
+        const bool joins = k > 0 && position == positions.back() && o->sample == samples[k - 1].origin->sample &&
+                           targetsInReaction.count(o->target) == 0;
+        if (!joins) {
+            if (!closed.insert(position).second) return plate;
+            targetsInReaction.clear();
+        }
+        targetsInReaction.insert(o->target);
+        positions.push_back(position);
+    }
+    plate.rows = first->plateRows;
+    plate.columns = first->plateColumns;
+    plate.reactions = std::move(positions);
+    return plate;
 }
 
 using CurveKey = std::tuple<std::string, std::string, std::string, std::string>;  // experiment, run, react, target
@@ -349,26 +448,46 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
     pugi::xml_node root = doc.append_child("rdml");
     root.append_attribute("xmlns").set_value("http://www.rdml.org");
     root.append_attribute("version").set_value("1.4");
-    constexpr const char* kDye = "unknown";
-    root.append_child("dye").append_attribute("id").set_value(kDye);
+    // The dyes the export named, in order; "unknown" for the curves of a
+    // plate table or an export that names none.
+    const auto dyeOf = [](const SampleView& s) {
+        return validUtf8(s.origin != nullptr && !s.origin->dye.empty() ? s.origin->dye : "unknown", true);
+    };
+    std::set<std::string> dyes;
+    for (const SampleView& s : results.samples) {
+        if (dyes.insert(dyeOf(s)).second) root.append_child("dye").append_attribute("id").set_value(dyeOf(s).c_str());
+    }
+    if (dyes.empty()) root.append_child("dye").append_attribute("id").set_value("unknown");
 
-    // One sample per sample part of the groups' names (base/sampleNaming.h).
-    const auto sampleOf = [](const SampleView& s) { return samplePart(s.group); };
+    // A sample from an export keeps the ids and roles the export gave it;
+    // one from a plate table is named by the sample part of its group's name
+    // (base/sampleNaming.h), an unknown sample of a target of interest. Where
+    // a sample or target appears with several roles, its first one stands.
+    // Ids are made XML characters here already, so that two ids that differ
+    // only in bytes XML cannot hold become one sample or target rather than
+    // two of the same id.
+    const auto sampleOf = [](const SampleView& s) {
+        return validUtf8(s.origin != nullptr && !s.origin->sample.empty() ? s.origin->sample : samplePart(s.group),
+                         true);
+    };
+    const auto targetOf = [](const SampleView& s) {
+        return validUtf8(s.origin != nullptr && !s.origin->target.empty() ? s.origin->target : s.gene, true);
+    };
     std::set<std::string> samples;
     for (const SampleView& s : results.samples) {
         if (!samples.insert(sampleOf(s)).second) continue;
-        pugi::xml_node sample = root.append_child("sample");
-        sample.append_attribute("id").set_value(sampleOf(s).c_str());
-        sample.append_child("type").text().set(std::string(sampleTypeName(SampleType::unknown)).c_str());
+        writeSample(root.append_child("sample"), sampleOf(s), s.origin);
     }
     const std::map<std::string, GeneEfficiency> genes = geneEfficiencies(results);
     std::set<std::string> targets;
     for (const SampleView& s : results.samples) {
-        if (!targets.insert(s.gene).second) continue;
+        if (!targets.insert(targetOf(s)).second) continue;
         pugi::xml_node target = root.append_child("target");
-        target.append_attribute("id").set_value(s.gene.c_str());
-        target.append_child("type").text().set(std::string(kTargetOfInterestType).c_str());
-        target.append_child("dyeId").append_attribute("id").set_value(kDye);
+        target.append_attribute("id").set_value(targetOf(s).c_str());
+        const bool typed = s.origin != nullptr && !s.origin->targetType.empty();
+        target.append_child("type").text().set(
+            std::string(typed ? std::string_view(s.origin->targetType) : kTargetOfInterestType).c_str());
+        target.append_child("dyeId").append_attribute("id").set_value(dyeOf(s).c_str());
         const auto gene = genes.find(s.gene);
         if (gene != genes.end()) writeTarget(target, gene->second, method);
     }
@@ -376,26 +495,31 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
     experiment.append_attribute("id").set_value(runName.c_str());
     pugi::xml_node run = experiment.append_child("run");
     run.append_attribute("id").set_value(runName.c_str());
+    const PlateReactions plate = plateReactions(results.samples);
     pugi::xml_node format = run.append_child("pcrFormat");
-    format.append_child("rows").text().set("-1");
-    format.append_child("columns").text().set("1");
-    format.append_child("rowLabel").text().set("123");
+    format.append_child("rows").text().set(std::to_string(plate.rows).c_str());
+    format.append_child("columns").text().set(std::to_string(plate.columns).c_str());
+    format.append_child("rowLabel").text().set(plate.rows > 0 ? "ABC" : "123");
     format.append_child("columnLabel").text().set("123");
     const GeneEfficiency none;
-    for (const SampleView& s : results.samples) {
-        pugi::xml_node react = run.append_child("react");
-        react.append_attribute("id").set_value(std::to_string(s.number).c_str());
-        react.append_child("sample").append_attribute("id").set_value(sampleOf(s).c_str());
+    pugi::xml_node react;
+    for (std::size_t k = 0; k < results.samples.size(); ++k) {
+        const SampleView& s = results.samples[k];
+        if (k == 0 || plate.reactions[k] != plate.reactions[k - 1]) {
+            react = run.append_child("react");
+            react.append_attribute("id").set_value(std::to_string(plate.reactions[k]).c_str());
+            react.append_child("sample").append_attribute("id").set_value(sampleOf(s).c_str());
+        }
         pugi::xml_node data = react.append_child("data");
-        data.append_child("tar").append_attribute("id").set_value(s.gene.c_str());
+        data.append_child("tar").append_attribute("id").set_value(targetOf(s).c_str());
         const auto gene = genes.find(s.gene);
         writeCurve(data, curveValues(s, gene == genes.end() ? none : gene->second), method);
         if (s.number - 1 >= readings.size()) continue;
         const SampleCurve& curve = readings[s.number - 1];
-        for (std::size_t k = 0; k < curve.cycles.size() && k < curve.readings.size(); ++k) {
+        for (std::size_t j = 0; j < curve.cycles.size() && j < curve.readings.size(); ++j) {
             pugi::xml_node point = data.append_child("adp");
-            point.append_child("cyc").text().set(shortestNumber(curve.cycles[k]).c_str());
-            point.append_child("fluor").text().set(shortestNumber(curve.readings[k]).c_str());
+            point.append_child("cyc").text().set(shortestNumber(curve.cycles[j]).c_str());
+            point.append_child("fluor").text().set(shortestNumber(curve.readings[j]).c_str());
         }
     }
     return savedText(doc);

@@ -26,7 +26,15 @@
 // For a plate table there is no document to extend: a new one holds one
 // experiment and run named after the input, one target per gene, one sample
 // per replicate group's sample part (the name between gene and replicate),
-// and one reaction per sample with its readings and results.
+// and one reaction per sample with its readings and results. For an export
+// read into such a table (an RDES table) the new document keeps what the
+// export said: its sample and target ids as written, sample types,
+// descriptions, annotations and quantities, target types and dyes, and its
+// wells as the plate positions that read back as the same wells.
+//
+// Every document written is XML 1.0 in UTF-8: bytes that are no UTF-8 and
+// characters XML forbids (controls, U+FFFE, U+FFFF) in names, ids and text
+// become U+FFFD, as in the JSON results.
 #ifndef ZENTRIMO_OUTPUT_RDMLRESULTS_H
 #define ZENTRIMO_OUTPUT_RDMLRESULTS_H
 

@@ -99,15 +99,15 @@ void writeStandards(const Scratch& space, const std::vector<double>& cts, double
         }
         design += "\t" + sample + "\tstd\t" + number(quantity) + "\n";
     }
-    for (int replicate = 1; replicate <= 2; ++replicate) columns.push_back({"Std_unk_" + std::to_string(replicate), unknownCt});
+    for (int replicate = 1; replicate <= 2; ++replicate)
+        columns.push_back({"Std_unk_" + std::to_string(replicate), unknownCt});
     writeFile(space / "plate.tsv", plateOf(columns));
     writeFile(space / "design.tsv", design);
 }
 
-const std::vector<std::string> kStandardCurveRun = {"--design",   "design.tsv", "--efficiency", "standard-curve",
-                                                    "--stdcurve", "curve.tsv",  "--quant",      "quant.tsv",
-                                                    "--format",   "json",       "-o",           "out.json",
-                                                    "plate.tsv"};
+const std::vector<std::string> kStandardCurveRun = {
+    "--design", "design.tsv", "--efficiency", "standard-curve", "--stdcurve", "curve.tsv", "--quant", "quant.tsv",
+    "--format", "json",       "-o",           "out.json",       "plate.tsv"};
 
 TEST(e2eDegenerate, standardsOfAlmostOneCtGiveNoEfficiencyAndNoQuantity) {
     // Within 0.005 cycle of each other, falling by 0.001 a tenfold step.
@@ -172,9 +172,15 @@ TEST(e2eDegenerate, everyTableOfADegenerateRunHoldsOnlyNumbersOrEmptyCells) {
     // that normalises alone, tested between two conditions.
     Scratch space;
     std::vector<std::pair<std::string, double>> columns;
-    for (const auto& [target, sample, ct] : std::vector<std::tuple<std::string, std::string, double>>{
-             {"Ref", "a1", 20.0}, {"Ref", "a2", 20.4}, {"Ref", "b1", 20.2}, {"Ref", "b2", 20.1},
-             {"Goi", "a1", 24.0}, {"Goi", "a2", 24.3}, {"Goi", "b1", 22.0}, {"Goi", "b2", 22.5}}) {
+    for (const auto& [target, sample, ct] :
+         std::vector<std::tuple<std::string, std::string, double>>{{"Ref", "a1", 20.0},
+                                                                   {"Ref", "a2", 20.4},
+                                                                   {"Ref", "b1", 20.2},
+                                                                   {"Ref", "b2", 20.1},
+                                                                   {"Goi", "a1", 24.0},
+                                                                   {"Goi", "a2", 24.3},
+                                                                   {"Goi", "b1", 22.0},
+                                                                   {"Goi", "b2", 22.5}}) {
         for (int replicate = 1; replicate <= 3; ++replicate) {
             columns.push_back({target + "_" + sample + "_" + std::to_string(replicate), ct});
         }
@@ -211,8 +217,14 @@ TEST(e2eDegenerate, tooFewCandidatesFoundByAutoWarnAndKeepTheRestOfTheRun) {
     };
     const std::vector<Case> cases = {
         {"two targets",
-         {{"Ref_a_1", 20.0}, {"Ref_a_2", 20.1}, {"Goi_a_1", 24.0}, {"Goi_a_2", 24.1}, {"Ref_b_1", 20.3},
-          {"Ref_b_2", 20.2}, {"Goi_b_1", 23.0}, {"Goi_b_2", 23.1}},
+         {{"Ref_a_1", 20.0},
+          {"Ref_a_2", 20.1},
+          {"Goi_a_1", 24.0},
+          {"Goi_a_2", 24.1},
+          {"Ref_b_1", 20.3},
+          {"Ref_b_2", 20.2},
+          {"Goi_b_1", 23.0},
+          {"Goi_b_2", 23.1}},
          "'Ref', 'Goi'",
          0},
         // No curve rises: every sample fails, and so does the run.

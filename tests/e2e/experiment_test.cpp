@@ -156,8 +156,8 @@ TEST(e2eExperiment, settingsTheExperimentCannotSatisfyWriteNothing) {
         {{"--design", "design.tsv", "--control", "C", "dil.tsv"},
          "zentrimo: dil.tsv: control 'C' is not a condition of this run; its conditions are 'A', 'B'; nothing "
          "written\n"},
-        {{"--genorm", "auto", "dil.tsv"},
-         "zentrimo: dil.tsv: reference stability needs at least 3 candidates; the run offers 'Dil'; nothing "
+        {{"--genorm", "Dil", "dil.tsv"},
+         "zentrimo: dil.tsv: reference stability needs at least 3 candidates; the command line names 'Dil'; nothing "
          "written\n"},
         {{"--design", "zero.tsv", "dil.tsv"},
          "zentrimo: the design 'zero.tsv': design line 2: quantity '0' is not above 0\n"},

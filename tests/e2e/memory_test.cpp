@@ -148,4 +148,19 @@ TEST(memory, aRunThatMemoryDoesNotSufficeForEndsWithOneLineAndStatus70WritingNot
     }
 }
 
+TEST(memory, aDesignThatNeverEndsIsRefusedAtItsCapWithOneLine) {
+    // /dev/zero would fill any memory; the design is read no further than
+    // 512 MiB, well within the limit.
+    test::Scratch scratch;
+    test::copyData("reps.tsv", scratch / "reps.tsv");
+    test::RunOptions options;
+    if (!kAddressSanitizer) options.addressSpaceLimit = 1536 * kMiB;
+    const auto before = scratch.snapshot();
+    const test::ProcessRun run = scratch.zentrimo({"--design", "/dev/zero", "-o", "out.tsv", "reps.tsv"}, options);
+    ASSERT_TRUE(run.exited()) << run.err;
+    EXPECT_EQ(run.exitStatus, 64);
+    EXPECT_EQ(run.err, "zentrimo: the design '/dev/zero' is larger than 512 MiB\n");
+    EXPECT_TRUE(scratch.snapshot() == before);
+}
+
 }  // namespace

@@ -227,6 +227,24 @@ TEST(design, aNamedRowMovingAReactionToAnotherSampleDoesNotBringItThatSamplesRow
     EXPECT_FALSE(reactions[4].quantity);  // X100 has no row
 }
 
+TEST(design, aReactionMatchedByItsWellAndItsNameTakesBothRowsInFileOrder) {
+    // Either order of the two rows: the later one's cells win, as when every
+    // row was compared with every reaction.
+    for (const bool wellFirst : {true, false}) {
+        SCOPED_TRACE(wellFirst ? "well first" : "name first");
+        const std::string wellRow = "A1\tmouse1\ttreated\n";
+        const std::string nameRow = "Actb_ctrl_1\t\tuntreated\n";
+        const Design design =
+            readGood("name\tsample\tcondition\n" + (wellFirst ? wellRow + nameRow : nameRow + wellRow));
+        std::vector<QuantReaction> reactions = {reaction("Actb_ctrl_1", "A1", "Actb", "ctrl"),
+                                                reaction("Gapdh_ctrl_1", "A1", "Gapdh", "ctrl")};
+        EXPECT_TRUE(zentrimo::applyDesign(design, reactions).empty());
+        EXPECT_EQ(reactions[0].sample, "mouse1");
+        EXPECT_EQ(reactions[0].condition, wellFirst ? "untreated" : "treated");
+        EXPECT_EQ(reactions[1].condition, "treated");
+    }
+}
+
 TEST(design, aWellOfAnExportMatchesEachReactionItHolds) {
     std::vector<QuantReaction> reactions = {
         reaction("Actb_ctrl_1", "A1", "Actb", "ctrl"),

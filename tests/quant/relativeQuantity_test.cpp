@@ -95,10 +95,18 @@ TEST(relativeQuantity, workedExampleGivesTheKnownValues) {
     EXPECT_TRUE(goi.flags.empty());
     EXPECT_FALSE(goi.reference);
 
+    // A reference is half of its own factor: its log2 NRQ is (log2 RQ(Ref1)
+    // - log2 RQ(Ref2)) / 2, SE sqrt(SE1^2 + SE2^2) / 2, each reference's
+    // error counted once (0.10539 when Ref1's was counted again in the
+    // factor).
     const QuantRow& ref1 = rowOf(q, "trt", "Ref1");
     EXPECT_TRUE(ref1.reference);
     EXPECT_NEAR(ref1.log2Value, -0.01523, kTolerance);
-    EXPECT_NEAR(ref1.log2ValueSe, 0.10539, kTolerance);
+    EXPECT_NEAR(ref1.log2ValueSe, 0.05752, kTolerance);
+    const QuantRow& ref2 = rowOf(q, "trt", "Ref2");
+    EXPECT_NEAR(ref2.log2Nrq, -ref1.log2Nrq, 1e-12);
+    EXPECT_NEAR(ref2.log2NrqSe, ref1.log2NrqSe, 1e-12);
+    EXPECT_NEAR(ref1.log2NrqSe, std::sqrt(ref1.log2RqSe * ref1.log2RqSe + ref2.log2RqSe * ref2.log2RqSe) / 2, 1e-12);
 
     // The calibrator is the scale's zero exactly, for every target.
     for (const std::string target : {"Ref1", "Ref2", "Goi"}) {
@@ -132,6 +140,29 @@ TEST(relativeQuantity, withoutCalibratorTheSamplesOfATargetAverageToZero) {
     // Scaling by the mean moves the values, not their errors.
     EXPECT_EQ(trt.log2ValueSe, trt.log2NrqSe);
     EXPECT_FALSE(trt.calibrator);
+}
+
+TEST(relativeQuantity, aSingleReferenceNormalisedByItselfIsExact) {
+    // log2 NRQ(s, Ref1) = log2 RQ(s, Ref1) - log2 RQ(s, Ref1): exactly 0,
+    // with no error; the other targets take the reference's error once.
+    QuantSettings settings;
+    settings.references = {"Ref1"};
+    settings.calibrator = "ctrl";
+    const Quantification q = quantify(workedExample(), settings);
+    ASSERT_EQ(q.problem, "");
+    for (const std::string sample : {"ctrl", "trt"}) {
+        SCOPED_TRACE(sample);
+        const QuantRow& ref = rowOf(q, sample, "Ref1");
+        EXPECT_GT(ref.log2RqSe, 0.0);
+        EXPECT_EQ(ref.log2Nrq, 0.0);
+        EXPECT_EQ(ref.log2NrqSe, 0.0);
+        EXPECT_EQ(ref.log2Value, 0.0);
+        EXPECT_EQ(ref.log2ValueSe, 0.0);
+        EXPECT_EQ(ref.foldLow, 1.0);
+        EXPECT_EQ(ref.foldHigh, 1.0);
+        const QuantRow& goi = rowOf(q, sample, "Goi");
+        EXPECT_NEAR(goi.log2NrqSe, std::sqrt(goi.log2RqSe * goi.log2RqSe + ref.log2RqSe * ref.log2RqSe), 1e-12);
+    }
 }
 
 TEST(relativeQuantity, aSampleWithoutAReferenceValueHasNoNormalisedValue) {

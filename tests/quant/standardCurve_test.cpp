@@ -352,6 +352,47 @@ TEST(standardCurve, aSlopeThatIsNotNegativeGivesNoEfficiencyAndNoQuantity) {
     }
 }
 
+TEST(standardCurve, aSlopeTooNearZeroGivesNoEfficiencyAndNoQuantity) {
+    // Six dilutions whose CTs lie within 0.005 cycle: slope -0.001, so
+    // 10^(-1/slope) = 10^1000 overflows. The line itself is given.
+    const std::vector<std::pair<double, double>> six = {{1e1, 25.005}, {1e2, 25.003}, {1e3, 25.004},
+                                                        {1e4, 25.001}, {1e5, 25.002}, {1e6, 25.000}};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<double, double>> points;
+        std::vector<CurveFlag> flags;
+    };
+    const Case cases[] = {
+        {"six standards", six, {CurveFlag::slopeNearZero}},
+        {"two points", {{10, 25.001}, {100, 25.000}}, {CurveFlag::twoPoints, CurveFlag::slopeNearZero}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        const StandardCurve c = fitBesideAnalysisEfficiency(k.points);
+        EXPECT_LT(c.slope, 0.0);
+        EXPECT_GT(c.slope, -0.002);
+        EXPECT_TRUE(std::isfinite(c.intercept));
+        EXPECT_TRUE(std::isnan(c.efficiency));
+        EXPECT_TRUE(std::isnan(c.efficiencySe));
+        EXPECT_EQ(c.flags, k.flags);  // no efficiency: nothing to disagree with
+        const CurveQuantity q = quantityFromCurve(c, 25.0025, 3);
+        EXPECT_TRUE(std::isnan(q.quantity));
+        EXPECT_TRUE(std::isnan(q.low));
+        EXPECT_TRUE(std::isnan(q.high));
+        EXPECT_TRUE(hasFlag(q.flags, CurveFlag::slopeNearZero));
+        EXPECT_EQ(q.reason, "the standard curve's slope is too near 0");
+    }
+    // Slope -0.004: an efficiency of 10^250 still exists, but a CT 10 cycles
+    // from the curve reads 10^2500, which does not.
+    const StandardCurve flat = fitBesideAnalysisEfficiency({{10, 25.000}, {100, 24.996}, {1000, 24.992}});
+    EXPECT_TRUE(std::isfinite(flat.efficiency));
+    EXPECT_TRUE(flat.flags.empty() || flat.flags == std::vector<CurveFlag>{CurveFlag::efficiencyDisagrees});
+    const CurveQuantity far = quantityFromCurve(flat, 15.0, 3);
+    EXPECT_TRUE(std::isnan(far.quantity));
+    EXPECT_TRUE(std::isnan(far.log10Quantity));
+    EXPECT_EQ(far.reason, "the quantity the standard curve gives lies beyond any number");
+}
+
 TEST(standardCurve, anUnknownWithoutACtOrReplicatesHasNoQuantity) {
     const StandardCurve c = fitStandardCurve(fiveDilutions());
     for (double ct : {kNaN, std::numeric_limits<double>::infinity()}) {
@@ -409,6 +450,7 @@ TEST(standardCurve, flagsHaveTheirNamesAndRules) {
         {CurveFlag::noCurve, "no-curve"},
         {CurveFlag::twoPoints, "two-points"},
         {CurveFlag::slopeNotNegative, "slope-not-negative"},
+        {CurveFlag::slopeNearZero, "slope-near-zero"},
         {CurveFlag::efficiencyDisagrees, "efficiency-disagrees"},
         {CurveFlag::outsideCurveRange, "outside-curve-range"},
     };

@@ -294,6 +294,7 @@ A row without a name applies to every reaction of its sample.
 It overrides what names or the export say, for the quantities only.
 A row that matches nothing, and a reaction a design of named rows does not
 list, get one warning each.
+A design larger than 512 MiB is refused, read no further than that.
 )m"},
     {"--condition", R"m(The export's sample annotation that holds the condition.
 )m"},
@@ -337,7 +338,10 @@ Benjamini-Hochberg.
 (the reference targets when there are three or more, else every target that
 every sample has) or a list; M by stepwise exclusion, the pairwise variations
 V n/n+1 and the number of references to use.
-Fewer than 3 candidates are refused.
+Fewer than 3 candidates named in a list are refused; fewer than 3 that
+.B auto
+finds give a warning and an empty stability table, and the rest of the run
+is written.
 )m"},
     {"--genorm-table", R"m(Write it to
 .IR FILE .

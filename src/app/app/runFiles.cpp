@@ -5,9 +5,13 @@
 #include "platform/terminal.h"
 #include "platform/wholeFile.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <system_error>
 #include <utility>
 
 namespace zentrimo {
@@ -46,10 +50,38 @@ Problem DiskFiles::readInput(const std::string& name, InputFormat format, std::s
     return readNamedInput(name, format, bytes);
 }
 
-bool DiskFiles::readFile(const std::string& name, std::string& bytes) {
+namespace {
+
+std::string largerThan(std::size_t limit) { return "is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB"; }
+
+}  // namespace
+
+std::string DiskFiles::readFile(const std::string& name, std::size_t limit, std::string& bytes) {
     std::ifstream file(name, std::ios::binary);
-    if (file) bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return file || file.eof();
+    if (!file) return "cannot be read";
+    bytes.clear();
+    // Room for a file of known size at once; else the room doubles, never
+    // past the limit, so a file at the limit holds at most one and a half
+    // times it at the peak.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(name, error);
+    if (!error && size <= limit) bytes.reserve(static_cast<std::size_t>(size));
+    // In pieces, checked against the limit as they come: a file that never
+    // ends (a device) is refused at the limit, not when memory runs out.
+    std::string piece(64 * 1024, '\0');
+    while (file) {
+        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
+        const std::size_t got = static_cast<std::size_t>(file.gcount());
+        if (got > limit - bytes.size()) {
+            bytes = std::string();
+            return largerThan(limit);
+        }
+        if (got > bytes.capacity() - bytes.size()) {
+            bytes.reserve(std::min(limit, std::max(bytes.size() + got, 2 * bytes.capacity())));
+        }
+        bytes.append(piece.data(), got);
+    }
+    return file.bad() ? "cannot be read" : "";
 }
 
 std::unique_ptr<PendingFile> DiskFiles::prepare(const std::string& name) { return std::make_unique<DiskFile>(name); }
@@ -65,11 +97,12 @@ Problem MemoryFiles::readInput(const std::string& name, InputFormat, std::string
     return {};
 }
 
-bool MemoryFiles::readFile(const std::string& name, std::string& bytes) {
+std::string MemoryFiles::readFile(const std::string& name, std::size_t limit, std::string& bytes) {
     const auto found = inputs_.find(name);
-    if (found == inputs_.end()) return false;
+    if (found == inputs_.end()) return "cannot be read";
+    if (found->second.size() > limit) return largerThan(limit);
     bytes = found->second;
-    return true;
+    return "";
 }
 
 std::unique_ptr<PendingFile> MemoryFiles::prepare(const std::string& name) {

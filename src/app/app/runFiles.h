@@ -8,6 +8,7 @@
 #include "base/problem.h"
 #include "input/instrumentInput.h"
 
+#include <cstddef>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -32,9 +33,10 @@ public:
     // The whole input `name` ("-": standard input) for `format`; the problem
     // when it cannot be read.
     virtual Problem readInput(const std::string& name, InputFormat format, std::string& bytes) = 0;
-    // A whole file that is not an input (the design); false when it cannot
-    // be read.
-    virtual bool readFile(const std::string& name, std::string& bytes) = 0;
+    // A whole file that is not an input (the design), of at most `limit`
+    // bytes. "" when read; else what stops it: "cannot be read", or "is
+    // larger than N MiB" (read no further than the limit).
+    virtual std::string readFile(const std::string& name, std::size_t limit, std::string& bytes) = 0;
     virtual std::unique_ptr<PendingFile> prepare(const std::string& name) = 0;
     bool writeWhole(const std::string& name, const std::string& text) { return prepare(name)->write(text); }
     virtual std::ostream& standardOutput() = 0;
@@ -49,7 +51,7 @@ public:
 class DiskFiles : public RunFiles {
 public:
     Problem readInput(const std::string& name, InputFormat format, std::string& bytes) override;
-    bool readFile(const std::string& name, std::string& bytes) override;
+    std::string readFile(const std::string& name, std::size_t limit, std::string& bytes) override;
     std::unique_ptr<PendingFile> prepare(const std::string& name) override;
     std::ostream& standardOutput() override;
     std::ostream& standardError() override;
@@ -62,7 +64,7 @@ class MemoryFiles : public RunFiles {
 public:
     explicit MemoryFiles(std::map<std::string, std::string> inputs) : inputs_(std::move(inputs)) {}
     Problem readInput(const std::string& name, InputFormat format, std::string& bytes) override;
-    bool readFile(const std::string& name, std::string& bytes) override;
+    std::string readFile(const std::string& name, std::size_t limit, std::string& bytes) override;
     std::unique_ptr<PendingFile> prepare(const std::string& name) override;
     std::ostream& standardOutput() override { return out_; }
     std::ostream& standardError() override { return err_; }

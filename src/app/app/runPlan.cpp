@@ -127,7 +127,8 @@ std::string sideFilesProblem(const FileJob& job, const NamedOptions& options, co
 // Reads and checks the design file; returns the problem, or "".
 std::string readDesignFile(const std::string& name, std::optional<Design>& design, RunFiles& files) {
     std::string text;
-    if (!files.readFile(name, text)) return "the design " + inQuotes(name) + " cannot be read";
+    const std::string notRead = files.readFile(name, kMaxDesignBytes, text);
+    if (!notRead.empty()) return "the design " + inQuotes(name) + " " + notRead;
     Design read;
     const std::string problem = readDesign(text, read);
     if (!problem.empty()) return "the design " + inQuotes(name) + ": " + problem;

@@ -4,6 +4,7 @@
 #include "output/quantTable.h"
 #include "output/resultCells.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -71,7 +72,10 @@ std::string standardCurveSummary(const std::vector<StandardCurve>& curves) {
             text += "no curve (" + c.reason + ")";
             continue;
         }
-        text += "slope " + formatNumber(c.slope) + ", efficiency " + formatNumber(c.efficiency);
+        text += "slope " + formatNumber(c.slope);
+        // A slope too near 0 has no efficiency to name.
+        const bool nearZero = std::find(c.flags.begin(), c.flags.end(), CurveFlag::slopeNearZero) != c.flags.end();
+        text += nearZero ? ", no efficiency" : ", efficiency " + formatNumber(c.efficiency);
         if (!std::isnan(c.methodEfficiency)) text += " (the analysis's " + formatNumber(c.methodEfficiency) + ")";
         text += ", R2 " + formatNumber(c.rSquared) + ", " + std::to_string(c.n) + " points";
         for (CurveFlag flag : c.flags) text += std::string(", ") + curveFlagName(flag);

@@ -28,7 +28,7 @@ std::string counted(std::size_t count, const char* one, const char* many) {
 
 }  // namespace
 
-std::string quantNumberCell(double value) { return std::isnan(value) ? "" : shortestNumber(value); }
+std::string quantNumberCell(double value) { return std::isfinite(value) ? shortestNumber(value) : ""; }
 
 std::vector<QuantReaction> quantReactions(const ResultView& results, const std::string& conditionProperty) {
     std::vector<QuantReaction> reactions;

@@ -32,7 +32,8 @@
 namespace zentrimo {
 
 // Cells every table of the quantities writes alike: a number as the shortest
-// text that reads back exactly, empty when it does not exist (NaN); flags by
+// text that reads back exactly, empty when it does not exist (NaN) or is no
+// finite number (an infinity, as JSON writes null for either); flags by
 // name joined by ";".
 std::string quantNumberCell(double value);
 template <typename Flag>

@@ -141,7 +141,16 @@ QuantRun quantifyReactions(std::vector<QuantReaction> reactions, const std::vect
     if (!run.problem.empty()) return run;
     if (request.stability) {
         run.stability = candidateStability(run.quantification, request.candidates);
-        run.problem = run.stability->problem;
+        if (!request.candidates.empty()) {
+            // Candidates the command line names that cannot be judged are a
+            // setting to correct: nothing is written.
+            run.problem = run.stability->problem;
+        } else if (!run.stability->problem.empty()) {
+            // `auto` takes what the run offers; too few is a finding of this
+            // run, which loses none of its other outputs for it.
+            messages.warn(run.stability->problem + "; no reference stability");
+            run.stability->reason = run.stability->problem;
+        }
     }
     return run;
 }

@@ -7,8 +7,10 @@
 
 #include "base/numberText.h"
 
+#include <algorithm>
 #include <array>
 #include <map>
+#include <unordered_map>
 
 namespace zentrimo {
 
@@ -216,27 +218,47 @@ std::string readDesign(std::string_view text, Design& design) {
 std::vector<std::string> applyDesign(const Design& design, std::vector<QuantReaction>& reactions) {
     std::vector<bool> rowMatched(design.rows.size(), false);
     std::vector<bool> named(reactions.size(), false);
+    // The rows by what they match, each list in file order.
+    std::unordered_map<std::string, std::vector<std::size_t>> rowsOfName;
+    std::unordered_map<std::string, std::vector<std::size_t>> rowsOfSample;  // rows without a name
+    for (std::size_t r = 0; r < design.rows.size(); ++r) {
+        const DesignRow& row = design.rows[r];
+        if (!row.name.empty()) {
+            rowsOfName[row.name].push_back(r);
+        } else if (row.sample) {
+            rowsOfSample[*row.sample].push_back(r);
+        }
+    }
     // Sample rows first, then named rows, each in file order: a named row
     // overrides what a sample row gave for every cell it gives itself. A
-    // sample row sets no other sample than its own, so during the first pass
-    // each reaction's sample is still the one it had before the design, and a
-    // named row that moves a reaction to another sample does not bring it
-    // that sample's row.
-    for (const bool namedRows : {false, true}) {
-        for (std::size_t r = 0; r < design.rows.size(); ++r) {
-            const DesignRow& row = design.rows[r];
-            if (row.name.empty() == namedRows) continue;
-            for (std::size_t k = 0; k < reactions.size(); ++k) {
-                QuantReaction& reaction = reactions[k];
-                // A named row takes every reaction of that name or well: an
-                // export's well holds one reaction per target.
-                const bool matches = namedRows ? reaction.name == row.name || reaction.well == row.name
-                                               : row.sample && reaction.sample == *row.sample;
-                if (!matches) continue;
-                applyRow(row, reaction);
+    // sample row sets no other sample than its own, so each reaction's sample
+    // is still the one it had before the design when its sample rows apply,
+    // and a named row that moves a reaction to another sample does not bring
+    // it that sample's row. No row changes a reaction's name or well, nor
+    // what any other reaction matches: each reaction takes its rows in turn.
+    std::vector<std::size_t> matching;
+    for (std::size_t k = 0; k < reactions.size(); ++k) {
+        QuantReaction& reaction = reactions[k];
+        const auto sampleRows = rowsOfSample.find(reaction.sample);
+        if (sampleRows != rowsOfSample.end()) {
+            for (std::size_t r : sampleRows->second) {
+                applyRow(design.rows[r], reaction);
                 rowMatched[r] = true;
-                if (namedRows) named[k] = true;
             }
+        }
+        // A named row takes every reaction of that name or well: an export's
+        // well holds one reaction per target.
+        matching.clear();
+        for (const std::string* key : {&reaction.name, &reaction.well}) {
+            const auto rows = rowsOfName.find(*key);
+            if (rows != rowsOfName.end()) matching.insert(matching.end(), rows->second.begin(), rows->second.end());
+        }
+        std::sort(matching.begin(), matching.end());
+        matching.erase(std::unique(matching.begin(), matching.end()), matching.end());
+        for (std::size_t r : matching) {
+            applyRow(design.rows[r], reaction);
+            rowMatched[r] = true;
+            named[k] = true;
         }
     }
 

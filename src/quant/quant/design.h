@@ -33,6 +33,10 @@
 
 namespace zentrimo {
 
+// The largest design file read, as for an RDML document: a larger file (or
+// a device that never ends) is refused before it can fill the memory.
+constexpr std::size_t kMaxDesignBytes = std::size_t{512} * 1024 * 1024;
+
 struct DesignRow {
     std::size_t line = 0;  // 1-based line of the file, for messages
     std::string name;      // "" for a row that applies to a whole sample
@@ -73,7 +77,8 @@ std::string readDesign(std::string_view text, Design& design);
 // reaction, in file order ("design line 7: 'B12' matches no reaction",
 // "design line 3: sample 'X5' matches no reaction") and then, when the design
 // names every row, for each reaction no row names, in run order ("reaction
-// 'Dil_X1_3' is not in the design").
+// 'Dil_X1_3' is not in the design"). The rows are looked up by name and by
+// sample, so the time grows with the rows plus the reactions.
 std::vector<std::string> applyDesign(const Design& design, std::vector<QuantReaction>& reactions);
 
 }  // namespace zentrimo

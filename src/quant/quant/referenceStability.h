@@ -35,7 +35,8 @@
 // the smallest V (the first of equal ones), and the result says so.
 //
 // Statistics that do not exist:
-//   - fewer than 3 candidates: `problem` says so (the caller refuses); with
+//   - fewer than 3 candidates: `problem` says so (the caller refuses those
+//     the command line names, and warns of those a run offers); with
 //     2 the single step still gives their M, there is no V and 2 are
 //     recommended; with 1, its M is NaN and none is recommended;
 //   - fewer than 2 samples that count: no SD, so every M is NaN, the single

@@ -202,7 +202,7 @@ void normalise(std::vector<QuantRow>& rows, const std::vector<std::string>& refe
                const std::vector<std::string>& samples, std::vector<LeftOut>& leftOut) {
     std::map<std::pair<std::string, std::string>, std::size_t> rowOf;  // (sample, target)
     for (std::size_t k = 0; k < rows.size(); ++k) rowOf[{rows[k].sample, rows[k].target}] = k;
-    std::map<std::string, std::pair<double, double>> factor;  // sample -> log2 NF, its SE
+    std::map<std::string, std::pair<double, double>> factor;  // sample -> log2 NF, its references' sum of SE^2
     for (const std::string& sample : samples) {
         double sum = 0;
         double squaredErrors = 0;
@@ -221,7 +221,7 @@ void normalise(std::vector<QuantRow>& rows, const std::vector<std::string>& refe
             continue;
         }
         const double r = static_cast<double>(references.size());
-        factor[sample] = {sum / r, std::sqrt(squaredErrors) / r};
+        factor[sample] = {sum / r, squaredErrors};
     }
     for (QuantRow& row : rows) {
         const auto found = factor.find(row.sample);
@@ -229,9 +229,22 @@ void normalise(std::vector<QuantRow>& rows, const std::vector<std::string>& refe
             addFlag(row, QuantFlag::referenceMissing);
             continue;
         }
-        const auto [log2Nf, seNf] = found->second;
+        const auto [log2Nf, squaredErrors] = found->second;
+        const double r = static_cast<double>(references.size());
+        const double seNf = std::sqrt(squaredErrors) / r;
         row.log2Nrq = row.log2Rq - log2Nf;
-        row.log2NrqSe = std::sqrt(row.log2RqSe * row.log2RqSe + seNf * seNf);
+        if (std::find(references.begin(), references.end(), row.target) == references.end()) {
+            row.log2NrqSe = std::sqrt(row.log2RqSe * row.log2RqSe + seNf * seNf);
+            continue;
+        }
+        // A reference is one of the r terms of its own factor: log2 NRQ =
+        // (1 - 1/r) log2 RQ less the others' sum / r, so its own error counts
+        // once, with weight (1 - 1/r), and a reference that normalises alone
+        // is exact (SE 0).
+        const double own = row.log2RqSe * row.log2RqSe;
+        const double others = std::max(0.0, squaredErrors - own);  // the other references' squared SEs
+        const double weight = 1.0 - 1.0 / r;
+        row.log2NrqSe = std::sqrt(weight * weight * own + others / (r * r));
     }
 }
 

@@ -10,7 +10,10 @@
 //      target's samples of their mean CT, with the error of CT, of C_g and
 //      of E propagated;
 //   4. log2 NRQ(s,g) = log2 RQ(s,g) - log2 NF(s), NF(s) the mean log2 RQ of
-//      the sample's reference targets;
+//      the sample's reference targets; a reference's own log2 RQ is one of
+//      the r terms of its factor, so its error enters once, with weight
+//      (1 - 1/r): SE^2 = (1 - 1/r)^2 SE(g)^2 + the other references' SE^2 /
+//      r^2, and a single reference normalised by itself is exact (SE 0);
 //   5. the scaled value: log2 NRQ against the calibrator sample, or against
 //      the mean over the target's samples without one.
 // Without reference targets step 4 is skipped: the values are not

@@ -60,13 +60,16 @@ bool efficienciesDisagree(const StandardCurve& c) {
 
 namespace {
 
-const std::array<EnumText<CurveFlag>, 5>& curveFlagTexts() {
-    static const std::array<EnumText<CurveFlag>, 5> texts = {{
+const std::array<EnumText<CurveFlag>, 6>& curveFlagTexts() {
+    static const std::array<EnumText<CurveFlag>, 6> texts = {{
         {CurveFlag::noCurve, "no-curve", "fewer than two standards count, or all have one quantity: there is no curve"},
         {CurveFlag::twoPoints, "two-points",
          "two standards make the curve: it has no standard errors and its quantities no interval"},
         {CurveFlag::slopeNotNegative, "slope-not-negative",
          "the CT does not fall as the quantity rises: the curve gives no efficiency and no quantity"},
+        {CurveFlag::slopeNearZero, "slope-near-zero",
+         "the CT falls so little as the quantity rises that the efficiency it implies is beyond any number: the "
+         "curve gives no efficiency and no quantity"},
         {CurveFlag::efficiencyDisagrees, "efficiency-disagrees",
          "the curve's efficiency and the analysis's differ by more than twice their combined standard error"},
         {CurveFlag::outsideCurveRange, "outside-curve-range", "the quantity lies outside the range of the standards"},
@@ -168,8 +171,17 @@ StandardCurve fitStandardCurve(const StandardCurveInput& input) {
         curve.flags.push_back(CurveFlag::slopeNotNegative);
     } else {
         const double tenfold = std::pow(10.0, -1.0 / curve.slope);  // the copies a cycle makes
-        curve.efficiency = tenfold - 1.0;
-        curve.efficiencySe = tenfold * kLn10 / (curve.slope * curve.slope) * curve.slopeSe;
+        const double efficiency = tenfold - 1.0;
+        const double efficiencySe = tenfold * kLn10 / (curve.slope * curve.slope) * curve.slopeSe;
+        // A slope this near 0 (the dilutions' CTs all but equal) gives an
+        // efficiency, or an SE, beyond any double: no usable curve. An SE
+        // that is NaN for want of one (two points) is no such case.
+        if (!std::isfinite(efficiency) || std::isinf(efficiencySe)) {
+            curve.flags.push_back(CurveFlag::slopeNearZero);
+        } else {
+            curve.efficiency = efficiency;
+            curve.efficiencySe = efficiencySe;
+        }
     }
     if (efficienciesDisagree(curve)) curve.flags.push_back(CurveFlag::efficiencyDisagrees);
     orderFlags(curve.flags);
@@ -178,7 +190,8 @@ StandardCurve fitStandardCurve(const StandardCurveInput& input) {
 
 CurveQuantity quantityFromCurve(const StandardCurve& curve, double ctMean, std::size_t replicates) {
     CurveQuantity q;
-    for (CurveFlag flag : {CurveFlag::noCurve, CurveFlag::twoPoints, CurveFlag::slopeNotNegative}) {
+    for (CurveFlag flag :
+         {CurveFlag::noCurve, CurveFlag::twoPoints, CurveFlag::slopeNotNegative, CurveFlag::slopeNearZero}) {
         if (std::find(curve.flags.begin(), curve.flags.end(), flag) != curve.flags.end()) q.flags.push_back(flag);
     }
     if (std::isnan(curve.slope) || std::isnan(curve.intercept)) {
@@ -191,6 +204,10 @@ CurveQuantity quantityFromCurve(const StandardCurve& curve, double ctMean, std::
         q.reason = "the standard curve's slope is not negative";
         return q;
     }
+    if (std::find(curve.flags.begin(), curve.flags.end(), CurveFlag::slopeNearZero) != curve.flags.end()) {
+        q.reason = "the standard curve's slope is too near 0";
+        return q;
+    }
     if (!std::isfinite(ctMean)) {
         q.reason = "no CT";
         return q;
@@ -201,6 +218,14 @@ CurveQuantity quantityFromCurve(const StandardCurve& curve, double ctMean, std::
     }
     q.log10Quantity = (ctMean - curve.intercept) / curve.slope;
     q.quantity = std::pow(10.0, q.log10Quantity);
+    // A flat curve far from the CT reads a quantity no double holds.
+    if (!std::isfinite(q.quantity) || q.quantity == 0) {
+        q.log10Quantity = std::nan("");
+        q.quantity = std::nan("");
+        q.reason = "the quantity the standard curve gives lies beyond any number";
+        orderFlags(q.flags);
+        return q;
+    }
     if (q.log10Quantity < std::log10(curve.quantityMin) || q.log10Quantity > std::log10(curve.quantityMax)) {
         addFlag(q.flags, CurveFlag::outsideCurveRange);
     }
@@ -213,6 +238,9 @@ CurveQuantity quantityFromCurve(const StandardCurve& curve, double ctMean, std::
         const double t = tQuantile(n - 2);
         q.low = std::pow(10.0, q.log10Quantity - t * q.log10QuantitySe);
         q.high = std::pow(10.0, q.log10Quantity + t * q.log10QuantitySe);
+        // A bound beyond any double is no bound.
+        if (!std::isfinite(q.low)) q.low = std::nan("");
+        if (!std::isfinite(q.high)) q.high = std::nan("");
     }
     orderFlags(q.flags);
     return q;

@@ -35,7 +35,12 @@
 // and no prediction interval. A slope that is not negative: no efficiency
 // (NaN, flag slope-not-negative), and no quantity from that curve either,
 // as a CT that rises with the amount of template describes no dilution
-// series. Nothing here throws.
+// series. A negative slope so near 0 that 10^(-1/slope), or the SE of the
+// efficiency, is no finite number (|slope| below about 0.0032, the CTs of
+// the dilutions all but equal) describes no dilution series either: no
+// efficiency and no quantity (flag slope-near-zero); its slope, intercept
+// and their SEs are still given. Every number a curve or a quantity gives is
+// finite or NaN. Nothing here throws.
 #ifndef ZENTRIMO_QUANT_STANDARDCURVE_H
 #define ZENTRIMO_QUANT_STANDARDCURVE_H
 
@@ -69,6 +74,7 @@ enum class CurveFlag {
     noCurve,              // fewer than 2 points count, or all at one quantity
     twoPoints,            // exactly 2 points: no standard errors, no prediction interval
     slopeNotNegative,     // no efficiency, no quantities
+    slopeNearZero,        // negative, but the efficiency it implies (or its SE) is no finite number
     efficiencyDisagrees,  // the curve's and the analysis's efficiencies differ by more than 2 SE
     outsideCurveRange,    // an unknown's log10 quantity lies outside the standards' range
 };
@@ -103,8 +109,8 @@ struct CurveQuantity {
     double log10QuantitySe = std::nan("");  // SE(x0); NaN for a curve of 2 points
     double quantity = std::nan("");
     double low = std::nan(""), high = std::nan("");  // the 95 % prediction interval; NaN for a curve of 2 points
-    // no-curve, two-points, slope-not-negative as the curve has them (each
-    // explains a missing number), outside-curve-range.
+    // no-curve, two-points, slope-not-negative, slope-near-zero as the curve
+    // has them (each explains a missing number), outside-curve-range.
     std::vector<CurveFlag> flags;
     std::string reason;  // why there is no quantity; "" when there is one
 };

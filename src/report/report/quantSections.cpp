@@ -170,7 +170,7 @@ std::string curveFlagsText(const std::vector<CurveFlag>& flags) {
 }
 
 constexpr CurveFlag kCurveFlags[] = {CurveFlag::noCurve, CurveFlag::twoPoints, CurveFlag::slopeNotNegative,
-                                     CurveFlag::efficiencyDisagrees};
+                                     CurveFlag::slopeNearZero, CurveFlag::efficiencyDisagrees};
 
 bool hasCurve(const StandardCurve& curve) {
     return std::isfinite(curve.slope) && std::isfinite(curve.intercept) &&

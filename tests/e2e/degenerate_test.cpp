@@ -26,14 +26,9 @@
 
 namespace {
 
-using zentrimo::test::ProcessRun;
-using zentrimo::test::readFile;
-using zentrimo::test::Scratch;
-using zentrimo::test::splitTable;
-using zentrimo::test::Table;
-using zentrimo::test::writeFile;
+using namespace zentrimo::test;
 
-using Row = zentrimo::test::NamedRow;
+using Row = NamedRow;
 
 std::string number(double value) {
     char text[32];

@@ -61,11 +61,12 @@ public:
         if (options.design) add(*options.design, "the design " + inQuotes(*options.design));
     }
 
-    // What `file` would replace ("the input 'a.tsv'"), or "" when it is none
-    // of the files read. The same file is the same name once resolved, or,
-    // where both exist, the same file under another name (a hard link).
-    std::string replaced(const std::string& file) const {
-        const auto found = byKey_.find(fileKey(file));
+    // What `file` (whose fileKey() is `key`) would replace ("the input
+    // 'a.tsv'"), or "" when it is none of the files read. The same file is
+    // the same name once resolved, or, where both exist, the same file under
+    // another name (a hard link).
+    std::string replaced(const std::string& file, const fs::path& key) const {
+        const auto found = byKey_.find(key);
         if (found != byKey_.end()) return files_[found->second].second;
         // Links and "." are resolved in the keys: an existing file that is a
         // read file under another name has a second link to it.
@@ -99,20 +100,20 @@ std::string sideFilesProblem(const FileJob& job, const NamedOptions& options, co
     if (!job.genorm.empty()) files.emplace_back("the reference stability table", job.genorm);
     if (options.dumpTable) files.emplace_back("the plate table", *options.dumpTable);
     if (options.log) files.emplace_back("the log", *options.log);
+    if (files.empty()) return "";
+    // The results' names, each resolved once for all the side files.
+    std::vector<std::pair<fs::path, std::string>> results;
+    if (!job.toStandardOutput) results.emplace_back(fileKey(job.output), job.output);
+    for (const auto& also : job.alsoAs) results.emplace_back(fileKey(also.second), also.second);
     std::vector<fs::path> keys;
     for (const auto& [what, file] : files) {
         const std::string target = targetProblem(what + " " + inQuotes(file), file);
         if (!target.empty()) return target;
-        const std::string read = reads.replaced(file);
-        if (!read.empty()) return what + " " + inQuotes(file) + " would replace " + read;
         const fs::path key = fileKey(file);
-        if (!job.toStandardOutput && key == fileKey(job.output)) {
-            return what + " " + inQuotes(file) + " would replace the result " + inQuotes(job.output);
-        }
-        for (const auto& also : job.alsoAs) {
-            if (key == fileKey(also.second)) {
-                return what + " " + inQuotes(file) + " would replace the result " + inQuotes(also.second);
-            }
+        const std::string read = reads.replaced(file, key);
+        if (!read.empty()) return what + " " + inQuotes(file) + " would replace " + read;
+        for (const auto& [resultKey, result] : results) {
+            if (key == resultKey) return what + " " + inQuotes(file) + " would replace the result " + inQuotes(result);
         }
         for (std::size_t k = 0; k < keys.size(); ++k) {
             if (keys[k] == key) {
@@ -217,12 +218,12 @@ RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& al
             if (!plan.problem.empty()) return plan;
             // A result must not replace an input or the design before (or
             // after) it is read.
-            const std::string read = reads.replaced(file);
+            const fs::path key = fileKey(file);
+            const std::string read = reads.replaced(file, key);
             if (!read.empty()) {
                 plan.problem = "the result of " + inQuotes(job.input) + " would replace " + read;
                 return plan;
             }
-            const fs::path key = fileKey(file);
             const auto earlier = outputs.emplace(key, std::make_pair(k, file));
             if (!earlier.second) {
                 const FileJob& first = plan.files[earlier.first->second.first];

@@ -1,7 +1,8 @@
-// Feeds arbitrary bytes to the instrument readers alone, without the
-// analysis: every input goes through the RDML reader (zip archive -> XML
-// document -> plate) and through the RDES reader, and a plate that was read
-// is turned into its plate table and contents summary. Both readers see every
+// Feeds arbitrary bytes to the readers alone, without the analysis: every
+// input goes through the RDML reader (zip archive -> XML document -> plate),
+// through the RDES reader and through the design reader; a plate that was
+// read is turned into its plate table and contents summary, and a design is
+// applied to reactions named by its own rows. Both readers see every
 // input because a wrong one gives up within the first bytes, and because the
 // command line lets a user force either format on any file. Whatever a file
 // holds, a reader must return a plate that keeps the promises of
@@ -11,6 +12,7 @@
 #include "input/instrumentPlate.h"
 #include "input/rdesReader.h"
 #include "input/rdmlReader.h"
+#include "quant/design.h"
 
 #include <cmath>
 #include <cstddef>
@@ -19,6 +21,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace {
 
@@ -82,6 +85,34 @@ void readTwice(std::size_t size, Read read) {
     for (const InstrumentSample& sample : chosen.samples) require(sample.target == byTarget.target);
 }
 
+// A design read, or one line saying why not (and then no rows); applied to
+// reactions that its rows name, and to one no row names, it warns in lines.
+void readDesignOf(std::string_view bytes) {
+    Design design;
+    const std::string problem = readDesign(bytes, design);
+    if (!problem.empty()) {
+        require(oneLine(problem) && design.rows.empty());
+        return;
+    }
+    require(!design.rows.empty());
+    std::set<std::string> names;
+    std::vector<QuantReaction> reactions;
+    for (const DesignRow& row : design.rows) {
+        require(!row.name.empty() || row.sample.has_value());
+        require(!row.quantity || std::isfinite(*row.quantity));
+        if (row.name.empty()) continue;
+        require(names.insert(row.name).second);
+        QuantReaction reaction;
+        reaction.name = row.name;
+        reaction.sample = row.sample.value_or("");
+        reactions.push_back(std::move(reaction));
+    }
+    QuantReaction unnamed;
+    unnamed.name = "\x01 not in any design";
+    reactions.push_back(unnamed);
+    for (const std::string& warning : applyDesign(design, reactions)) require(!warning.empty() && oneLine(warning));
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -92,5 +123,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     readTwice(size, [&](const InstrumentSelection& selection, InstrumentPlate& plate) {
         return readRdes(bytes, selection, plate);
     });
+    readDesignOf(bytes);
     return 0;
 }

@@ -4,7 +4,7 @@
 #   scripts/fuzz.sh [seconds] [plate|readers|all]      (default: all)
 # plate:   plate text through the whole analysis, seeded with small real plates
 #          (fuzz/seeds).
-# readers: bytes through the RDML and RDES readers alone, seeded with the
+# readers: bytes through the RDML, RDES and design readers alone, seeded with the
 #          hand-made fuzz/seeds-readers and, copied at run time, the real
 #          exports (*.rdml, *.tsv) of tests/data/rdml and ../shared/rdml when
 #          that folder exists.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <regex>
 #include <string>
@@ -298,6 +299,43 @@ TEST(namedOptions, aRepeatedOptionTakesItsLastValue) {
     ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
     EXPECT_EQ(line.options.settings.maxPValue, 0.2);
     EXPECT_EQ(line.options.format, ResultFormat::table);
+}
+
+// A target or sample id may hold a comma (an export allows any text): "\,"
+// names it within a list, "\\" a backslash; other backslashes are kept.
+TEST(namedOptions, aNameListTakesEscapedCommas) {
+    const struct {
+        const char* value;
+        Values names;
+    } cases[] = {
+        {"Exon\\,1,Ref", {"Exon,1", "Ref"}},
+        {"a\\\\,b", {"a\\", "b"}},
+        {"C:\\x\\", {"C:\\x\\"}},
+        {"Ref", {"Ref"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const NamedCommandLine line = parseNamedOptions({"--reference", c.value, "x"});
+        ASSERT_EQ(line.request, NamedRequest::run) << line.problem;
+        EXPECT_EQ(line.options.references, std::optional<Values>(c.names));
+    }
+}
+
+// Per-target efficiencies: a comma in a target escaped as in a name list; a
+// target named twice must have one number, since which of two was meant
+// cannot be told.
+TEST(namedOptions, perTargetEfficienciesNameEachTargetOnce) {
+    const NamedCommandLine escaped = parseNamedOptions({"--efficiency", "Exon\\,1=0.9,Ref=0.95", "x"});
+    ASSERT_EQ(escaped.request, NamedRequest::run) << escaped.problem;
+    const std::map<std::string, double> expected{{"Exon,1", 0.9}, {"Ref", 0.95}};
+    EXPECT_EQ(escaped.options.efficiency->perTarget, expected);
+
+    const NamedCommandLine same = parseNamedOptions({"--efficiency", "G=0.9,G=0.9", "x"});
+    EXPECT_EQ(same.request, NamedRequest::run) << same.problem;
+
+    const NamedCommandLine contradictory = parseNamedOptions({"--efficiency", "G=0.9,G=0.5", "x"});
+    EXPECT_EQ(contradictory.request, NamedRequest::usageError);
+    EXPECT_NE(contradictory.problem.find("one number per target"), std::string::npos) << contradictory.problem;
 }
 
 // Every accepted spelling of a number gives the value the positional form

@@ -4,6 +4,8 @@
 // that lies in a missing folder is refused before anything is read; the log
 // is written at the end like every other output, and left as it was by a run
 // that writes nothing; a side file that fails is the one the summary names.
+#include "app/namedRun.h"
+#include "app/runFiles.h"
 #include "support/files.h"
 #include "support/process.h"
 #include "support/scratch.h"
@@ -12,6 +14,9 @@
 
 #include <sys/stat.h>
 
+#include <memory>
+#include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -209,15 +214,19 @@ void PrintTo(const SideFileCase& c, std::ostream* os) { *os << c.name; }
 
 class cliNamedSideFileFails : public testing::TestWithParam<SideFileCase> {};
 
-TEST_P(cliNamedSideFileFails, theSummaryNamesTheFileThatFailed) {
+// An input's files are all new or all as they were: the result that could
+// be written does not replace the earlier one beside a report that failed.
+TEST_P(cliNamedSideFileFails, theSummaryNamesTheFileThatFailedAndNoFileIsReplaced) {
     Scratch scratch;
     runFolder(scratch);
+    writeFile(scratch / "r.tsv", "earlier result\n");
     Values command = GetParam().options;
     command.insert(command.end(), {"-o", "r.tsv", "p1.tsv"});
     const ProcessRun run = scratch.zentrimo(command);
     EXPECT_EQ(run.exitStatus, 13);
     EXPECT_EQ(run.err, GetParam().err);
-    EXPECT_EQ(readFile(scratch / "r.tsv"), readFile(dataPath("golden/reps3.bycolumn.tsv")));
+    EXPECT_EQ(readFile(scratch / "r.tsv"), "earlier result\n");
+    EXPECT_TRUE(resultTemporaries(scratch.work()).empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -242,5 +251,63 @@ INSTANTIATE_TEST_SUITE_P(
                      "zentrimo: the quantification table 'locked.tsv' cannot be written\n"
                      "zentrimo: p1.tsv: 21 samples: 21 analysed; output file cannot be written -> /dev/full\n"}),
     [](const testing::TestParamInfo<SideFileCase>& info) { return std::string(info.param.name); });
+
+// ------------------------------------ an input's files are committed together
+
+// The disk, but memory runs out while one named file is made, after the
+// files before it were written to their temporaries.
+class MemoryRunsOutAt : public zentrimo::DiskFiles {
+public:
+    explicit MemoryRunsOutAt(std::string name) : name_(std::move(name)) {}
+    std::unique_ptr<zentrimo::PendingFile> prepare(const std::string& name) override {
+        if (name == name_) return std::make_unique<OutOfMemory>();
+        return DiskFiles::prepare(name);
+    }
+    std::ostream& standardError() override { return errors_; }
+    std::string errors() const { return errors_.str(); }
+
+private:
+    class OutOfMemory : public zentrimo::PendingFile {
+        bool put(const std::string&) override { throw std::bad_alloc(); }
+    };
+    std::string name_;
+    std::ostringstream errors_;
+};
+
+// Memory runs out at the report, after the tidy result was complete: status
+// 70, one line, and every target as it was (no new result beside the old
+// report), no temporary.
+TEST(cliNamedCommit, memoryRunningOutAtOneFileLeavesEveryFileAsItWas) {
+    Scratch scratch;
+    runFolder(scratch);
+    writeFile(scratch / "r.tsv", "earlier result\n");
+    writeFile(scratch / "r.html", "earlier report\n");
+    const auto before = scratch.snapshot();
+    const std::string report = (scratch / "r.html").string();
+    MemoryRunsOutAt files(report);
+    const int status = zentrimo::runNamedCommandLine(
+        {"-q", "--format", "tidy", "--report", report, "--efficiency", "0.9", "--quant", (scratch / "q.tsv").string(),
+         "-o", (scratch / "r.tsv").string(), (scratch / "p1.tsv").string()},
+        {}, files);
+    EXPECT_EQ(status, 70);
+    EXPECT_EQ(files.errors(), "zentrimo: " + (scratch / "p1.tsv").string() + ": not enough memory\n");
+    EXPECT_TRUE(scratch.snapshot() == before);
+    EXPECT_TRUE(resultTemporaries(scratch.work()).empty());
+}
+
+// Every file written: all replace their targets.
+TEST(cliNamedCommit, aCompleteRunReplacesEveryFile) {
+    Scratch scratch;
+    runFolder(scratch);
+    writeFile(scratch / "r.tsv", "earlier result\n");
+    writeFile(scratch / "r.html", "earlier report\n");
+    const ProcessRun run = scratch.zentrimo({"-q", "--format", "tidy", "--report", "r.html", "--efficiency", "0.9",
+                                             "--quant", "q.tsv", "-o", "r.tsv", "p1.tsv"});
+    EXPECT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(readFile(scratch / "r.tsv"), "earlier result\n");
+    EXPECT_NE(readFile(scratch / "r.html"), "earlier report\n");
+    EXPECT_TRUE(fs::exists(scratch / "q.tsv"));
+    EXPECT_TRUE(resultTemporaries(scratch.work()).empty());
+}
 
 }  // namespace

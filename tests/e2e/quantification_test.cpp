@@ -163,7 +163,8 @@ TEST(e2eQuantification, settingsTheRunCannotSatisfyWriteNothing) {
         {{"--efficiency", "95", "two.tsv"},
          "zentrimo: --efficiency: '95' is not above 0 and below 2 (an efficiency is a fraction: 0.95 is 95 %)\n"},
         {{"--efficiency", "Goi=nan", "two.tsv"},
-         "zentrimo: --efficiency: 'Goi=nan' is not gene, sample, standard-curve, a number or TARGET=NUMBER,...\n"},
+         "zentrimo: --efficiency: 'Goi=nan' is not gene, sample, standard-curve, a number or TARGET=NUMBER,... with "
+         "one number per target\n"},
         {{"--reference", "Ref,,Goi", "two.tsv"},
          "zentrimo: --reference: 'Ref,,Goi' is not a list of names separated by commas\n"},
         {{"--design", "missing.tsv", "two.tsv"}, "zentrimo: the design 'missing.tsv' cannot be read\n"},

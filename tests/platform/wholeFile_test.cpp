@@ -315,7 +315,10 @@ void signalWhileTemporariesExist(const fs::path& dir, int signal) {
 
 TEST(wholeFileDeathTest, signalRemovesEveryTemporaryAndEndsTheProcessBySignal) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+    // Every terminating signal a process may catch, the CPU-time and
+    // file-size limits' and a real-time one among them.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGXCPU, SIGXFSZ,
+                             SIGRTMIN, SIGRTMAX}) {
         SCOPED_TRACE(signal);
         Scratch dir;
         writeFile(dir / "result.tsv", "earlier\n");
@@ -323,6 +326,61 @@ TEST(wholeFileDeathTest, signalRemovesEveryTemporaryAndEndsTheProcessBySignal) {
         EXPECT_EQ(dir.listing(), Lines{"result.tsv"});
         EXPECT_EQ(readFile(dir / "result.tsv"), "earlier\n");
     }
+}
+
+// Files staged apart and committed together: until the commit every target
+// is as it was (a signal then leaves them so, and no temporary); the commit
+// puts all in place.
+void signalBetweenStagingAndCommit(const fs::path& dir) {
+    std::signal(SIGTERM, SIG_DFL);
+    zentrimo::removeTemporariesOnSignals();
+    WholeFile result(dir / "result.tsv");
+    WholeFile report(dir / "report.html");
+    if (!result.stage("new result\n") || !report.stage("new report\n")) std::_Exit(1);
+    std::raise(SIGTERM);
+    std::_Exit(0);  // not reached
+}
+
+TEST(wholeFileDeathTest, aSignalBeforeTheCommitLeavesEveryTargetAsItWas) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Scratch dir;
+    writeFile(dir / "result.tsv", "earlier result\n");
+    writeFile(dir / "report.html", "earlier report\n");
+    EXPECT_EXIT(signalBetweenStagingAndCommit(dir.work()), testing::KilledBySignal(SIGTERM), "");
+    const std::map<std::string, std::string> expected = {{"report.html", "earlier report\n"},
+                                                         {"result.tsv", "earlier result\n"}};
+    EXPECT_EQ(dir.snapshot(), expected);
+}
+
+TEST(wholeFile, commitTogetherPutsEveryStagedFileInPlace) {
+    Scratch dir;
+    writeFile(dir / "result.tsv", "earlier result\n");
+    WholeFile result(dir / "result.tsv");
+    WholeFile table(dir / "quant.tsv");
+    ASSERT_TRUE(result.stage("new result\n"));
+    ASSERT_TRUE(table.stage("new table\n"));
+    EXPECT_EQ(readFile(dir / "result.tsv"), "earlier result\n");
+    EXPECT_FALSE(fs::exists(dir / "quant.tsv"));
+
+    EXPECT_EQ(zentrimo::commitTogether({&result, &table}), 2u);
+
+    const std::map<std::string, std::string> expected = {{"quant.tsv", "new table\n"}, {"result.tsv", "new result\n"}};
+    EXPECT_EQ(dir.snapshot(), expected);
+}
+
+// A file that was never staged stops the step at itself: those before it
+// are in place, it and those after it are discarded, no temporary stays.
+TEST(wholeFile, commitTogetherStopsAtAFileThatWasNotStaged) {
+    Scratch dir;
+    WholeFile first(dir / "first.tsv");
+    WholeFile unstaged(dir / "second.tsv");
+    WholeFile third(dir / "third.tsv");
+    ASSERT_TRUE(first.stage("first\n"));
+    ASSERT_TRUE(third.stage("third\n"));
+
+    EXPECT_EQ(zentrimo::commitTogether({&first, &unstaged, &third}), 1u);
+
+    EXPECT_EQ(dir.listing(), Lines{"first.tsv"});
 }
 
 }  // namespace

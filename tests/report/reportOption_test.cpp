@@ -116,14 +116,15 @@ TEST(reportOption, programWritesTheReportAndAnUnchangedResult) {
 TEST(reportOption, aReportThatCannotBeWrittenIsAnOutputFailure) {
     zentrimo::test::Scratch scratch;
     zentrimo::test::copyData("boggy.tsv", scratch.file("p.tsv"));
-    // A device whose every write fails in the report's place: the result is
-    // written, the page not, and the summary names the page.
+    // A device whose every write fails in the report's place: the page is
+    // not written, and so neither is the result, which would otherwise stand
+    // without its page; the summary names the page.
     const zentrimo::test::ProcessRun run = scratch.zentrimo({"-q", "--report", "/dev/full", "-o", "r.tsv", "p.tsv"});
     EXPECT_EQ(run.exitStatus, 13);
     EXPECT_EQ(run.err,
               "zentrimo: report '/dev/full' cannot be written\n"
               "zentrimo: p.tsv: 12 samples: 12 analysed; output file cannot be written -> /dev/full\n");
-    EXPECT_TRUE(std::filesystem::exists(scratch.file("r.tsv")));
+    EXPECT_FALSE(std::filesystem::exists(scratch.file("r.tsv")));
 }
 
 }  // namespace

@@ -114,8 +114,10 @@ std::string exitStatusHelp() {
         "  last sample (0 analysed, 2 no exponential window accepted, 3 no\n"
         "  exponential phase, 7 logistic fit failed) or of what stopped the run.\n"
         "  With several inputs every file is analysed and the exit status is that of\n"
-        "  the first file whose status is not 0. SIGINT, SIGTERM or SIGHUP remove an\n"
-        "  unfinished result and end the run by that signal (128 + signal in a shell).\n"
+        "  the first file whose status is not 0. SIGINT, SIGTERM, SIGHUP and the other\n"
+        "  terminating signals remove every unfinished file and end the run by that\n"
+        "  signal (128 + signal in a shell); an input's files are all new or all as\n"
+        "  they were.\n"
         "\n";
     return text;
 }

@@ -108,14 +108,24 @@ int writeResult(FinishedRun& run, const FileJob& job, ResultFormat format, RunFi
 // the same messages the result holds; returns the file's status, kOutputFailed when
 // the page could not be written (its name then in `failed` unless an earlier
 // file's is there).
-int writeReport(const FinishedRun& run, const FileJob& job, RunFiles& files, int status, std::ostream& errors,
+int writeReport(const FinishedRun& run, const FileJob& job, OutputSet& outputs, int status, std::ostream& errors,
                 std::string& failed) {
     if (job.report.empty()) return status;
-    if (files.writeWhole(job.report, htmlReport(run, RunInfo{programVersion(), inputLabel(job), outputLabel(job)}))) {
+    if (outputs.writeWhole(job.report, htmlReport(run, RunInfo{programVersion(), inputLabel(job), outputLabel(job)}))) {
         return status;
     }
     programLine(errors, "report " + inQuotes(job.report) + " cannot be written");
     if (failed.empty()) failed = job.report;
+    return kOutputFailed;
+}
+
+// Puts a job's written files in place together; returns `status`, or
+// kOutputFailed with a line naming the file that did not take its place.
+int commitOutputs(OutputSet& outputs, std::ostream& errors, int status, std::string& failed) {
+    const std::string refused = outputs.commit();
+    if (refused.empty()) return status;
+    programLine(errors, inQuotes(refused) + " cannot be written");
+    if (failed.empty()) failed = refused;
     return kOutputFailed;
 }
 
@@ -189,11 +199,12 @@ int runJob(const JobContext& context, const FileJob& job) {
             context.additions.onSampleDone(job.input, done, total);
         };
     }
-    // The result's temporary exists from before the input is read until
-    // the result takes its place; a refused or stopped run removes it, and
-    // so does the unwinding when memory runs out.
-    std::unique_ptr<PendingFile> resultFile;
-    if (!job.toStandardOutput) resultFile = context.files.prepare(job.output);
+    // The input's files: written one by one, put in place together once
+    // all are written. The result's temporary exists from before the input
+    // is read; a refused or stopped run removes every temporary, and so does
+    // the unwinding when memory runs out, leaving every target as it was.
+    OutputSet outputs(context.files);
+    PendingFile* resultFile = job.toStandardOutput ? nullptr : &outputs.prepare(job.output);
     std::string bytes;
     if (const Problem problem = context.files.readInput(job.input, options.inputFormat, bytes)) {
         return refuseInput(messages, progress, problem);
@@ -201,8 +212,7 @@ int runJob(const JobContext& context, const FileJob& job) {
     PlateInput input = readInput(job.input == "-" ? "" : job.input, std::move(bytes), request);
     if (input.problem) return refuseInput(messages, progress, input.problem);
     sayInputNotes(input, messages);
-    if (options.dumpTable) *context.writes = true;
-    if (options.dumpTable && !context.files.writeWhole(*options.dumpTable, input.text)) {
+    if (options.dumpTable && !outputs.writeWhole(*options.dumpTable, input.text)) {
         return refuseInput(
             messages, progress,
             {ProblemKind::outputNotWritten, "plate table " + inQuotes(*options.dumpTable) + " cannot be written"});
@@ -225,16 +235,17 @@ int runJob(const JobContext& context, const FileJob& job) {
     *context.writes = true;
     // The first file that could not be written, named by the summary line.
     std::string failed;
-    int status =
-        writeResult(run, job, options.format, context.files, messages, resultFile.get(), outputLabel(job), failed);
+    int status = writeResult(run, job, options.format, context.files, messages, resultFile, outputLabel(job), failed);
     for (const auto& [format, file] : job.alsoAs) {
         if (status == kOutputFailed) break;
-        const std::unique_ptr<PendingFile> also = context.files.prepare(file);
-        status = writeResult(run, job, format, context.files, messages, also.get(), file, failed);
+        status = writeResult(run, job, format, context.files, messages, &outputs.prepare(file), file, failed);
     }
-    status = writeReport(run, job, context.files, status, context.errors, failed);
-    if (run.quant) status = writeQuantTables(job, *run.quant, status, context.files, context.errors, failed);
+    status = writeReport(run, job, outputs, status, context.errors, failed);
+    if (run.quant) status = writeQuantTables(job, *run.quant, status, outputs, context.errors, failed);
     if (progress) progress->clear();
+    // All or nothing: one file that could not be written leaves the others'
+    // targets as they were too.
+    if (status != kOutputFailed) status = commitOutputs(outputs, context.errors, status, failed);
 
     // A result, report or table that could not be written stops the file
     // like any run-level failure, and the summary names that file.
@@ -263,7 +274,9 @@ int runCombined(const JobContext& context, CombinedReactions combined) {
     }
     *context.writes = true;
     std::string failed;
-    const int status = writeQuantTables(job, run, 0, context.files, context.errors, failed);
+    OutputSet outputs(context.files);
+    int status = writeQuantTables(job, run, 0, outputs, context.errors, failed);
+    if (status != kOutputFailed) status = commitOutputs(outputs, context.errors, status, failed);
     if (!context.options.quiet) printQuantSummary(job, run, testsAsked(context.options), messages);
     return exitStatus(status);
 }
@@ -283,9 +296,9 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
     // standard output stays free for a result. The log is a file like the
     // result: its temporary is prepared now, its lines are kept here and
     // written once with the other files.
-    std::unique_ptr<PendingFile> logFile;
+    OutputSet logOutput(files);
+    PendingFile* logFile = options.log ? &logOutput.prepare(*options.log) : nullptr;
     std::ostringstream logLines;
-    if (options.log) logFile = files.prepare(*options.log);
     bool writes = false;
     CombinedReactions combined;
     JobContext context{
@@ -309,7 +322,7 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
     }
     // A run that wrote nothing (every input stopped before its files) leaves
     // an earlier log as it was.
-    if (logFile && writes && !logFile->write(logLines.str())) {
+    if (logFile && writes && !(logFile->write(logLines.str()) && logOutput.commit().empty())) {
         if (progress) progress->clear();
         programLine(files.standardError(), "the log " + inQuotes(*options.log) + " cannot be written");
         if (firstExit == 0) firstExit = problemExitStatus(ProblemKind::outputNotWritten);

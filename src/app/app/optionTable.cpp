@@ -93,7 +93,8 @@ Target flag(bool& (*field)(Parsed&)) { return Flag{field}; }
 Target efficiencyChoice(std::optional<EfficiencyChoice>& (*field)(Parsed&)) {
     return Value<std::optional<EfficiencyChoice>>{
         field, readEfficiencyChoice, Refusal::notAChoice,
-        "is not " + wordList(rowsOf(kEfficiencyChoices)) + ", a number or TARGET=NUMBER,...", efficiencyLimit};
+        "is not " + wordList(rowsOf(kEfficiencyChoices)) + ", a number or TARGET=NUMBER,... with one number per target",
+        efficiencyLimit};
 }
 Target genormCandidates(std::optional<std::vector<std::string>>& (*field)(Parsed&)) {
     return Value<std::optional<std::vector<std::string>>>{field, readCandidateList, Refusal::notAChoice,
@@ -199,8 +200,9 @@ std::vector<OptionRow> makeTable() {
         {"--reference", "", "TARGETS", G::quantification, 23,
          nameList([](Parsed& p) -> auto& { return p.options.references; }), {}, nullptr, nullptr, nullptr,
          "normalise by these reference targets, separated by\n"
-         "commas (default: the targets an export marks ref;\n"
-         "none: the values are not normalised)"},
+         "commas (\\, within a name; default: the targets an\n"
+         "export marks ref; none: the values are not\n"
+         "normalised)"},
         {"--calibrator", "", "SAMPLE", G::quantification, 24,
          fileName([](Parsed& p) -> auto& { return p.options.calibrator; }), {}, nullptr, nullptr, nullptr,
          "scale each target's values to this sample's\n"

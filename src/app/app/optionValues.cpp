@@ -124,28 +124,40 @@ bool readEfficiencyChoice(const std::string& text, std::optional<EfficiencyChoic
         value = choice;
         return true;
     }
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        const std::string pair = text.substr(start, end - start);
+    std::vector<std::string> pairs;
+    if (!splitNames(text, pairs)) return false;
+    for (const std::string& pair : pairs) {
         const std::size_t equals = pair.rfind('=');
         if (equals == std::string::npos || equals == 0 || !readDecimal(pair.substr(equals + 1), number)) return false;
-        choice.perTarget[pair.substr(0, equals)] = number;
-        start = end + 1;
+        // A target named twice with two efficiencies is a mistake, not an
+        // override: which one was meant cannot be told.
+        const auto [at, added] = choice.perTarget.emplace(pair.substr(0, equals), number);
+        if (!added && at->second != number) return false;
     }
     value = choice;
     return true;
 }
 
+bool splitNames(const std::string& text, std::vector<std::string>& names) {
+    names.clear();
+    std::string name;
+    for (std::size_t k = 0; k <= text.size(); ++k) {
+        if (k == text.size() || text[k] == ',') {
+            if (name.empty()) return false;
+            names.push_back(std::move(name));
+            name.clear();
+        } else if (text[k] == '\\' && k + 1 < text.size() && (text[k + 1] == ',' || text[k + 1] == '\\')) {
+            name += text[++k];
+        } else {
+            name += text[k];
+        }
+    }
+    return true;
+}
+
 bool readNameList(const std::string& text, std::optional<std::vector<std::string>>& value) {
     std::vector<std::string> names;
-    std::size_t start = 0;
-    while (start <= text.size()) {
-        const std::size_t end = std::min(text.find(',', start), text.size());
-        if (end == start) return false;
-        names.push_back(text.substr(start, end - start));
-        start = end + 1;
-    }
+    if (!splitNames(text, names)) return false;
     value = names;
     return true;
 }

@@ -49,10 +49,15 @@ bool readInputFormat(const std::string& text, InputFormat& value);
 bool readSampleName(const std::string& text, bool& fromDescription);
 // --efficiency: "gene", "sample", "standard-curve" (kEfficiencyChoices), a
 // decimal number (every target), or
-// "TARGET=NUMBER" pairs separated by commas (those targets; the others by
-// gene). A target name is everything before its pair's last "=".
+// "TARGET=NUMBER" pairs separated by commas as splitNames() splits them
+// (those targets; the others by gene). A target name is everything before
+// its pair's last "="; a target named twice must have one number.
 bool readEfficiencyChoice(const std::string& text, std::optional<EfficiencyChoice>& value);
-// --reference: names separated by commas, none empty.
+// Names separated by commas, none empty. An id may hold a comma (RDML allows
+// any text): "\," stands for a comma within a name and "\\" for a backslash;
+// any other backslash is itself.
+bool splitNames(const std::string& text, std::vector<std::string>& names);
+// --reference: names as splitNames() splits them.
 bool readNameList(const std::string& text, std::optional<std::vector<std::string>>& value);
 // --genorm: "auto" (an empty list: the caller chooses) or names as above.
 bool readCandidateList(const std::string& text, std::optional<std::vector<std::string>>& value);

@@ -1,5 +1,7 @@
 #include "app/progress.h"
 
+#include "base/unicodeText.h"
+
 #include <cmath>
 #include <cstdio>
 
@@ -74,7 +76,7 @@ ProgressDisplay::~ProgressDisplay() { clear(); }
 
 void ProgressDisplay::beginFile(const std::string& label) {
     std::lock_guard<std::mutex> lock(mutex_);
-    label_ = label;
+    label_ = shownOnTerminal(label);
     fileStart_ = clock_();
 }
 

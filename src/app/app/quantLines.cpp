@@ -31,10 +31,10 @@ namespace {
 
 // Writes one table where the job names a file and the run has its content.
 int writeQuantTable(const std::string& file, bool hasContent, const std::string& what,
-                    const std::function<std::string()>& text, int status, RunFiles& files, std::ostream& errors,
+                    const std::function<std::string()>& text, int status, OutputSet& outputs, std::ostream& errors,
                     std::string& failed) {
     if (file.empty() || !hasContent) return status;
-    if (files.writeWhole(file, text())) return status;
+    if (outputs.writeWhole(file, text())) return status;
     programLine(errors, what + " " + inQuotes(file) + " cannot be written");
     if (failed.empty()) failed = file;
     return kOutputFailed;
@@ -42,17 +42,17 @@ int writeQuantTable(const std::string& file, bool hasContent, const std::string&
 
 }  // namespace
 
-int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, RunFiles& files, std::ostream& errors,
+int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, OutputSet& outputs, std::ostream& errors,
                      std::string& failed) {
     // clang-format off
     status = writeQuantTable(job.quant, !quant.quantification.rows.empty(), "the quantification table",
-                             [&] { return quantTable(quant.quantification); }, status, files, errors, failed);
+                             [&] { return quantTable(quant.quantification); }, status, outputs, errors, failed);
     status = writeQuantTable(job.stdcurve, !quant.curves.empty(), "the standard curve table",
-                             [&] { return standardCurveTable(quant.curves); }, status, files, errors, failed);
+                             [&] { return standardCurveTable(quant.curves); }, status, outputs, errors, failed);
     status = writeQuantTable(job.stats, !quant.tests.rows.empty(), "the table of tests",
-                             [&] { return testTable(quant.tests); }, status, files, errors, failed);
+                             [&] { return testTable(quant.tests); }, status, outputs, errors, failed);
     status = writeQuantTable(job.genorm, quant.stability.has_value(), "the reference stability table",
-                             [&] { return stabilityTable(*quant.stability); }, status, files, errors, failed);
+                             [&] { return stabilityTable(*quant.stability); }, status, outputs, errors, failed);
     // clang-format on
     return status;
 }

@@ -24,11 +24,11 @@ QuantRequest quantRequestOf(const NamedOptions& options, const RunPlan& plan);
 // without conditions says it has none.
 bool testsAsked(const NamedOptions& options);
 
-// Writes each table of the quantities where the job names a file and the
-// run has its content; returns `status`, or kOutputFailed when a table could
-// not be written (one line on `errors` each, and the first one's name in
-// `failed` unless an earlier file's is there).
-int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, RunFiles& files, std::ostream& errors,
+// Writes each table of the quantities into `outputs` where the job names a
+// file and the run has its content; returns `status`, or kOutputFailed when
+// a table could not be written (one line on `errors` each, and the first
+// one's name in `failed` unless an earlier file's is there).
+int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, OutputSet& outputs, std::ostream& errors,
                      std::string& failed);
 
 // The summary lines of the quantities, one per part the run made, and the

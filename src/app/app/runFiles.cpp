@@ -21,26 +21,48 @@ namespace {
 class DiskFile : public PendingFile {
 public:
     explicit DiskFile(const std::string& name) : file_(name) {}
-    bool write(const std::string& text) override { return file_.write(text); }
+    WholeFile& file() { return file_; }
 
 private:
+    bool put(const std::string& text) override { return file_.stage(text); }
     WholeFile file_;
 };
 
 class MemoryFile : public PendingFile {
 public:
-    MemoryFile(std::map<std::string, std::string>& files, std::string name) : files_(files), name_(std::move(name)) {}
-    bool write(const std::string& text) override {
-        files_[name_] = text;
-        return true;
-    }
+    explicit MemoryFile(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    std::string& text() { return text_; }
 
 private:
-    std::map<std::string, std::string>& files_;
+    bool put(const std::string& text) override {
+        text_ = text;
+        return true;
+    }
     std::string name_;
+    std::string text_;
 };
 
 }  // namespace
+
+PendingFile& OutputSet::prepare(const std::string& name) {
+    pending_.emplace_back(name, files_.prepare(name));
+    return *pending_.back().second;
+}
+
+std::string OutputSet::commit() {
+    std::vector<PendingFile*> written;
+    std::vector<const std::string*> names;
+    for (auto& [name, file] : pending_) {
+        if (!file->written()) continue;
+        written.push_back(file.get());
+        names.push_back(&name);
+    }
+    const std::size_t failed = files_.commit(written);
+    std::string failedName = failed < names.size() ? *names[failed] : "";
+    pending_.clear();
+    return failedName;
+}
 
 Problem DiskFiles::readInput(const std::string& name, InputFormat format, std::string& bytes) {
     if (name == "-") {
@@ -86,6 +108,12 @@ std::string DiskFiles::readFile(const std::string& name, std::size_t limit, std:
 
 std::unique_ptr<PendingFile> DiskFiles::prepare(const std::string& name) { return std::make_unique<DiskFile>(name); }
 
+std::size_t DiskFiles::commit(const std::vector<PendingFile*>& files) {
+    std::vector<WholeFile*> wholeFiles;
+    for (PendingFile* file : files) wholeFiles.push_back(&static_cast<DiskFile*>(file)->file());
+    return commitTogether(wholeFiles);
+}
+
 std::ostream& DiskFiles::standardOutput() { return std::cout; }
 std::ostream& DiskFiles::standardError() { return std::cerr; }
 bool DiskFiles::standardErrorWatched() { return standardErrorIsTerminal(); }
@@ -106,7 +134,15 @@ std::string MemoryFiles::readFile(const std::string& name, std::size_t limit, st
 }
 
 std::unique_ptr<PendingFile> MemoryFiles::prepare(const std::string& name) {
-    return std::make_unique<MemoryFile>(files_, name);
+    return std::make_unique<MemoryFile>(name);
+}
+
+std::size_t MemoryFiles::commit(const std::vector<PendingFile*>& files) {
+    for (PendingFile* file : files) {
+        auto& memoryFile = *static_cast<MemoryFile*>(file);
+        files_[memoryFile.name()] = std::move(memoryFile.text());
+    }
+    return files.size();
 }
 
 }  // namespace zentrimo

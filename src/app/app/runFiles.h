@@ -14,17 +14,51 @@
 #include <ostream>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace zentrimo {
 
 // A file on its way to receiving its whole text: prepared before a long
 // analysis (on disk its temporary then exists while the run works), written
-// once.
+// once, and committed (RunFiles::commit) with the other files of its run.
+// Until then its target is as it was; a file dropped uncommitted leaves it so.
 class PendingFile {
 public:
     virtual ~PendingFile() = default;
-    // true when the text reached the file whole.
-    virtual bool write(const std::string& text) = 0;
+    // true when the text is whole where the commit takes it from (on disk
+    // the temporary; a device or standard stream gets it here). Call once.
+    bool write(const std::string& text) { return written_ = put(text); }
+    bool written() const { return written_; }
+
+private:
+    virtual bool put(const std::string& text) = 0;
+    bool written_ = false;
+};
+
+class RunFiles;
+
+// The files one part of a run writes (an input's result, its other formats,
+// report, tables and plate table; the tables of all plates together; the
+// log), prepared and written one by one and put in place together, so that
+// they are never a mixture of this run's and an earlier one's: a failure or
+// a signal before the commit leaves every target as it was.
+class OutputSet {
+public:
+    explicit OutputSet(RunFiles& files) : files_(files) {}
+    // Prepares `name` for the set; its temporary exists from now on.
+    PendingFile& prepare(const std::string& name);
+    // Prepares `name` and writes `text` to it; true when written.
+    bool writeWhole(const std::string& name, const std::string& text) { return prepare(name).write(text); }
+    // Puts every file of the set in place as one step: "" when all took
+    // their places, else the name of the first that did not (it and those
+    // after it are left as they were). Files prepared but never written are
+    // dropped, their targets untouched.
+    std::string commit();
+
+private:
+    RunFiles& files_;
+    std::vector<std::pair<std::string, std::unique_ptr<PendingFile>>> pending_;
 };
 
 class RunFiles {
@@ -38,7 +72,9 @@ public:
     // larger than N MiB" (read no further than the limit).
     virtual std::string readFile(const std::string& name, std::size_t limit, std::string& bytes) = 0;
     virtual std::unique_ptr<PendingFile> prepare(const std::string& name) = 0;
-    bool writeWhole(const std::string& name, const std::string& text) { return prepare(name)->write(text); }
+    // Puts the written files (all prepared here) in place together; the
+    // index of the first that did not take its place, or files.size().
+    virtual std::size_t commit(const std::vector<PendingFile*>& files) = 0;
     virtual std::ostream& standardOutput() = 0;
     virtual std::ostream& standardError() = 0;
     // Whether a person watches standard error (the progress line is drawn
@@ -53,6 +89,7 @@ public:
     Problem readInput(const std::string& name, InputFormat format, std::string& bytes) override;
     std::string readFile(const std::string& name, std::size_t limit, std::string& bytes) override;
     std::unique_ptr<PendingFile> prepare(const std::string& name) override;
+    std::size_t commit(const std::vector<PendingFile*>& files) override;
     std::ostream& standardOutput() override;
     std::ostream& standardError() override;
     bool standardErrorWatched() override;
@@ -66,6 +103,7 @@ public:
     Problem readInput(const std::string& name, InputFormat format, std::string& bytes) override;
     std::string readFile(const std::string& name, std::size_t limit, std::string& bytes) override;
     std::unique_ptr<PendingFile> prepare(const std::string& name) override;
+    std::size_t commit(const std::vector<PendingFile*>& files) override;
     std::ostream& standardOutput() override { return out_; }
     std::ostream& standardError() override { return err_; }
     bool standardErrorWatched() override { return false; }

@@ -2,6 +2,14 @@
 
 namespace zentrimo {
 
+std::string cellText(std::string_view text) {
+    std::string cell(text);
+    for (char& c : cell) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+    }
+    return cell;
+}
+
 std::vector<std::string_view> tabCells(std::string_view line) {
     std::vector<std::string_view> cells;
     std::size_t start = 0;

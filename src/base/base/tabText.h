@@ -4,11 +4,18 @@
 #define ZENTRIMO_BASE_TABTEXT_H
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
 namespace zentrimo {
+
+// Text from a file (a plate, an export, a design) as one cell of a
+// tab-separated table we write: a tab or line end in it would cut the line,
+// and other control characters would drive the terminal that shows it, so
+// every control character (C0 and DEL) becomes a space.
+std::string cellText(std::string_view text);
 
 // The cells of one line, split at every tab, as they stand (a line without a
 // tab is one cell).

@@ -51,6 +51,47 @@ bool forbiddenInXml(std::string_view character) {
 
 }  // namespace
 
+namespace {
+
+void appendEscaped(std::string& out, std::string_view bytes) {
+    constexpr char kHex[] = "0123456789abcdef";
+    for (const char c : bytes) {
+        const auto byte = static_cast<unsigned char>(c);
+        out += "\\x";
+        out += kHex[byte >> 4];
+        out += kHex[byte & 0xF];
+    }
+}
+
+bool isControl(std::string_view character, bool valid) {
+    const auto lead = static_cast<unsigned char>(character[0]);
+    if (!valid) return lead >= 0x80 && lead <= 0x9F;
+    if (character.size() == 1) return lead < 0x20 || lead == 0x7F;
+    return lead == 0xC2 && static_cast<unsigned char>(character[1]) <= 0x9F;
+}
+
+}  // namespace
+
+std::string shownOnTerminal(std::string_view line) {
+    std::string out;
+    out.reserve(line.size());
+    for (std::size_t k = 0; k < line.size();) {
+        bool valid = true;
+        std::size_t length = characterAt(line, k, valid);
+        // An invalid part is looked at byte by byte: its lead may be a C1
+        // byte while what follows is text.
+        if (!valid) length = 1;
+        const std::string_view character = line.substr(k, length);
+        if (isControl(character, valid)) {
+            appendEscaped(out, character);
+        } else {
+            out += character;
+        }
+        k += length;
+    }
+    return out;
+}
+
 std::string validUtf8(std::string_view text, bool xmlCharacters) {
     std::string out;
     out.reserve(text.size());

@@ -22,6 +22,15 @@ inline constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
 // tab, line feed and carriage return, and U+FFFE and U+FFFF.
 std::string validUtf8(std::string_view text, bool xmlCharacters = false);
 
+// One line of text as a terminal may show it: every control character
+// becomes its bytes escaped as \xHH (ESC as \x1b), so that a name from a file
+// cannot move the cursor, recolour or retitle the terminal, or start a line
+// of its own. Control characters are the C0 ones (tab and line end too), DEL
+// and the C1 ones, whether written as UTF-8 (U+0080 to U+009F) or as single
+// bytes that are no UTF-8 (0x80 to 0x9F, which some terminals obey). Every
+// other byte stays as it is: UTF-8 text and the letters of other encodings.
+std::string shownOnTerminal(std::string_view line);
+
 }  // namespace zentrimo
 
 #endif

@@ -1,6 +1,7 @@
 #include "output/experimentTables.h"
 
 #include "base/numberText.h"
+#include "base/tabText.h"
 #include "output/quantTable.h"
 #include "output/resultCells.h"
 

@@ -3,6 +3,7 @@
 #include "base/numberText.h"
 #include "base/sampleNaming.h"
 #include "base/sampleType.h"
+#include "base/tabText.h"
 #include "output/resultCells.h"
 #include "output/tidyResults.h"
 

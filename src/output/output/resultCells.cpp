@@ -37,14 +37,6 @@ int sampleStatus(const std::vector<double>& row, const std::array<bool, kSampleV
     return 0;
 }
 
-std::string cellText(const std::string& text) {
-    std::string cell = text;
-    for (char& c : cell) {
-        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
-    }
-    return cell;
-}
-
 std::string withoutLineEnd(const std::string& text) {
     if (!text.empty() && text.back() == '\n') return text.substr(0, text.size() - 1);
     return text;

@@ -46,11 +46,6 @@ std::string sampleMessage(const PlateResults& analyzer, std::size_t sample);
 // The text without one trailing line feed.
 std::string withoutLineEnd(const std::string& text);
 
-// Text from a file (an export, a design) as one cell of a tab-separated
-// table: a tab or line end in it would cut the line, so every control
-// character becomes a space.
-std::string cellText(const std::string& text);
-
 // snake_case names of the 19 values of a sample row, in row order.
 const std::array<const char*, kSampleValues>& sampleValueNames();
 // Names of the six replicate values and the four gene values of the table.

@@ -1,6 +1,7 @@
 #include "output/tidyResults.h"
 
 #include "base/numberText.h"
+#include "base/tabText.h"
 #include "output/resultCells.h"
 #include "output/runOutcome.h"
 
@@ -62,16 +63,16 @@ std::string tidyResults(const FinishedRun& run) {
     }
     out += '\n';
     for (const SampleView& sample : results.samples) {
-        out += sample.name;
+        out += cellText(sample.name);
         if (sample.origin) out += originCells(*sample.origin);
         for (const SampleNumber& number : sampleNumbers(sample)) {
             out += '\t';
             if (number.present) out += shortestNumber(number.value);
         }
         out += '\t';
-        out += sample.group;
+        out += cellText(sample.group);
         out += '\t';
-        out += sample.gene;
+        out += cellText(sample.gene);
         out += '\t';
         out += std::to_string(sample.status);
         out += '\t';
@@ -81,7 +82,7 @@ std::string tidyResults(const FinishedRun& run) {
             if (!std::isnan(sample.ntcCtGap)) out += shortestNumber(sample.ntcCtGap);
         }
         out += '\t';
-        out += sampleExplanation(sample);
+        out += cellText(sampleExplanation(sample));
         out += '\n';
     }
     return out;

@@ -1,5 +1,7 @@
 #include "pipeline/prefixedLines.h"
 
+#include "base/unicodeText.h"
+
 #include <utility>
 
 namespace zentrimo {
@@ -19,7 +21,7 @@ void PrefixedLines::endLine() {
     const std::string prefix = targets_.empty() ? std::string() : prefix_();
     if (reword_ && !targets_.empty()) line_ = reword_(line_);
     for (std::ostream* target : targets_) {
-        *target << prefix << line_ << '\n';
+        *target << shownOnTerminal(prefix + line_) << '\n';
         target->flush();
     }
     line_.clear();

@@ -1,10 +1,16 @@
 #include "pipeline/runMessages.h"
 
+#include "base/unicodeText.h"
+
 #include <utility>
 
 namespace zentrimo {
 
-void programLine(std::ostream& out, const std::string& text) { out << "zentrimo: " << text << std::endl; }
+// Lines name files, samples and targets as the input wrote them; what could
+// drive a terminal is shown escaped.
+void programLine(std::ostream& out, const std::string& text) {
+    out << "zentrimo: " << shownOnTerminal(text) << std::endl;
+}
 
 RunMessages::RunMessages(std::ostream& errors, std::string label, bool quiet, std::vector<std::ostream*> diagnostics)
     : errors_(&errors), label_(std::move(label)), quiet_(quiet), diagnostics_(std::move(diagnostics)) {}
@@ -28,7 +34,7 @@ void RunMessages::diagnostic(int sample, const std::string& text) const {
     if (diagnostics_.empty()) return;
     const std::string prefix = diagnosticPrefix(sample);
     for (std::ostream* target : diagnostics_) {
-        *target << prefix << text << '\n';
+        *target << shownOnTerminal(prefix + text) << '\n';
         target->flush();
     }
 }

@@ -1,6 +1,7 @@
 #include "analysis/Zentrimo.h"
 #include "analysis/resultLayout.h"
 #include "base/numberText.h"
+#include "base/tabText.h"
 #include "platform/wholeFile.h"
 
 #include <string>
@@ -15,9 +16,12 @@ constexpr const char* kMissing = "Error!";
 class LineWriter {
 public:
     explicit LineWriter(std::string& out) : out_(out) {}
+    // A name's control characters (a plate's header may hold any but tab and
+    // line end) become spaces: the table stays one row per line and cannot
+    // drive the terminal that shows it.
     LineWriter& text(const std::string& cell) {
         separate();
-        out_ += cell;
+        out_ += zentrimo::cellText(cell);
         return *this;
     }
     LineWriter& number(double value) {

@@ -33,9 +33,10 @@ namespace {
 
 // The names of the temporaries that exist right now, in fixed buffers the
 // signal handler may read: a handler must not allocate, lock or touch a
-// std::string. A named run holds at most its result's and its plate table's
-// temporary at once; the spare slots cost nothing.
-constexpr int kSlots = 4;
+// std::string. One input's run holds a temporary per file it writes (result,
+// its other formats, report, tables, plate table) and the log's; the spare
+// slots cost nothing.
+constexpr int kSlots = 24;
 constexpr std::size_t kNameBytes = 4096;
 struct PendingTemporary {
     char name[kNameBytes];
@@ -43,17 +44,43 @@ struct PendingTemporary {
 };
 PendingTemporary pending[kSlots];
 
-constexpr int kCleanupSignals[] = {SIGINT, SIGTERM, SIGHUP};
+// The signals whose default action ends the process, bar the faults of a
+// crash, which debuggers and sanitizers report; the real-time ones are added
+// where the set is made (their numbers are known only at run time).
+constexpr int kCleanupSignals[] = {
+    SIGINT,    SIGTERM, SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 
-// Holds SIGINT, SIGTERM and SIGHUP back in this thread for a scope, so that a
-// temporary and its registration come into being, and go, as one step. A
-// signal that arrives meanwhile is delivered when the scope ends.
+template <typename Each>
+void forEachCleanupSignal(Each each) {
+    for (int signal : kCleanupSignals) each(signal);
+#ifdef SIGRTMIN
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) each(signal);
+#endif
+}
+
+sigset_t cleanupSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    forEachCleanupSignal([&set](int signal) { sigaddset(&set, signal); });
+    return set;
+}
+
+// Holds the cleanup signals back in this thread for a scope, so that a
+// temporary and its registration come into being, and go, as one step, and
+// so that the files of one run take their places as one step. A signal that
+// arrives meanwhile is delivered when the scope ends.
 class SignalsHeld {
 public:
     SignalsHeld() {
-        sigset_t held;
-        sigemptyset(&held);
-        for (int signal : kCleanupSignals) sigaddset(&held, signal);
+        const sigset_t held = cleanupSignals();
         pthread_sigmask(SIG_BLOCK, &held, &previous_);
     }
     ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
@@ -231,12 +258,12 @@ void WholeFile::discard() {
     slot_ = -1;
 }
 
-bool WholeFile::write(const std::string& text) {
+bool WholeFile::stage(const std::string& text) {
     if (done_) return false;
     done_ = true;
     switch (way_) {
         case Way::refused: return false;
-        case Way::descriptor: return writeAll(descriptor_, text);
+        case Way::descriptor: return staged_ = writeAll(descriptor_, text);
         case Way::inPlace: {
             const int fd = ::open(target_.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
             if (fd < 0) return false;
@@ -245,19 +272,48 @@ bool WholeFile::write(const std::string& text) {
             struct stat status {};
             const bool special = ::fstat(fd, &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
             const bool written = special && writeAll(fd, text);
-            return ::close(fd) == 0 && written;
+            return staged_ = ::close(fd) == 0 && written;
         }
         case Way::replace: break;
     }
     const bool written = writeAll(tempFd_, text);
     const bool closed = ::close(tempFd_) == 0;
     tempFd_ = -1;
+    if (!(written && closed)) {
+        discard();
+        return false;
+    }
+    return staged_ = true;
+}
+
+bool WholeFile::commit() {
     const SignalsHeld held;
-    const bool renamed = written && closed && std::rename(pending[slot_].name, target_.c_str()) == 0;
+    return renameOver();
+}
+
+// Called with the signals held.
+bool WholeFile::renameOver() {
+    if (!staged_) {
+        discard();
+        return false;
+    }
+    staged_ = false;
+    if (way_ != Way::replace) return true;
+    const bool renamed = std::rename(pending[slot_].name, target_.c_str()) == 0;
     if (!renamed) ::unlink(pending[slot_].name);
     release(slot_);
     slot_ = -1;
     return renamed;
+}
+
+std::size_t commitTogether(const std::vector<WholeFile*>& files) {
+    const SignalsHeld held;
+    for (std::size_t k = 0; k < files.size(); ++k) {
+        if (files[k]->renameOver()) continue;
+        for (std::size_t rest = k + 1; rest < files.size(); ++rest) files[rest]->discard();
+        return k;
+    }
+    return files.size();
 }
 
 bool writeWholeFile(const std::filesystem::path& target, const std::string& text) {
@@ -266,15 +322,18 @@ bool writeWholeFile(const std::filesystem::path& target, const std::string& text
 }
 
 void removeTemporariesOnSignals() {
-    for (int signal : kCleanupSignals) {
+    const sigset_t all = cleanupSignals();
+    forEachCleanupSignal([&all](int signal) {
         struct sigaction current {};
-        if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN) continue;
+        // Ignored stays ignored, and a handler something else installed (a
+        // runtime's own) stays in place.
+        if (::sigaction(signal, nullptr, &current) != 0) return;
+        if ((current.sa_flags & SA_SIGINFO) || current.sa_handler != SIG_DFL) return;
         struct sigaction action {};
         action.sa_handler = removeTemporariesAndEnd;
-        sigemptyset(&action.sa_mask);
-        for (int other : kCleanupSignals) sigaddset(&action.sa_mask, other);
+        action.sa_mask = all;
         ::sigaction(signal, &action, nullptr);
-    }
+    });
 }
 
 }  // namespace zentrimo

@@ -16,20 +16,27 @@
 //   descriptor where it stands, whatever it leads to.
 // - anything else (a directory, a block device): refused.
 //
-// A temporary exists only between prepare and write (or discard); while it
+// A temporary exists only between prepare and commit (or discard); while it
 // exists its name is registered, and removeTemporariesOnSignals() removes it
-// when SIGINT, SIGTERM or SIGHUP end the process.
+// when a terminating signal ends the process. Several files staged apart
+// can be committed together (commitTogether), so that the files of one run
+// are renamed over their targets in one short step no signal interrupts.
 #ifndef ZENTRIMO_PLATFORM_WHOLEFILE_H
 #define ZENTRIMO_PLATFORM_WHOLEFILE_H
 
+#include <cstddef>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace zentrimo {
 
 // One target on its way to receiving its text. Preparing early (before a long
 // analysis) lets a run hold its temporary while it works; the target itself
 // is untouched until write().
+class WholeFile;
+std::size_t commitTogether(const std::vector<WholeFile*>& files);
+
 class WholeFile {
 public:
     // Looks at the target and, for a regular file or a new one, creates the
@@ -44,19 +51,42 @@ public:
     // Writes `text` as the whole content of the target (in place for a
     // device, FIFO, socket or descriptor name); true when it reached it whole.
     // Call once; later calls return false.
-    bool write(const std::string& text);
+    bool write(const std::string& text) { return stage(text) && commit(); }
+    // The first half of write(): the text goes whole into the temporary,
+    // and the target stays as it was until commit(). A device, FIFO, socket
+    // or descriptor is written here, in place: it has no earlier content to
+    // keep. true when the text got there whole. Call once.
+    bool stage(const std::string& text);
+    // The second half: the staged temporary renamed over the target (nothing
+    // to do for a target written in place); true when it took its place.
+    // false, with the temporary removed, when nothing was staged.
+    bool commit();
     // Leaves the target as it was and removes the temporary, if any.
     void discard();
 
+    // Whether the target is written in place rather than replaced.
+    bool inPlace() const { return way_ == Way::inPlace || way_ == Way::descriptor; }
+
 private:
+    friend std::size_t commitTogether(const std::vector<WholeFile*>& files);
+    bool renameOver();
+
     enum class Way { refused, replace, inPlace, descriptor };
     std::filesystem::path target_;
     Way way_ = Way::refused;
     int descriptor_ = -1;  // Way::descriptor: the process's own descriptor
     int tempFd_ = -1;      // Way::replace: the open temporary
     int slot_ = -1;        // its registered name; -1 when there is none
-    bool done_ = false;
+    bool done_ = false;    // staged (or discarded): written no more
+    bool staged_ = false;  // the text is whole where commit() expects it
 };
+
+// Commits staged files as one step: while they are renamed the terminating
+// signals are held (one that arrives is handled once all are in place). A
+// file that was not staged, or whose rename fails, stops the step there:
+// the files before it are in place, it and the rest are discarded. The index
+// of that file, or files.size() when all took their place.
+std::size_t commitTogether(const std::vector<WholeFile*>& files);
 
 // The descriptor a name stands for when it names one of this process's own
 // open descriptors, whether or not it is open: 0, 1, 2 for /dev/stdin,
@@ -67,11 +97,18 @@ int namedDescriptor(const std::string& name);
 // Prepares and writes at once; true when the text reached the target whole.
 bool writeWholeFile(const std::filesystem::path& target, const std::string& text);
 
-// Installs the handlers of SIGINT, SIGTERM and SIGHUP that remove every
-// registered temporary and then end the process by the same signal, as the
-// default action would (exit status 128 + signal in a shell). A signal the
-// process was started with ignored (nohup, a background job) stays ignored.
-// Call once, early in main.
+// Installs the handlers of every signal whose default action ends the
+// process and that a process may catch, bar the faults a crash raises (SIGSEGV,
+// SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGABRT, SIGSYS, which debuggers and
+// sanitizers report): SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2,
+// SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU (the CPU-time limit), SIGXFSZ (the
+// file-size limit), SIGPIPE, SIGIO, SIGPWR, SIGSTKFLT and the real-time
+// signals. Each removes every registered temporary and then ends the process
+// by the same signal, as the default action would (exit status 128 + signal
+// in a shell; a core dump where the default makes one). A signal the process
+// was started with ignored (nohup, a background job), or has ignored since
+// (standard output's SIGPIPE), stays ignored. Call once, early in main, after
+// ignoring what the program ignores.
 void removeTemporariesOnSignals();
 
 }  // namespace zentrimo

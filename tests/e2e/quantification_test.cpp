@@ -80,6 +80,27 @@ TEST(e2eQuantification, dilutionSeriesFallsByItsDilutionFactor) {
     }
 }
 
+// An export may name a target with a comma: "\," names it in a list, and a
+// plain comma, which splits the name, is refused with the hint.
+TEST(e2eQuantification, aTargetWithACommaCanBeNamed) {
+    Scratch space;
+    std::string rdes = readFile(dataPath("rdml/RDES_v1_0_example_amplification.tsv"));
+    for (std::size_t at = rdes.find("Exon 1"); at != std::string::npos; at = rdes.find("Exon 1", at)) {
+        rdes.replace(at, 6, "Exon,1");
+    }
+    writeFile(space / "comma.tsv", rdes);
+    const ProcessRun named = space.zentrimo({"-q", "--reference", "Exon\\,1,ZNF80", "--quant", "q.tsv", "comma.tsv"});
+    ASSERT_EQ(named.exitStatus, 0) << named.err;
+    for (const Row& row : quantRows(readFile(space / "q.tsv"))) EXPECT_EQ(row.at("references"), "Exon,1;ZNF80");
+
+    const ProcessRun split = space.zentrimo({"-q", "--reference", "Exon,1", "--quant", "q2.tsv", "comma.tsv"});
+    EXPECT_EQ(split.exitStatus, 64);
+    EXPECT_NE(split.err.find("reference 'Exon' is not a target of this run; its targets are 'Exon,1', 'Exon 2', "
+                             "'Exon 3', 'ZNF80', 'GPR15' (write a comma within a name as \\,)"),
+              std::string::npos)
+        << split.err;
+}
+
 TEST(e2eQuantification, exportReferencesNormaliseAndNegativeControlsStayOut) {
     Scratch space;
     copyData("rdml/RDES_v1_0_example_amplification.tsv", space / "rdes.tsv");

@@ -103,7 +103,10 @@
       ["calibrator", "efficiency", "condition", "control"].some((name) => field(name).value.trim() !== "") ||
       field("nonparametric").checked || field("genorm").checked;
     if (quantify) {
-      if (references.length) values.push("--reference", references.includes("none") ? "none" : references.join(","));
+      // A target id may hold a comma or a backslash: the list names them as
+      // the command line reads them, "\," and "\\".
+      const listed = references.map((name) => name.replace(/\\/g, "\\\\").replace(/,/g, "\\,"));
+      if (references.length) values.push("--reference", references.includes("none") ? "none" : listed.join(","));
       for (const name of ["calibrator", "efficiency", "condition", "control"]) {
         const value = field(name).value.trim();
         if (value) values.push("--" + name, value);

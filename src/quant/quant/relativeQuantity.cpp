@@ -79,12 +79,21 @@ std::string nameList(const std::vector<std::string>& names) {
     return list;
 }
 
+// Where some of the names hold a comma, how a list on the command line
+// names them (a plain comma there separates names).
+std::string commaHint(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        if (name.find(',') != std::string::npos) return " (write a comma within a name as \\,)";
+    }
+    return "";
+}
+
 // Settings that name what the reactions do not have.
 std::string settingsProblem(const QuantSettings& settings, const NameOrder& targets, const NameOrder& samples) {
     for (const std::string& reference : settings.references) {
         if (!targets.has(reference)) {
             return "reference " + quoted(reference) + " is not a target of this run; its targets are " +
-                   nameList(targets.names());
+                   nameList(targets.names()) + commaHint(targets.names());
         }
     }
     if (!settings.references.empty() && targets.names().size() == 1) {
@@ -95,7 +104,7 @@ std::string settingsProblem(const QuantSettings& settings, const NameOrder& targ
         (void)efficiency;
         if (!targets.has(target)) {
             return "efficiency given for " + quoted(target) + ", which is not a target of this run; its targets are " +
-                   nameList(targets.names());
+                   nameList(targets.names()) + commaHint(targets.names());
         }
     }
     for (const std::string& calibrator : settings.interRunCalibrators) {

@@ -7,6 +7,8 @@
 #include "support/sharedData.h"
 
 #include "app/bytesRun.h"
+#include "app/namedOptions.h"
+#include "app/runPlan.h"
 
 #include <gtest/gtest.h>
 
@@ -102,12 +104,72 @@ TEST(BytesRun, RefusedInputsAndNamesThatLeadElsewhere) {
 // A side file that would take the name of a result in another format is
 // refused before anything is read, as two outputs naming one file are.
 TEST(BytesRun, ASideFileOnAnotherFormatsResultIsRefused) {
+    const zentrimo::NamedCommandLine line = zentrimo::parseNamedOptions({"-q", "--report", "boggy.json", "boggy.tsv"});
+    ASSERT_EQ(line.request, zentrimo::NamedRequest::run);
+    EXPECT_EQ(zentrimo::planRun(line.options, everyFormat()).problem,
+              "the report 'boggy.json' would replace the result 'boggy.json'");
+}
+
+// A dropped file's name is a name and nothing else: "-" is not standard
+// input, "--help" not an option, and "x.json" is analysed although its JSON
+// result takes its name. Each gives what boggy.tsv gives, with its own name in
+// the lines, the JSON result, the report and the names of the files.
+TEST(BytesRun, ANameIsNeitherAnOptionNorStandardInputNorAResult) {
     ZENTRIMO_REQUIRE_SHARED_DATA();
     const std::string plate = zentrimo::test::readFile(zentrimo::test::sharedPath("data/boggy.tsv"));
-    const BytesRun run = zentrimo::runOnBytes({{"boggy.tsv", plate}}, {"-q", "--report", "boggy.json"}, everyFormat());
-    EXPECT_EQ(run.status, 64);
-    EXPECT_EQ(run.standardError, "zentrimo: the report 'boggy.json' would replace the result 'boggy.json'\n");
-    EXPECT_TRUE(run.files.empty());
+    RunAdditions additions = everyFormat();
+    additions.reportBeside = true;
+    const BytesRun boggy = zentrimo::runOnBytes({{"boggy.tsv", plate}}, {"--jobs", "1"}, additions);
+    ASSERT_EQ(boggy.status, 0);
+    const auto expected = filesOf(boggy);
+    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_EQ(expected.count("boggy.report.html"), 1u);
+    const std::string line = boggy.standardError;
+    ASSERT_EQ(line.rfind("zentrimo: boggy.tsv: ", 0), 0u) << line;
+
+    for (const std::string name : {"-", "--help", "x.json", "-q", "--output=y.tsv", "input-1", "x.tsv"}) {
+        SCOPED_TRACE(name);
+        const std::string stem = fs::path(name).stem().string();
+        const BytesRun run = zentrimo::runOnBytes({{name, plate}}, {"--jobs", "1"}, additions);
+        EXPECT_EQ(run.status, 0);
+        EXPECT_TRUE(run.standardOutput.empty());
+        std::string wantLine = line;
+        wantLine.replace(wantLine.find("boggy.tsv"), 9, name);
+        wantLine.replace(wantLine.find("boggy.results.tsv"), 17, stem + ".results.tsv");
+        EXPECT_EQ(run.standardError, wantLine);
+        const auto files = filesOf(run);
+        ASSERT_EQ(files.size(), 5u);
+        for (const char* suffix : {".results.tsv", ".tidy.tsv", ".json", ".results.rdml", ".report.html"}) {
+            ASSERT_EQ(files.count(stem + suffix), 1u) << stem + suffix;
+        }
+        EXPECT_EQ(files.at(stem + ".results.tsv"), expected.at("boggy.results.tsv"));
+        EXPECT_EQ(files.at(stem + ".tidy.tsv"), expected.at("boggy.tidy.tsv"));
+        EXPECT_NE(files.at(stem + ".json").find("\"input\": \"" + name + "\""), std::string::npos);
+        // The name the run reads the file under stays inside it.
+        if (name != "input-1") {
+            EXPECT_EQ(files.at(stem + ".json").find("input-1"), std::string::npos);
+            EXPECT_EQ(files.at(stem + ".report.html").find("input-1"), std::string::npos);
+        }
+    }
+}
+
+// Several inputs in one run: each shown under its own name, and two with one
+// name keep the later one.
+TEST(BytesRun, SeveralInputsEachUnderItsOwnName) {
+    ZENTRIMO_REQUIRE_SHARED_DATA();
+    const std::string boggy = zentrimo::test::readFile(zentrimo::test::sharedPath("data/boggy.tsv"));
+    const std::string reps = zentrimo::test::readFile(zentrimo::test::sharedPath("data/reps3.tsv"));
+    const BytesRun run =
+        zentrimo::runOnBytes({{"-", reps}, {"a.tsv", reps}, {"a.tsv", boggy}}, {"-q", "--jobs", "1"}, everyFormat());
+    EXPECT_EQ(run.status, 0) << run.standardError;
+    const auto files = filesOf(run);
+    EXPECT_EQ(files.size(), 8u);
+    const BytesRun alone = zentrimo::runOnBytes({{"b.tsv", boggy}}, {"-q", "--jobs", "1"});
+    const BytesRun repsAlone = zentrimo::runOnBytes({{"r.tsv", reps}}, {"-q", "--jobs", "1"});
+    ASSERT_EQ(alone.files.size(), 1u);
+    ASSERT_EQ(repsAlone.files.size(), 1u);
+    EXPECT_EQ(files.count("a.results.tsv") == 1 ? files.at("a.results.tsv") : "", alone.files[0].bytes);
+    EXPECT_EQ(files.count("-.results.tsv") == 1 ? files.at("-.results.tsv") : "", repsAlone.files[0].bytes);
 }
 
 // Progress reaches the caller sample by sample, and the caller's folder and

@@ -14,6 +14,33 @@
   let chosen = [];
   let worker = null;
   let urls = [];
+  // The run under way: its `stop` ends it (the worker with it) when other
+  // files are chosen.
+  let running = null;
+
+  // The exit statuses of a run that gave its results: completed (0), and
+  // completed with failed samples (2). Any other status stopped the file: its
+  // lines are shown, and nothing of it is offered.
+  const COMPLETED = [0, 2];
+  // Memory ran out (the program's status 70, or the module could not grow).
+  const OUT_OF_MEMORY = 70;
+  // The largest plate table the page analyses: its memory is about
+  // PAGE_BYTES_PER_INPUT_BYTE times the file's size, in a heap of at most
+  // PAGE_HEAP_BYTES (web/README.md, "Memory"). A larger file is refused before
+  // its run; a file whose run still runs out of memory (an export that packs
+  // many curves into few bytes) is told so after it.
+  const PAGE_HEAP_BYTES = 2048 * 2 ** 20;
+  const PAGE_BYTES_PER_INPUT_BYTE = 32;
+  const PAGE_MAX_INPUT_BYTES = Math.floor(PAGE_HEAP_BYTES / PAGE_BYTES_PER_INPUT_BYTE);
+  // Whether a fault of the worker is memory that could not be had (the
+  // module's heap at its limit, a buffer the browser refused).
+  const memoryFault = (message) => /memory|alloc|OOM/i.test(message);
+  // The largest report shown in its frame (about 13,000 samples); a larger
+  // one is offered for download only.
+  const REPORT_SHOWN_MAX_BYTES = 40e6;
+  const megabytes = (bytes) => (bytes / 1e6).toFixed(1) + " MB";
+  const tooLargeLine = (name, why) =>
+    name + ": too large for this page (" + why + "); analyse it with the command-line program zentrimo, which has no such limit.";
 
   // The form's defaults and choices, as the program's table of options gives
   // them (options.js).
@@ -40,14 +67,27 @@
   const mimeOf = (name) =>
     name.endsWith(".html") ? "text/html" : name.endsWith(".json") ? "application/json"
       : name.endsWith(".rdml") ? "application/zip" : "text/tab-separated-values";
-  const stem = (name) => name.replace(/\.[^.]*$/, "");
 
   function setState(state, text) {
     document.body.dataset.state = state;
     if (text !== undefined) status.textContent = text;
   }
 
+  // Forgets what an earlier run showed: its lines, results and downloads.
+  function clearShown() {
+    urls.forEach((u) => URL.revokeObjectURL(u));
+    urls = [];
+    messages.replaceChildren();
+    results.replaceChildren();
+    progress.value = 0;
+  }
+
   function choose(list) {
+    if (running) {
+      running.stop();
+      running = null;
+    }
+    clearShown();
     chosen = Array.from(list);
     const ul = $("chosen");
     ul.replaceChildren(...chosen.map((f) => {
@@ -55,8 +95,14 @@
       li.textContent = f.name + " ";
       const size = document.createElement("span");
       size.className = "size";
-      size.textContent = "(" + (f.size < 1e6 ? Math.ceil(f.size / 1e3) + " kB" : (f.size / 1e6).toFixed(1) + " MB") + ")";
+      size.textContent = "(" + (f.size < 1e6 ? Math.ceil(f.size / 1e3) + " kB" : megabytes(f.size)) + ")";
       li.append(size);
+      if (f.size > PAGE_MAX_INPUT_BYTES) {
+        const note = document.createElement("span");
+        note.className = "too-large";
+        note.textContent = " too large for this page: use the command-line program";
+        li.append(note);
+      }
       return li;
     }));
     analyse.disabled = chosen.length === 0;
@@ -182,19 +228,27 @@
     const order = (name) => kinds.findIndex(([end]) => name.endsWith(end));
     for (const file of reply.files.sort((a, b) => order(a.name) - order(b.name))) {
       links.append(download(file.name, file.bytes, kindOf(file.name)[2]));
-      if (file.name.endsWith(".report.html")) report = new TextDecoder().decode(file.bytes);
+      if (file.name.endsWith(".report.html")) report = file;
     }
     // An analysed file (one with its JSON result) offers its targets and samples.
     if (reply.files.some((file) => file.name.endsWith(".json"))) offerChoices(reply.choices);
     section.append(links);
-    if (report !== null) {
+    if (report !== null && report.bytes.byteLength > REPORT_SHOWN_MAX_BYTES) {
+      // A page of hundreds of MB would take the browser minutes to lay out
+      // in a frame, or more memory than the tab has.
+      const note = document.createElement("p");
+      note.className = "report-note";
+      note.textContent = "The report (" + megabytes(report.bytes.byteLength) + ") is too large to show here; " +
+        "download it to open it on its own.";
+      section.append(note);
+    } else if (report !== null) {
       const frame = document.createElement("iframe");
       frame.className = "report";
       frame.title = "Report of " + reply.name;
       // No script, no form, no navigation out of it: the report is a page of
       // text, tables and pictures.
       frame.setAttribute("sandbox", "");
-      frame.srcdoc = report;
+      frame.srcdoc = new TextDecoder().decode(report.bytes);
       section.append(frame);
     }
     results.append(section);
@@ -209,51 +263,97 @@
     return w;
   }
 
+  // Shows the program's lines of one file and, for a run that gave its
+  // results, its downloads and report; true when it did.
+  function showReply(reply, name) {
+    const completed = COMPLETED.includes(reply.status);
+    showLines(reply.stderr, !completed);
+    // Status 70 from the program itself is memory that ran out; from the
+    // worker it is a fault, of memory or another.
+    if (reply.status === OUT_OF_MEMORY && (reply.fault === undefined || reply.fault === "memory")) {
+      showError(tooLargeLine(name, "the browser's memory for it ran out"));
+    }
+    if (completed) showResult(reply);
+    return completed;
+  }
+
+  function showError(line) {
+    const p = document.createElement("p");
+    p.className = "error";
+    p.textContent = line;
+    messages.append(p);
+  }
+
+  // One file through the worker: the reply of runFile(), or null when the
+  // run was stopped.
+  function runInWorker(file, bytes, values, label, run) {
+    return new Promise((resolve) => {
+      run.stop = () => {
+        if (worker) worker.terminate();
+        worker = null;
+        resolve(null);
+      };
+      worker.onmessage = (event) => {
+        const m = event.data;
+        if (m.type === "progress") {
+          progress.max = m.total;
+          progress.value = m.done;
+          status.textContent = file.name + label + ": " + m.done + " of " + m.total + " samples";
+        } else {
+          resolve(m);
+        }
+      };
+      worker.onerror = (event) => {
+        event.preventDefault();
+        worker.terminate();
+        worker = null;
+        const message = event.message || "unknown fault";
+        resolve({ name: file.name, status: OUT_OF_MEMORY, fault: memoryFault(message) ? "memory" : "other",
+                  stderr: "zentrimo: " + file.name + ": the analysis stopped: " + message + "\n", files: [] });
+      };
+      // The file goes in by its name alone, as data: the program reads it
+      // under a name of its own and shows this one (app/bytesRun.h). The
+      // report is asked for beside the results, named after the file.
+      worker.postMessage({ name: file.name, bytes, options: values, formats: [...formats, "report"] }, [bytes]);
+    });
+  }
+
   analyse.addEventListener("click", async () => {
-    if (!chosen.length) return;
+    if (!chosen.length || running) return;
+    const run = { stop: () => {} };
+    running = run;
+    const files = chosen;
     analyse.disabled = true;
-    urls.forEach((u) => URL.revokeObjectURL(u));
-    urls = [];
-    messages.replaceChildren();
-    results.replaceChildren();
+    clearShown();
     const values = optionValues();
     setState("running", "Starting…");
-    progress.value = 0;
-    if (!worker) worker = startWorker();
-    let refused = false;
-    for (const [k, file] of chosen.entries()) {
-      const bytes = await file.arrayBuffer();
-      const label = chosen.length > 1 ? " (file " + (k + 1) + " of " + chosen.length + ")" : "";
+    let failed = false;
+    for (const [k, file] of files.entries()) {
+      const label = files.length > 1 ? " (file " + (k + 1) + " of " + files.length + ")" : "";
+      if (file.size > PAGE_MAX_INPUT_BYTES) {
+        showError(tooLargeLine(file.name, megabytes(file.size) + ", more than the " + megabytes(PAGE_MAX_INPUT_BYTES) + " its memory allows"));
+        failed = true;
+        continue;
+      }
+      if (!worker) worker = startWorker();
       status.textContent = "Analysing " + file.name + label + "…";
-      const reply = await new Promise((resolve) => {
-        worker.onmessage = (event) => {
-          const m = event.data;
-          if (m.type === "progress") {
-            progress.max = m.total;
-            progress.value = m.done;
-            status.textContent = file.name + label + ": " + m.done + " of " + m.total + " samples";
-          } else {
-            resolve(m);
-          }
-        };
-        worker.onerror = (event) => {
-          event.preventDefault();
-          worker.terminate();
-          worker = null;
-          resolve({ name: file.name, status: 70, stderr: "zentrimo: " + file.name + ": the analysis stopped: " + (event.message || "unknown fault") + "\n", files: [] });
-        };
-        const report = stem(file.name) + ".report.html";
-        worker.postMessage({ name: file.name, bytes, options: [...values, "--report", report], formats }, [bytes]);
-      });
-      // Exit status 1 and 2: the run completed, some samples or the run
-      // itself reported a failure; the files still hold every result.
-      const wroteNothing = reply.files.length === 0 && reply.status !== 0;
-      showLines(reply.stderr, wroteNothing);
-      if (reply.files.length) showResult(reply);
-      if (wroteNothing) refused = true;
+      progress.value = 0;
+      const bytes = await file.arrayBuffer();
+      if (running !== run) return;
+      const reply = await runInWorker(file, bytes, values, label, run);
+      // Other files were chosen meanwhile: this run's results are not shown.
+      if (reply === null || running !== run) return;
+      if (!showReply(reply, file.name)) failed = true;
+      // Memory that ran out is given back with the worker; the next file
+      // starts a new one.
+      if (reply.status === OUT_OF_MEMORY && worker) {
+        worker.terminate();
+        worker = null;
+      }
     }
+    running = null;
     analyse.disabled = false;
-    setState(refused ? "failed" : "done", refused ? "Finished; see the messages." : "Finished.");
+    setState(failed ? "failed" : "done", failed ? "Finished; see the messages." : "Finished.");
     if (results.firstChild) results.scrollIntoView({ block: "start" });
   });
 })();

@@ -7,11 +7,13 @@ function runFile(m, request) {
   m._zentrimo_begin();
   const bytes = new Uint8Array(request.bytes);
   const name = m.allocateUTF8(request.name);
-  const data = m._malloc(Math.max(1, bytes.length));
-  m.HEAPU8.set(bytes, data);
-  m._zentrimo_add_input(name, data, bytes.length);
-  m._free(data);
+  // The module makes room for the file and it is copied there once.
+  // Addresses as unsigned numbers: a heap past 2 GiB has addresses above
+  // 2^31, which a call returns as negative.
+  const data = m._zentrimo_add_input(name, bytes.length) >>> 0;
   m._free(name);
+  if (data === 0) throw new RangeError("not enough memory to hold the file (" + bytes.length + " bytes)");
+  m.HEAPU8.set(bytes, data);
   for (const value of request.options) {
     const text = m.allocateUTF8(value);
     m._zentrimo_add_option(text);
@@ -27,7 +29,7 @@ function runFile(m, request) {
   const transfer = [];
   for (let k = 0; k < m._zentrimo_file_count(); k++) {
     const size = m._zentrimo_file_size(k);
-    const start = m._zentrimo_file_data(k);
+    const start = m._zentrimo_file_data(k) >>> 0;
     const copy = m.HEAPU8.slice(start, start + size);
     files.push({ name: m.UTF8ToString(m._zentrimo_file_name(k)), bytes: copy.buffer });
     transfer.push(copy.buffer);

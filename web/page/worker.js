@@ -38,7 +38,10 @@ onmessage = async (event) => {
     // A module that stopped midway is not used again.
     moduleReady = null;
     // Only a fault of the page itself lands here: the program's own refusals
-    // come back as a status and lines.
-    postMessage({ type: "done", name: event.data.name, status: 70, stderr: "zentrimo: " + event.data.name + ": " + (error && error.message ? error.message : String(error)) + "\n", files: [] });
+    // come back as a status and lines. Status 70, and whether memory could
+    // not be had (the page then says the file is too large for it).
+    const message = error && error.message ? error.message : String(error);
+    const fault = error instanceof RangeError || /memory|alloc|OOM/i.test(message) ? "memory" : "other";
+    postMessage({ type: "done", name: event.data.name, status: 70, fault, stderr: "zentrimo: " + event.data.name + ": " + message + "\n", files: [] });
   }
 };

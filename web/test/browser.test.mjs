@@ -34,7 +34,13 @@ const BASE_KINDS = ['table', 'tidy', 'json', 'rdml', 'report'];
 const REFUSED_INPUTS = [
   { name: 'bad.tsv', bytes: '', what: 'an empty file' },
   { name: 'words.tsv', bytes: 'Cycle\tA1\tA2\none\ttwo\tthree\nfour\tfive\tsix\n', what: 'a table without numbers' },
+  { name: 'broken.rdml', bytes: 'PK\u0003\u0004 not an archive', what: 'an export that cannot be read' },
 ];
+
+// Names a person's files may have that mean something on a command line:
+// standard input, an option, a name one of its own results takes, and the
+// plain name whose results take the same names as the last one's.
+const TRICKY_NAMES = ['-', '--help', 'x.json', 'x.tsv'];
 
 // ---- checks and their lines ----
 
@@ -169,11 +175,16 @@ function nextDownload(browserSession, folder) {
   return { done, stop };
 }
 
-// Opens the page afresh, chooses `file`, clicks Analyse and waits for the end
-// state. Returns the states body went through and the one it ended in.
-async function analyse(page, pageUrl, file) {
-  await page.goto(pageUrl, { waitUntil: 'load' });
-  await page.waitForSelector('body[data-state="idle"]', { timeout: 10_000 });
+// Opens the page afresh (unless `fresh` is false), chooses `file` (a path or a
+// list of them), clicks Analyse and waits for the end state. `beforeRun`
+// (page) runs after the page opened. Returns the states body went through and
+// the one it ended in.
+async function analyse(page, pageUrl, file, { fresh = true, beforeRun = null } = {}) {
+  if (fresh) {
+    await page.goto(pageUrl, { waitUntil: 'load' });
+    await page.waitForSelector('body[data-state="idle"]', { timeout: 10_000 });
+    if (beforeRun) await beforeRun(page);
+  }
   await page.evaluate(() => {
     window.zentrimoTestStates = [document.body.dataset.state];
     new MutationObserver((records) => {
@@ -184,7 +195,8 @@ async function analyse(page, pageUrl, file) {
     }).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
   });
   const input = await page.$('input#files');
-  await input.uploadFile(file);
+  await input.uploadFile(...[].concat(file));
+  await page.waitForSelector('body[data-state="idle"]', { timeout: 10_000 });
   await page.click('button#analyse');
   await page.waitForSelector('body[data-state="done"], body[data-state="failed"]',
                              { timeout: ANALYSIS_TIMEOUT_MS });
@@ -194,6 +206,14 @@ async function analyse(page, pageUrl, file) {
 
 async function errorLines(page) {
   return page.$$eval('#messages p.error', (ps) => ps.map((p) => p.textContent));
+}
+
+async function messageLines(page) {
+  return page.$$eval('#messages p', (ps) => ps.map((p) => p.textContent));
+}
+
+async function shownDownloads(page) {
+  return page.$$eval('a.download', (as) => as.map((a) => a.getAttribute('download')));
 }
 
 // ---- the checks ----
@@ -276,6 +296,158 @@ async function checkRefused(page, pageUrl, folders, native, input) {
   check(`${label}: p.error shows the native line exactly`, shown.includes(nativeLines[0]),
         `native ${JSON.stringify(nativeLines[0])}, page ${JSON.stringify(shown)}`);
   check(`${label}: no other error line`, shown.every((line) => line === nativeLines[0]), JSON.stringify(shown));
+}
+
+// A run that stopped without its results (any status but 0 and 2) is a
+// failure even where the worker hands files back: the page shows its lines
+// and offers none of them. The worker is made to answer status 70 ("not
+// enough memory") after a whole run, as a run that ran out of memory while
+// writing its last file does; the page then also says the file is too large
+// for it and names the command-line program.
+async function checkStoppedRunOffersNothing(page, pageUrl, plateDir) {
+  const forceStatus = async (p) => {
+    await p.$eval('script#worker', (script) => {
+      script.textContent = `{
+        const post = self.postMessage.bind(self);
+        self.postMessage = (m, transfer) => post(m && m.type === "done"
+          ? { ...m, status: 70, stderr: m.stderr + "zentrimo: " + m.name + ": not enough memory\\n" } : m, transfer);
+      }\n` + script.textContent;
+    });
+  };
+  const { state } = await analyse(page, pageUrl, path.join(plateDir, 'boggy.tsv'), { beforeRun: forceStatus });
+  check('status 70 with files: data-state ends failed', state === 'failed', `ended ${state}`);
+  const links = await shownDownloads(page);
+  const sections = await page.$$eval('section.file-result, iframe.report', (els) => els.length);
+  check('status 70 with files: no download and no report offered', links.length === 0 && sections === 0,
+        `links ${JSON.stringify(links)}, ${sections} result sections or frames`);
+  const errors = await errorLines(page);
+  check('status 70: the program\'s line is shown as an error',
+        errors.includes('zentrimo: boggy.tsv: not enough memory'), JSON.stringify(errors));
+  check('status 70: the page says the file is too large for it and to use the command-line program',
+        errors.some((line) => line.startsWith('boggy.tsv: too large for this page') && /command-line program/.test(line)),
+        JSON.stringify(errors));
+}
+
+// A report too large for a frame (over 40 MB: a plate of more than about
+// 13,000 samples) is offered for download and not laid out in the page. The
+// worker is made to hand back a report of 41 MB.
+async function checkLargeReportNotShown(page, pageUrl, plateDir) {
+  const largeReport = async (p) => {
+    await p.$eval('script#worker', (script) => {
+      script.textContent = `{
+        const post = self.postMessage.bind(self);
+        self.postMessage = (m, transfer) => {
+          if (m && m.type === "done") {
+            for (const f of m.files) if (f.name.endsWith(".report.html")) f.bytes = new ArrayBuffer(41e6);
+          }
+          post(m, transfer);
+        };
+      }\n` + script.textContent;
+    });
+  };
+  const { state } = await analyse(page, pageUrl, path.join(plateDir, 'boggy.tsv'), { beforeRun: largeReport });
+  const shown = await page.evaluate(() => ({
+    frames: document.querySelectorAll('iframe.report').length,
+    report: [...document.querySelectorAll('a.download')].some((a) => a.dataset.kind === 'report'),
+    note: document.querySelector('.report-note')?.textContent ?? '',
+  }));
+  check('a 41 MB report: offered for download, not shown in a frame, with a note saying why',
+        state === 'done' && shown.frames === 0 && shown.report && /too large to show here/.test(shown.note),
+        `state ${state}, ${JSON.stringify(shown)}`);
+}
+
+// A file larger than the page's memory allows is refused before its run,
+// with the same advice, and marked so as soon as it is chosen. The file is
+// sparse: only its size is read.
+async function checkTooLargeFile(page, pageUrl, folders) {
+  const folder = path.join(folders.root, 'large');
+  fs.mkdirSync(folder);
+  const file = path.join(folder, 'huge.tsv');
+  const size = 1024 * 2 ** 20;
+  fs.writeFileSync(file, '');
+  fs.truncateSync(file, size);
+  const { state } = await analyse(page, pageUrl, file);
+  check('a 1 GiB plate: data-state ends failed', state === 'failed', `ended ${state}`);
+  const errors = await errorLines(page);
+  check('a 1 GiB plate: refused before its run as too large for the page, naming the command-line program',
+        errors.length === 1 && errors[0].startsWith('huge.tsv: too large for this page (1073.7 MB') &&
+        /command-line program/.test(errors[0]), JSON.stringify(errors));
+  const note = await page.$eval('#chosen', (ul) => ul.textContent);
+  check('a 1 GiB plate: the list of chosen files says so', /too large for this page/.test(note), JSON.stringify(note));
+}
+
+// Files whose names mean something on a command line are analysed as files:
+// each gives boggy.tsv's results under its own name, in the lines and in the
+// downloads' names, and the table is boggy.tsv's byte for byte.
+async function checkNamesAreData(page, pageUrl, browserSession, folders, native, plateDir) {
+  const nativeDir = path.join(folders.root, 'native-names');
+  fs.mkdirSync(nativeDir);
+  fs.copyFileSync(path.join(plateDir, 'boggy.tsv'), path.join(nativeDir, 'boggy.tsv'));
+  const run = spawnSync(native, ['--jobs', '1', '-o', 'boggy.results.tsv', 'boggy.tsv'], { cwd: nativeDir, encoding: 'utf8' });
+  const nativeLine = lines(run.stderr)[0] ?? '';
+  if (!check('native program: one line for boggy.tsv', run.status === 0 && nativeLine.startsWith('zentrimo: boggy.tsv: '),
+             JSON.stringify(run.stderr))) return;
+
+  const folder = path.join(folders.root, 'names');
+  fs.mkdirSync(folder);
+  for (const name of TRICKY_NAMES) fs.copyFileSync(path.join(plateDir, 'boggy.tsv'), path.join(folder, name));
+  const { state } = await analyse(page, pageUrl, TRICKY_NAMES.map((name) => path.join(folder, name)));
+  const shown = await messageLines(page);
+  check(`${TRICKY_NAMES.join(', ')}: all analysed (data-state done, no error line)`,
+        state === 'done' && (await errorLines(page)).length === 0, `state ${state}, lines ${JSON.stringify(shown)}`);
+  const stems = TRICKY_NAMES.map((name) => name.replace(/\.[^.]*$/, ''));
+  const want = TRICKY_NAMES.map((name, k) => nativeLine.replace('boggy.tsv', name)
+    .replace('boggy.results.tsv', `${stems[k]}.results.tsv`));
+  check('names: each file\'s line names the person\'s file and its result as the native program names boggy.tsv\'s',
+        JSON.stringify(shown) === JSON.stringify(want), `page ${JSON.stringify(shown)}, want ${JSON.stringify(want)}`);
+  for (const [k, name] of TRICKY_NAMES.entries()) {
+    const section = `section.file-result[data-file="${name.replace(/"/g, '\\"')}"]`;
+    const links = await page.$$eval(`${section} a.download`, (as) => as.map((a) => a.getAttribute('download')));
+    const expected = ['.results.tsv', '.tidy.tsv', '.json', '.results.rdml', '.report.html'].map((s) => stems[k] + s);
+    check(`names: "${name}" offers its five downloads under its own name`,
+          JSON.stringify([...links].sort()) === JSON.stringify([...expected].sort()), JSON.stringify(links));
+  }
+  const download = nextDownload(browserSession, folders.downloads);
+  try {
+    await page.click('section.file-result[data-file="-"] a.download[data-kind="table"]');
+    const { file, suggested } = await download.done;
+    const got = fs.readFileSync(file);
+    const wanted = fs.readFileSync(path.join(nativeDir, 'boggy.results.tsv'));
+    check('names: the table of "-" downloads as -.results.tsv and equals boggy.tsv\'s byte for byte',
+          suggested === '-.results.tsv' && got.equals(wanted), `${suggested}: ${firstDifference(got, wanted)}`);
+  } catch (error) {
+    check('names: the table of "-" downloads', false, error.message);
+  } finally {
+    download.stop();
+  }
+}
+
+// Choosing other files clears what the last run showed: its lines, results
+// and downloads.
+async function checkNewChoiceClears(page, pageUrl, folders, plateDir) {
+  const { state } = await analyse(page, pageUrl, path.join(plateDir, 'boggy.tsv'));
+  const before = (await shownDownloads(page)).length;
+  if (!check('new choice: the first run shows its results', state === 'done' && before > 0,
+             `state ${state}, ${before} downloads`)) return;
+  const folder = path.join(folders.root, 'second');
+  fs.mkdirSync(folder);
+  fs.writeFileSync(path.join(folder, 'words.tsv'), REFUSED_INPUTS[1].bytes);
+  const input = await page.$('input#files');
+  await input.uploadFile(path.join(folder, 'words.tsv'));
+  await page.waitForFunction(() => document.querySelector('#chosen').textContent.includes('words.tsv'), { timeout: 10_000 });
+  const left = await page.evaluate(() => ({
+    downloads: document.querySelectorAll('a.download').length,
+    sections: document.querySelectorAll('#results > *').length,
+    lines: document.querySelectorAll('#messages p').length,
+    state: document.body.dataset.state,
+  }));
+  check('new choice: no result, line or download of the last run is left', left.downloads === 0 &&
+        left.sections === 0 && left.lines === 0 && left.state === 'idle', JSON.stringify(left));
+  const second = await analyse(page, pageUrl, path.join(folder, 'words.tsv'), { fresh: false });
+  const shown = await messageLines(page);
+  check('new choice: its run shows only its own lines', second.state === 'failed' &&
+        shown.every((line) => line.includes('words.tsv')) && (await shownDownloads(page)).length === 0,
+        JSON.stringify(shown));
 }
 
 // The About link opens a dialog showing the project's LICENSE and NOTICES as
@@ -381,6 +553,11 @@ async function main() {
     for (const input of REFUSED_INPUTS) {
       await group(input.name, () => checkRefused(page, pageUrl, folders, native, input));
     }
+    await group('stopped run', () => checkStoppedRunOffersNothing(page, pageUrl, plateDir));
+    await group('too large', () => checkTooLargeFile(page, pageUrl, folders));
+    await group('large report', () => checkLargeReportNotShown(page, pageUrl, plateDir));
+    await group('names', () => checkNamesAreData(page, pageUrl, browserSession, folders, native, plateDir));
+    await group('new choice', () => checkNewChoiceClears(page, pageUrl, folders, plateDir));
     checkRequests(recorder, pageUrl);
     checkComplaints(recorder);
   } catch (error) {

@@ -45,7 +45,10 @@ process.removeAllListeners("uncaughtException");
 process.removeAllListeners("unhandledRejection");
 
 const formats = ["table", "tidy", "json", "rdml"];
-const options = (name) => ["--jobs", "1", "--report", name.replace(/\.[^.]*$/, "") + ".report.html", ...extra];
+// The page asks for the report beside the results ("report" among the
+// formats); the native program names it as the page's module does.
+const options = ["--jobs", "1", ...extra];
+const nativeOptions = (name) => ["--jobs", "1", "--report", name.replace(/\.[^.]*$/, "") + ".report.html", ...extra];
 
 // The native program's files and lines for one format, in a new folder.
 function nativeRun(input, format) {
@@ -53,7 +56,7 @@ function nativeRun(input, format) {
   try {
     const name = basename(input);
     writeFileSync(join(folder, name), readFileSync(input));
-    const run = spawnSync(native, [...options(name), "--format", format, "--", name], { cwd: folder, stdio: ["ignore", "ignore", "pipe"] });
+    const run = spawnSync(native, [...nativeOptions(name), "--format", format, "--", name], { cwd: folder, stdio: ["ignore", "ignore", "pipe"] });
     if (run.error) throw new Error(`${native} cannot be run: ${run.error.message}`);
     const status = run.status;
     const stderr = run.stderr.toString();
@@ -129,7 +132,7 @@ let failed = false;
 for (const input of inputs) {
   const name = basename(input);
   const bytes = readFileSync(input);
-  const { message } = runFile(m, { name, bytes: bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length), options: options(name), formats });
+  const { message } = runFile(m, { name, bytes: bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length), options, formats: [...formats, "report"] });
   const browserFiles = new Map(message.files.map((f) => [f.name, Buffer.from(f.bytes)]));
   const seen = new Set();
   for (const format of formats) {

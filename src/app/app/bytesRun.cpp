@@ -9,7 +9,9 @@
 
 #include <filesystem>
 #include <map>
+#include <string>
 #include <utility>
+#include <vector>
 
 namespace zentrimo {
 namespace fs = std::filesystem;
@@ -26,26 +28,36 @@ std::string folderName(const std::string& name) {
 
 }  // namespace
 
-BytesRun runOnBytes(const std::vector<NamedBytes>& inputs, const std::vector<std::string>& options,
+BytesRun runOnBytes(std::vector<NamedBytes> inputs, const std::vector<std::string>& options,
                     const RunAdditions& additions) {
+    // Each input is read under a name of the run's own, "input-1",
+    // "input-2", ...: a name is only ever a file's name, never "-" (standard
+    // input) nor an option ("--help"), and never the name of one of the
+    // files the run writes (a "boggy.json" beside its own JSON result).
+    // Lines and results show the name given (MemoryFiles).
     std::vector<std::string> values = options;
     values.push_back("--");
-    std::map<std::string, std::string> files;
-    for (const NamedBytes& input : inputs) {
-        const std::string name = folderName(input.name);
-        if (files.count(name) == 0) values.push_back(name);
-        files[name] = input.bytes;
+    std::map<std::string, std::string> internalByShown;
+    std::map<std::string, std::string> bytesByName;
+    std::map<std::string, std::string> shownNames;
+    for (NamedBytes& input : inputs) {
+        const std::string shown = folderName(input.name);
+        auto [entry, added] = internalByShown.emplace(shown, "input-" + std::to_string(internalByShown.size() + 1));
+        if (added) {
+            values.push_back(entry->second);
+            shownNames.emplace(entry->second, shown);
+        }
+        bytesByName[entry->second] = std::move(input.bytes);
     }
-    MemoryFiles memory(files);
+    inputs.clear();
+    MemoryFiles memory(std::move(bytesByName), std::move(shownNames));
     BytesRun run;
     run.status = orWhenMemoryRunsOut([&] { return runNamedCommandLine(values, additions, memory); },
                                      [&] {
                                          programLine(memory.standardError(), "not enough memory");
                                          return problemExitStatus(ProblemKind::outOfMemory);
                                      });
-    for (auto& [name, bytes] : memory.written()) {
-        if (files.count(name) == 0) run.files.push_back({name, std::move(bytes)});
-    }
+    for (auto& [name, bytes] : memory.takeWritten()) run.files.push_back({memory.shown(name), std::move(bytes)});
     run.standardOutput = memory.standardOutputText();
     run.standardError = memory.standardErrorText();
     return run;

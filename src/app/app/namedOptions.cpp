@@ -311,4 +311,8 @@ std::string outputFileName(const std::string& input, ResultFormat format) {
     return std::filesystem::path(input).stem().string() + formatRow(format).suffix;
 }
 
+std::string reportFileName(const std::string& input) {
+    return std::filesystem::path(input).stem().string() + ".report.html";
+}
+
 }  // namespace zentrimo

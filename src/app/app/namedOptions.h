@@ -114,6 +114,9 @@ std::string outputFileName(const std::string& input, ResultFormat format);
 // A quantification table's name for an input: its stem, ".", the kind
 // ("quant", "stdcurve", "stats", "genorm") and ".tsv".
 std::string quantFileName(const std::string& input, const char* kind = "quant");
+// A report's name for an input when none is named: its stem and
+// ".report.html" (RunAdditions::reportBeside).
+std::string reportFileName(const std::string& input);
 
 }  // namespace zentrimo
 

@@ -28,8 +28,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string inputLabel(const FileJob& job) { return job.input == "-" ? "standard input" : job.input; }
-std::string outputLabel(const FileJob& job) { return job.toStandardOutput ? "standard output" : job.output; }
+// The input and the result as the lines and results name them.
+std::string inputLabel(const FileJob& job, const RunFiles& files) {
+    return job.input == "-" ? "standard input" : files.shown(job.input);
+}
+std::string outputLabel(const FileJob& job, const RunFiles& files) {
+    return job.toStandardOutput ? "standard output" : files.shown(job.output);
+}
 
 // Whether the job writes its result in `format`, as its result or besides.
 bool writesFormat(const NamedOptions& options, const FileJob& job, ResultFormat format) {
@@ -59,13 +64,17 @@ RunRequest requestOf(const NamedOptions& options, const RunPlan& plan, const Fil
 
 // The one writer of every format: a FinishedRun in, the file's bytes out;
 // the problem when the run's RDML document cannot be used.
-Problem resultBytes(const FinishedRun& run, const FileJob& job, ResultFormat format, std::string& bytes) {
+Problem resultBytes(const FinishedRun& run, const FileJob& job, ResultFormat format, const RunFiles& files,
+                    std::string& bytes) {
     switch (format) {
         case ResultFormat::table: bytes = resultTableText(run.results, run.oDirection); return {};
         case ResultFormat::tidy: bytes = tidyResults(run); return {};
-        case ResultFormat::json: bytes = jsonResults(run, RunInfo{programVersion(), job.input, ""}); return {};
+        case ResultFormat::json:
+            bytes = jsonResults(run, RunInfo{programVersion(), files.shown(job.input), ""});
+            return {};
         case ResultFormat::rdml: {
-            const std::string runName = job.input == "-" ? "standard input" : fs::path(job.input).stem().string();
+            const std::string runName =
+                job.input == "-" ? "standard input" : fs::path(files.shown(job.input)).stem().string();
             return rdmlResults(run, runName, std::string("Zentrimo ") + programVersion(), bytes);
         }
     }
@@ -91,7 +100,7 @@ int writeResult(FinishedRun& run, const FileJob& job, ResultFormat format, RunFi
         return outputFailed(run, messages);
     };
     std::string bytes;
-    if (const Problem problem = resultBytes(run, job, format, bytes)) {
+    if (const Problem problem = resultBytes(run, job, format, files, bytes)) {
         messages.say(problem.text);
         return fail();
     }
@@ -101,7 +110,7 @@ int writeResult(FinishedRun& run, const FileJob& job, ResultFormat format, RunFi
         out.flush();
         return out ? run.status : fail();
     }
-    return file->write(bytes) ? run.status : fail();
+    return file->writeOwned(std::move(bytes)) ? run.status : fail();
 }
 
 // Writes the HTML report of a finished run after its result, so the page shows
@@ -111,11 +120,13 @@ int writeResult(FinishedRun& run, const FileJob& job, ResultFormat format, RunFi
 int writeReport(const FinishedRun& run, const FileJob& job, OutputSet& outputs, int status, std::ostream& errors,
                 std::string& failed) {
     if (job.report.empty()) return status;
-    if (outputs.writeWhole(job.report, htmlReport(run, RunInfo{programVersion(), inputLabel(job), outputLabel(job)}))) {
+    RunFiles& files = outputs.files();
+    if (outputs.writeWhole(
+            job.report, htmlReport(run, RunInfo{programVersion(), inputLabel(job, files), outputLabel(job, files)}))) {
         return status;
     }
-    programLine(errors, "report " + inQuotes(job.report) + " cannot be written");
-    if (failed.empty()) failed = job.report;
+    programLine(errors, "report " + inQuotes(files.shown(job.report)) + " cannot be written");
+    if (failed.empty()) failed = files.shown(job.report);
     return kOutputFailed;
 }
 
@@ -124,8 +135,9 @@ int writeReport(const FinishedRun& run, const FileJob& job, OutputSet& outputs, 
 int commitOutputs(OutputSet& outputs, std::ostream& errors, int status, std::string& failed) {
     const std::string refused = outputs.commit();
     if (refused.empty()) return status;
-    programLine(errors, inQuotes(refused) + " cannot be written");
-    if (failed.empty()) failed = refused;
+    const std::string shown = outputs.files().shown(refused);
+    programLine(errors, inQuotes(shown) + " cannot be written");
+    if (failed.empty()) failed = shown;
     return kOutputFailed;
 }
 
@@ -189,14 +201,14 @@ struct JobContext {
 int runJob(const JobContext& context, const FileJob& job) {
     const NamedOptions& options = context.options;
     ProgressDisplay* progress = context.progress;
-    const RunMessages messages(context.errors, inputLabel(job), options.quiet, context.lineTargets);
+    const RunMessages messages(context.errors, inputLabel(job, context.files), options.quiet, context.lineTargets);
     RunRequest request = requestOf(options, context.plan, job);
     if (progress) {
-        progress->beginFile(inputLabel(job));
+        progress->beginFile(inputLabel(job, context.files));
         request.onSampleDone = [progress](std::size_t done, std::size_t total) { progress->update(done, total); };
     } else if (context.additions.onSampleDone) {
         request.onSampleDone = [&context, &job](std::size_t done, std::size_t total) {
-            context.additions.onSampleDone(job.input, done, total);
+            context.additions.onSampleDone(context.files.shown(job.input), done, total);
         };
     }
     // The input's files: written one by one, put in place together once
@@ -209,7 +221,8 @@ int runJob(const JobContext& context, const FileJob& job) {
     if (const Problem problem = context.files.readInput(job.input, options.inputFormat, bytes)) {
         return refuseInput(messages, progress, problem);
     }
-    PlateInput input = readInput(job.input == "-" ? "" : job.input, std::move(bytes), request);
+    // The name tells the input's format: the name the file is shown under.
+    PlateInput input = readInput(job.input == "-" ? "" : context.files.shown(job.input), std::move(bytes), request);
     if (input.problem) return refuseInput(messages, progress, input.problem);
     sayInputNotes(input, messages);
     if (options.dumpTable && !outputs.writeWhole(*options.dumpTable, input.text)) {
@@ -226,7 +239,7 @@ int runJob(const JobContext& context, const FileJob& job) {
             exitStatus(run.status));
     }
     // Quantified with the other plates once all are analysed.
-    if (context.combined) addToCombined(run, options, inputLabel(job), *context.combined);
+    if (context.combined) addToCombined(run, options, inputLabel(job, context.files), *context.combined);
     // Settings the run's reactions cannot satisfy (a reference that is not
     // among its targets) stop the file before anything is written.
     if (run.quant && !run.quant->problem.empty()) {
@@ -235,10 +248,12 @@ int runJob(const JobContext& context, const FileJob& job) {
     *context.writes = true;
     // The first file that could not be written, named by the summary line.
     std::string failed;
-    int status = writeResult(run, job, options.format, context.files, messages, resultFile, outputLabel(job), failed);
+    int status = writeResult(run, job, options.format, context.files, messages, resultFile,
+                             outputLabel(job, context.files), failed);
     for (const auto& [format, file] : job.alsoAs) {
         if (status == kOutputFailed) break;
-        status = writeResult(run, job, format, context.files, messages, &outputs.prepare(file), file, failed);
+        status = writeResult(run, job, format, context.files, messages, &outputs.prepare(file),
+                             context.files.shown(file), failed);
     }
     status = writeReport(run, job, outputs, status, context.errors, failed);
     if (run.quant) status = writeQuantTables(job, *run.quant, status, outputs, context.errors, failed);
@@ -256,9 +271,11 @@ int runJob(const JobContext& context, const FileJob& job) {
     }
     if (!options.quiet || !outcome.completed) {
         messages.say(outcomeCounts(outcome) + "; " + outcomeWord(outcome) + " -> " +
-                     (failed.empty() ? outputLabel(job) : failed));
+                     (failed.empty() ? outputLabel(job, context.files) : failed));
     }
-    if (run.quant && !options.quiet) printQuantSummary(job, *run.quant, testsAsked(options), messages);
+    if (run.quant && !options.quiet) {
+        printQuantSummary(job, *run.quant, testsAsked(options), context.files, messages);
+    }
     return namedExitStatus(outcome);
 }
 
@@ -266,7 +283,7 @@ int runJob(const JobContext& context, const FileJob& job) {
 // settings they cannot satisfy, else their tables and summary lines.
 int runCombined(const JobContext& context, CombinedReactions combined) {
     const FileJob& job = context.plan.combined;
-    const RunMessages messages(context.errors, inputLabel(job), context.options.quiet);
+    const RunMessages messages(context.errors, inputLabel(job, context.files), context.options.quiet);
     const QuantRun run = quantifyReactions(std::move(combined.reactions), combined.references,
                                            quantRequestOf(context.options, context.plan), messages);
     if (!run.problem.empty()) {
@@ -277,7 +294,7 @@ int runCombined(const JobContext& context, CombinedReactions combined) {
     OutputSet outputs(context.files);
     int status = writeQuantTables(job, run, 0, outputs, context.errors, failed);
     if (status != kOutputFailed) status = commitOutputs(outputs, context.errors, status, failed);
-    if (!context.options.quiet) printQuantSummary(job, run, testsAsked(context.options), messages);
+    if (!context.options.quiet) printQuantSummary(job, run, testsAsked(context.options), context.files, messages);
     return exitStatus(status);
 }
 
@@ -311,7 +328,7 @@ int runPlan(const NamedOptions& options, const RunPlan& plan, const RunAdditions
         // A file whose run ran out of memory: one line, status 70. Its
         // input, analysis and result's temporary are gone with the unwinding.
         // clang-format off
-        const int status = orWhenMemoryRunsOut([&] { return runJob(context, job); }, [&] { return refuseInput(RunMessages(errors, inputLabel(job), false), progress.get(),
+        const int status = orWhenMemoryRunsOut([&] { return runJob(context, job); }, [&] { return refuseInput(RunMessages(errors, inputLabel(job, files), false), progress.get(),
                                                                                                               {ProblemKind::outOfMemory, "not enough memory"}); });
         // clang-format on
         if (firstExit == 0) firstExit = status;
@@ -347,7 +364,7 @@ int runNamedCommandLine(const std::vector<std::string>& values, const RunAdditio
             return problemExitStatus(ProblemKind::usage);
         case NamedRequest::run: break;
     }
-    const RunPlan plan = planRun(line.options, additions.alsoAs, &files);
+    const RunPlan plan = planRun(line.options, additions, &files);
     if (!plan.problem.empty()) {
         programLine(files.standardError(), plan.problem);
         return problemExitStatus(ProblemKind::usage);

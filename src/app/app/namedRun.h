@@ -18,18 +18,6 @@
 
 namespace zentrimo {
 
-// What a caller other than a person at a terminal adds to a named run: the
-// browser page offers every format of one analysis for download, and shows
-// its own progress bar.
-struct RunAdditions {
-    // Formats written besides the chosen one, each into the result's
-    // directory under outputFileName(); none for a result on standard output.
-    std::vector<ResultFormat> alsoAs;
-    // Called after each sample with the input as given, samples done and
-    // samples in the input; where a terminal shows its progress line, not.
-    std::function<void(const std::string& input, std::size_t done, std::size_t total)> onSampleDone;
-};
-
 // The whole named form for these values (without the program name): help,
 // version, usage errors (one line on standard error, exit status 64, nothing
 // read or written), or the run. Returns the process exit status: 0 when every

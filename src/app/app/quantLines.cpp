@@ -35,8 +35,8 @@ int writeQuantTable(const std::string& file, bool hasContent, const std::string&
                     std::string& failed) {
     if (file.empty() || !hasContent) return status;
     if (outputs.writeWhole(file, text())) return status;
-    programLine(errors, what + " " + inQuotes(file) + " cannot be written");
-    if (failed.empty()) failed = file;
+    programLine(errors, what + " " + inQuotes(outputs.files().shown(file)) + " cannot be written");
+    if (failed.empty()) failed = outputs.files().shown(file);
     return kOutputFailed;
 }
 
@@ -57,11 +57,12 @@ int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, Outp
     return status;
 }
 
-void printQuantSummary(const FileJob& job, const QuantRun& quant, bool testsAsked, const RunMessages& messages) {
-    const auto destination = [](const std::string& table, bool hasContent) {
+void printQuantSummary(const FileJob& job, const QuantRun& quant, bool testsAsked, const RunFiles& files,
+                       const RunMessages& messages) {
+    const auto destination = [&files](const std::string& table, bool hasContent) {
         if (!hasContent) return std::string("; no table written");
         if (table.empty()) return std::string("; no table written (name its file to get one)");
-        return " -> " + table;
+        return " -> " + files.shown(table);
     };
     const Quantification& q = quant.quantification;
     std::string line = "quantification: " + quantSummary(q);
@@ -70,7 +71,7 @@ void printQuantSummary(const FileJob& job, const QuantRun& quant, bool testsAske
     } else if (job.quant.empty()) {
         line += "; no table written (--quant FILE writes one)";
     } else {
-        line += " -> " + job.quant;
+        line += " -> " + files.shown(job.quant);
     }
     messages.say(line);
     if (!quant.curves.empty()) {

@@ -32,8 +32,10 @@ int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, Outp
                      std::string& failed);
 
 // The summary lines of the quantities, one per part the run made, and the
-// tests' line when they were asked for.
-void printQuantSummary(const FileJob& job, const QuantRun& quant, bool testsAsked, const RunMessages& messages);
+// tests' line when they were asked for; the tables named as `files` shows
+// them.
+void printQuantSummary(const FileJob& job, const QuantRun& quant, bool testsAsked, const RunFiles& files,
+                       const RunMessages& messages);
 
 }  // namespace zentrimo
 

@@ -39,6 +39,10 @@ private:
         text_ = text;
         return true;
     }
+    bool putOwned(std::string&& text) override {
+        text_ = std::move(text);
+        return true;
+    }
     std::string name_;
     std::string text_;
 };
@@ -121,7 +125,8 @@ bool DiskFiles::standardErrorWatched() { return standardErrorIsTerminal(); }
 Problem MemoryFiles::readInput(const std::string& name, InputFormat, std::string& bytes) {
     const auto found = inputs_.find(name);
     if (found == inputs_.end()) return {ProblemKind::inputNotRead, "cannot be opened"};
-    bytes = found->second;
+    bytes = std::move(found->second);
+    inputs_.erase(found);
     return {};
 }
 
@@ -131,6 +136,18 @@ std::string MemoryFiles::readFile(const std::string& name, std::size_t limit, st
     if (found->second.size() > limit) return largerThan(limit);
     bytes = found->second;
     return "";
+}
+
+std::string MemoryFiles::shown(const std::string& name) const {
+    const auto found = shownNames_.find(name);
+    if (found != shownNames_.end()) return found->second;
+    for (const auto& [input, shownName] : shownNames_) {
+        const std::string stem = std::filesystem::path(input).stem().string();
+        if (name.size() > stem.size() && name.compare(0, stem.size(), stem) == 0 && name[stem.size()] == '.') {
+            return std::filesystem::path(shownName).stem().string() + name.substr(stem.size());
+        }
+    }
+    return name;
 }
 
 std::unique_ptr<PendingFile> MemoryFiles::prepare(const std::string& name) {

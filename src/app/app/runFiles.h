@@ -29,10 +29,15 @@ public:
     // true when the text is whole where the commit takes it from (on disk
     // the temporary; a device or standard stream gets it here). Call once.
     bool write(const std::string& text) { return written_ = put(text); }
+    // The same for a text the caller has no more use for: a file in memory
+    // keeps it as it is instead of a copy, so a large result is not held
+    // twice.
+    bool writeOwned(std::string&& text) { return written_ = putOwned(std::move(text)); }
     bool written() const { return written_; }
 
 private:
     virtual bool put(const std::string& text) = 0;
+    virtual bool putOwned(std::string&& text) { return put(text); }
     bool written_ = false;
 };
 
@@ -50,11 +55,13 @@ public:
     PendingFile& prepare(const std::string& name);
     // Prepares `name` and writes `text` to it; true when written.
     bool writeWhole(const std::string& name, const std::string& text) { return prepare(name).write(text); }
+    bool writeWhole(const std::string& name, std::string&& text) { return prepare(name).writeOwned(std::move(text)); }
     // Puts every file of the set in place as one step: "" when all took
     // their places, else the name of the first that did not (it and those
     // after it are left as they were). Files prepared but never written are
     // dropped, their targets untouched.
     std::string commit();
+    RunFiles& files() const { return files_; }
 
 private:
     RunFiles& files_;
@@ -80,6 +87,9 @@ public:
     // Whether a person watches standard error (the progress line is drawn
     // only then).
     virtual bool standardErrorWatched() = 0;
+    // The name the lines and results show for the file `name` (an input, or
+    // a file named after one): on disk the name itself.
+    virtual std::string shown(const std::string& name) const { return name; }
 };
 
 // The file system (WholeFile for every file written) and the process's own
@@ -96,10 +106,18 @@ public:
 };
 
 // Inputs handed over as bytes, by name, and every file written kept by name;
-// the streams kept as text.
+// the streams kept as text. An input can be read under a name of the
+// caller's (the page's "input-1") and shown under another (the person's
+// "boggy.tsv"): `shownNames` maps the one to the other, and a file named
+// after such an input ("input-1.results.tsv") is shown named after the shown
+// name ("boggy.results.tsv"), as the program names the results of that file.
 class MemoryFiles : public RunFiles {
 public:
-    explicit MemoryFiles(std::map<std::string, std::string> inputs) : inputs_(std::move(inputs)) {}
+    explicit MemoryFiles(std::map<std::string, std::string> inputs, std::map<std::string, std::string> shownNames = {})
+        : inputs_(std::move(inputs)), shownNames_(std::move(shownNames)) {}
+    // An input's bytes are handed over when it is read, not copied: a run
+    // reads each input once, and a large plate is not held twice. A second
+    // read of the same input finds it gone ("cannot be opened").
     Problem readInput(const std::string& name, InputFormat format, std::string& bytes) override;
     std::string readFile(const std::string& name, std::size_t limit, std::string& bytes) override;
     std::unique_ptr<PendingFile> prepare(const std::string& name) override;
@@ -107,14 +125,17 @@ public:
     std::ostream& standardOutput() override { return out_; }
     std::ostream& standardError() override { return err_; }
     bool standardErrorWatched() override { return false; }
+    std::string shown(const std::string& name) const override;
 
-    // Every file written (the log included), by name, once the run is over.
-    std::map<std::string, std::string> written() const { return files_; }
+    // Every file written (the log included), by name, once the run is over;
+    // handed over, not copied.
+    std::map<std::string, std::string> takeWritten() { return std::move(files_); }
     std::string standardOutputText() const { return out_.str(); }
     std::string standardErrorText() const { return err_.str(); }
 
 private:
     std::map<std::string, std::string> inputs_;
+    std::map<std::string, std::string> shownNames_;
     std::map<std::string, std::string> files_;
     std::ostringstream out_;
     std::ostringstream err_;

@@ -138,7 +138,7 @@ std::string readDesignFile(const std::string& name, std::optional<Design>& desig
 }
 }  // namespace
 
-RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& alsoAs, RunFiles* files) {
+RunPlan planRun(const NamedOptions& options, const RunAdditions& additions, RunFiles* files) {
     RunPlan plan;
     if (options.outputDirectory) {
         plan.problem = directoryProblem(*options.outputDirectory);
@@ -161,13 +161,17 @@ RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& al
         }
         if (!job.toStandardOutput) {
             const fs::path directory = fs::path(job.output).parent_path();
-            for (const ResultFormat format : alsoAs) {
+            for (const ResultFormat format : additions.alsoAs) {
                 if (format != options.format) {
                     job.alsoAs.emplace_back(format, (directory / outputFileName(input, format)).string());
                 }
             }
         }
-        if (options.report) job.report = *options.report;
+        if (options.report) {
+            job.report = *options.report;
+        } else if (additions.reportBeside && !job.toStandardOutput) {
+            job.report = (fs::path(job.output).parent_path() / reportFileName(input)).string();
+        }
         // The quantities' tables in the files named, or beside a result named
         // after the input.
         const fs::path directory =

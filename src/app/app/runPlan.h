@@ -7,6 +7,8 @@
 #include "app/runFiles.h"
 #include "quant/design.h"
 
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -31,6 +33,22 @@ struct FileJob {
     std::vector<std::pair<ResultFormat, std::string>> alsoAs;
 };
 
+// What a caller other than a person at a terminal adds to a named run: the
+// browser page offers every format of one analysis for download, and shows
+// its own progress bar.
+struct RunAdditions {
+    // Formats written besides the chosen one, each into the result's
+    // directory under outputFileName(); none for a result on standard output.
+    std::vector<ResultFormat> alsoAs;
+    // A report beside each result in a file, named after its input
+    // (<stem>.report.html, checked like a file --report names): the page
+    // asks for one without naming a file.
+    bool reportBeside = false;
+    // Called after each sample with the input as shown (RunFiles::shown), samples done and
+    // samples in the input; where a terminal shows its progress line, not.
+    std::function<void(const std::string& input, std::size_t done, std::size_t total)> onSampleDone;
+};
+
 struct RunPlan {
     std::vector<FileJob> files;
     // One line naming why the command line cannot be run (a missing output
@@ -52,9 +70,10 @@ struct RunPlan {
 // must exist. No file written may be a directory or replace a file the run
 // reads (an input, the design), and none may replace another.
 // Reads the file system, writes nothing.
-// `alsoAs` adds those formats' files to each result in a file, checked like it.
-// The design is read through `files` (null: from the file system).
-RunPlan planRun(const NamedOptions& options, const std::vector<ResultFormat>& alsoAs = {}, RunFiles* files = nullptr);
+// The additions' `alsoAs` adds those formats' files to each result in a file,
+// and `reportBeside` a report, each checked like it. The design is read
+// through `files` (null: from the file system).
+RunPlan planRun(const NamedOptions& options, const RunAdditions& additions = {}, RunFiles* files = nullptr);
 
 }  // namespace zentrimo
 

@@ -15,11 +15,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <deque>
 #include <map>
 #include <set>
-#include <sstream>
+#include <string>
+#include <string_view>
 #include <tuple>
+#include <utility>
+#include <vector>
 
 namespace zentrimo {
 
@@ -143,13 +147,37 @@ private:
     static bool needsCleaning(std::string_view text) { return validUtf8(text, true) != text; }
 };
 
+// What pugixml writes, counted or appended to a text.
+class TextWriter : public pugi::xml_writer {
+public:
+    explicit TextWriter(std::string* text) : text_(text) {}
+    void write(const void* data, std::size_t size) override {
+        if (text_ != nullptr) text_->append(static_cast<const char*>(data), size);
+        length_ += size;
+    }
+    std::size_t length() const { return length_; }
+
+private:
+    std::string* text_;
+    std::size_t length_ = 0;
+};
+
 std::string savedText(pugi::xml_document& xml) {
     XmlCharacters characters;
     xml.traverse(characters);
-    std::ostringstream out;
-    out << kXmlDeclaration;
-    xml.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
+    const unsigned flags = pugi::format_indent | pugi::format_no_declaration;
+    // The document is written twice, counted and then into a text of that
+    // length: a text that grew as it was written, and the copy a stream then
+    // makes of it, would take up to three times the memory of a document of
+    // a large plate (hundreds of MB) beside its tree.
+    TextWriter counter(nullptr);
+    xml.save(counter, "  ", flags, pugi::encoding_utf8);
+    std::string text;
+    text.reserve(std::char_traits<char>::length(kXmlDeclaration) + counter.length());
+    text += kXmlDeclaration;
+    TextWriter writer(&text);
+    xml.save(writer, "  ", flags, pugi::encoding_utf8);
+    return text;
 }
 
 // ------------------------------------------------------- a new document
@@ -276,6 +304,72 @@ Problem rdmlWithResults(const std::string& document, const ResultView& results, 
     return {};
 }
 
+namespace {
+
+// A curve's readings are most of a new document: five nodes each in a tree
+// would take several times the memory of their text (gigabytes for a plate
+// of 100,000 reactions). The tree holds a comment in their place, and the
+// saved text gets their elements there, laid out as the tree would lay them
+// out: one <adp> per reading, its <cyc> and <fluor> a level deeper.
+constexpr const char* kReadingsMark = "zentrimo:readings";
+
+// Appends (out non-null) and counts the text of one curve's readings at
+// `indent`.
+std::size_t readingsText(const SampleCurve& curve, std::string_view indent, std::string* out) {
+    std::size_t length = 0;
+    const auto add = [&](std::string_view piece) {
+        if (out != nullptr) out->append(piece);
+        length += piece.size();
+    };
+    for (std::size_t j = 0; j < curve.cycles.size() && j < curve.readings.size(); ++j) {
+        add(indent);
+        add("<adp>\n");
+        add(indent);
+        add("  <cyc>");
+        add(shortestNumber(curve.cycles[j]));
+        add("</cyc>\n");
+        add(indent);
+        add("  <fluor>");
+        add(shortestNumber(curve.readings[j]));
+        add("</fluor>\n");
+        add(indent);
+        add("</adp>\n");
+    }
+    return length;
+}
+
+// The saved document with each mark's line replaced by its curve's
+// readings, `curves` in the order of the marks; made at its length at once.
+std::string withReadings(const std::string& saved, const std::vector<const SampleCurve*>& curves) {
+    const std::string mark = std::string("<!--") + kReadingsMark + "-->\n";
+    // Each mark's line: where its indent begins, and the indent.
+    std::vector<std::pair<std::size_t, std::string_view>> lines;
+    std::size_t length = saved.size();
+    std::size_t from = 0;
+    for (const SampleCurve* curve : curves) {
+        const std::size_t at = saved.find(mark, from);
+        if (at == std::string::npos) break;
+        const std::size_t lineStart = saved.rfind('\n', at) + 1;
+        const std::string_view indent(saved.data() + lineStart, at - lineStart);
+        lines.emplace_back(lineStart, indent);
+        length += readingsText(*curve, indent, nullptr) - indent.size() - mark.size();
+        from = at + mark.size();
+    }
+    std::string text;
+    text.reserve(length);
+    std::size_t copied = 0;
+    for (std::size_t k = 0; k < lines.size(); ++k) {
+        const auto& [lineStart, indent] = lines[k];
+        text.append(saved, copied, lineStart - copied);
+        readingsText(*curves[k], indent, &text);
+        copied = lineStart + indent.size() + mark.size();
+    }
+    text.append(saved, copied, std::string::npos);
+    return text;
+}
+
+}  // namespace
+
 std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings,
                           const std::string& runName, const std::string& method) {
     pugi::xml_document doc;
@@ -336,6 +430,9 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
     format.append_child("rowLabel").text().set(plate.rows > 0 ? "ABC" : "123");
     format.append_child("columnLabel").text().set("123");
     const GeneEfficiency none;
+    // Each data element's readings are written as text in place of a mark
+    // (withReadings()); `marked` holds their curves in document order.
+    std::vector<const SampleCurve*> marked;
     pugi::xml_node react;
     for (std::size_t k = 0; k < results.samples.size(); ++k) {
         const SampleView& s = results.samples[k];
@@ -350,13 +447,11 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
         writeCurve(data, curveValues(s, gene == genes.end() ? none : gene->second), method);
         if (s.number - 1 >= readings.size()) continue;
         const SampleCurve& curve = readings[s.number - 1];
-        for (std::size_t j = 0; j < curve.cycles.size() && j < curve.readings.size(); ++j) {
-            pugi::xml_node point = data.append_child("adp");
-            point.append_child("cyc").text().set(shortestNumber(curve.cycles[j]).c_str());
-            point.append_child("fluor").text().set(shortestNumber(curve.readings[j]).c_str());
-        }
+        if (curve.cycles.empty() || curve.readings.empty()) continue;
+        data.append_child(pugi::node_comment).set_value(kReadingsMark);
+        marked.push_back(&curve);
     }
-    return savedText(doc);
+    return withReadings(savedText(doc), marked);
 }
 
 Problem rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method,

@@ -12,8 +12,12 @@ std::string htmlReport(const FinishedRun& run, const RunInfo& info) {
     const report::ReportResults results = report::gatherResults(run.view);
     const bool large = results.samples.size() > kCollapseAboveSamples;
 
+    // Room for the whole page at once: a page takes 2.8 to 3.3 KB a sample
+    // (the plates of ../shared/data), and a text that outgrows its room moves
+    // into one twice as large, holding both at once (about 6 KB a sample
+    // with room for 2 KB; hundreds of MB on a plate of 100,000 samples).
     std::string out;
-    out.reserve(4096 + results.samples.size() * 2048);
+    out.reserve(4096 + results.samples.size() * 3584);
     out +=
         "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
         "<meta name=\"viewport\" content=\"width=device-width\">";

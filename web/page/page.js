@@ -30,7 +30,7 @@
   // its run; a file whose run still runs out of memory (an export that packs
   // many curves into few bytes) is told so after it.
   const PAGE_HEAP_BYTES = 2048 * 2 ** 20;
-  const PAGE_BYTES_PER_INPUT_BYTE = 32;
+  const PAGE_BYTES_PER_INPUT_BYTE = 22;
   const PAGE_MAX_INPUT_BYTES = Math.floor(PAGE_HEAP_BYTES / PAGE_BYTES_PER_INPUT_BYTE);
   // Whether a fault of the worker is memory that could not be had (the
   // module's heap at its limit, a buffer the browser refused).

@@ -18,7 +18,7 @@
 #include <deque>
 #include <map>
 #include <set>
-#include <sstream>
+#include <string_view>
 #include <tuple>
 
 namespace zentrimo {
@@ -143,14 +143,87 @@ private:
     static bool needsCleaning(std::string_view text) { return validUtf8(text, true) != text; }
 };
 
-std::string savedText(pugi::xml_document& xml) {
+void cleanCharacters(pugi::xml_document& xml) {
     XmlCharacters characters;
     xml.traverse(characters);
-    std::ostringstream out;
-    out << kXmlDeclaration;
-    xml.save(out, "  ", pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
-    return out.str();
 }
+
+// Every document is written as pugixml saves a document with indentation:
+// an element per line, two spaces deeper per level, an element holding
+// only text on one line.
+constexpr const char* kIndent = "  ";
+
+// The document's text, piece by piece into the archive as it is written.
+class ArchiveText : public pugi::xml_writer {
+public:
+    explicit ArchiveText(RdmlArchiveWriter& archive) : archive_(archive) {}
+    void write(const void* data, size_t size) override { archive_.write({static_cast<const char*>(data), size}); }
+    void text(std::string_view text) { archive_.write(text); }
+
+private:
+    RdmlArchiveWriter& archive_;
+};
+
+class StringText : public pugi::xml_writer {
+public:
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    std::string text;
+};
+
+// A document written a piece at a time, in the text pugixml would save for
+// the whole of it: each element that holds the reactions (the root, the
+// experiment, the run) as its start tag and later its end tag, and every
+// element between them as a small document of its own, printed at its
+// depth and dropped. Only one reaction's elements are held at a time.
+class PiecewiseDocument {
+public:
+    explicit PiecewiseDocument(ArchiveText& out) : out_(out) {}
+
+    // The element of the next piece, in place of the last one.
+    pugi::xml_node element(const char* name) {
+        piece_.reset();
+        return piece_.append_child(name);
+    }
+
+    // The piece's element with everything in it, at `depth`.
+    void write(unsigned depth) {
+        cleanCharacters(piece_);
+        piece_.first_child().print(out_, kIndent, pugi::format_indent, pugi::encoding_utf8, depth);
+    }
+
+    // The start tag of the piece's element, whose children follow as pieces
+    // of their own, one level deeper; end() writes its end tag. pugixml
+    // writes the tag as it does for an element with children: printed with
+    // a placeholder child, the tag is what comes before that child's line.
+    void start(unsigned depth) {
+        cleanCharacters(piece_);
+        pugi::xml_node element = piece_.first_child();
+        element.append_child("x");
+        StringText printed;
+        element.print(printed, kIndent, pugi::format_indent, pugi::encoding_utf8, depth);
+        const std::string endTag = indentOf(depth) + "</" + element.name() + ">\n";
+        const std::size_t placeholder = indentOf(depth + 1).size() + std::string_view("<x />\n").size();
+        out_.text(std::string_view(printed.text).substr(0, printed.text.size() - placeholder - endTag.size()));
+        endTags_.push_back(endTag);
+    }
+
+    // The end tag of the element started last.
+    void end() {
+        out_.text(endTags_.back());
+        endTags_.pop_back();
+    }
+
+private:
+    static std::string indentOf(unsigned depth) {
+        std::string indent;
+        for (unsigned k = 0; k < depth; ++k) indent += kIndent;
+        return indent;
+    }
+
+    ArchiveText& out_;
+    pugi::xml_document piece_;
+    std::vector<std::string> endTags_;
+};
 
 // ------------------------------------------------------- a new document
 
@@ -228,7 +301,7 @@ using CurveKey = std::tuple<std::string, std::string, std::string, std::string>;
 }  // namespace
 
 Problem rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
-                        std::string& xml) {
+                        RdmlArchiveWriter& archive) {
     pugi::xml_document doc;
     const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
     const pugi::xml_parse_result parsed = doc.load_buffer(document.data(), document.size(), options);
@@ -272,16 +345,22 @@ Problem rdmlWithResults(const std::string& document, const ResultView& results, 
         if (gene != geneOfTarget.end()) writeTarget(target, efficiencyOf(gene->second), method);
     }
     raiseVersion(root);
-    xml = savedText(doc);
+    cleanCharacters(doc);
+    ArchiveText out(archive);
+    out.text(kXmlDeclaration);
+    doc.save(out, kIndent, pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     return {};
 }
 
-std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings,
-                          const std::string& runName, const std::string& method) {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("rdml");
+void rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings, const std::string& runName,
+                   const std::string& method, RdmlArchiveWriter& archive) {
+    ArchiveText out(archive);
+    out.text(kXmlDeclaration);
+    PiecewiseDocument doc(out);
+    pugi::xml_node root = doc.element("rdml");
     root.append_attribute("xmlns").set_value("http://www.rdml.org");
     root.append_attribute("version").set_value("1.4");
+    doc.start(0);
     // The dyes the export named, in order; "unknown" for the curves of a
     // plate table or an export that names none.
     const auto dyeOf = [](const SampleView& s) {
@@ -289,9 +368,14 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
     };
     std::set<std::string> dyes;
     for (const SampleView& s : results.samples) {
-        if (dyes.insert(dyeOf(s)).second) root.append_child("dye").append_attribute("id").set_value(dyeOf(s).c_str());
+        if (!dyes.insert(dyeOf(s)).second) continue;
+        doc.element("dye").append_attribute("id").set_value(dyeOf(s).c_str());
+        doc.write(1);
     }
-    if (dyes.empty()) root.append_child("dye").append_attribute("id").set_value("unknown");
+    if (dyes.empty()) {
+        doc.element("dye").append_attribute("id").set_value("unknown");
+        doc.write(1);
+    }
 
     // A sample from an export keeps the ids and roles the export gave it;
     // one from a plate table is named by the sample part of its group's name
@@ -310,13 +394,14 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
     std::set<std::string> samples;
     for (const SampleView& s : results.samples) {
         if (!samples.insert(sampleOf(s)).second) continue;
-        writeSample(root.append_child("sample"), sampleOf(s), s.origin);
+        writeSample(doc.element("sample"), sampleOf(s), s.origin);
+        doc.write(1);
     }
     const std::map<std::string, GeneEfficiency> genes = geneEfficiencies(results);
     std::set<std::string> targets;
     for (const SampleView& s : results.samples) {
         if (!targets.insert(targetOf(s)).second) continue;
-        pugi::xml_node target = root.append_child("target");
+        pugi::xml_node target = doc.element("target");
         target.append_attribute("id").set_value(targetOf(s).c_str());
         const bool typed = s.origin != nullptr && !s.origin->targetType.empty();
         target.append_child("type").text().set(
@@ -324,23 +409,27 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
         target.append_child("dyeId").append_attribute("id").set_value(dyeOf(s).c_str());
         const auto gene = genes.find(s.gene);
         if (gene != genes.end()) writeTarget(target, gene->second, method);
+        doc.write(1);
     }
-    pugi::xml_node experiment = root.append_child("experiment");
-    experiment.append_attribute("id").set_value(runName.c_str());
-    pugi::xml_node run = experiment.append_child("run");
-    run.append_attribute("id").set_value(runName.c_str());
+    doc.element("experiment").append_attribute("id").set_value(runName.c_str());
+    doc.start(1);
+    doc.element("run").append_attribute("id").set_value(runName.c_str());
+    doc.start(2);
     const PlateReactions plate = plateReactions(results.samples);
-    pugi::xml_node format = run.append_child("pcrFormat");
+    pugi::xml_node format = doc.element("pcrFormat");
     format.append_child("rows").text().set(std::to_string(plate.rows).c_str());
     format.append_child("columns").text().set(std::to_string(plate.columns).c_str());
     format.append_child("rowLabel").text().set(plate.rows > 0 ? "ABC" : "123");
     format.append_child("columnLabel").text().set("123");
+    doc.write(3);
+    // One reaction at a time: written once the next one begins.
     const GeneEfficiency none;
     pugi::xml_node react;
     for (std::size_t k = 0; k < results.samples.size(); ++k) {
         const SampleView& s = results.samples[k];
         if (k == 0 || plate.reactions[k] != plate.reactions[k - 1]) {
-            react = run.append_child("react");
+            if (k > 0) doc.write(3);
+            react = doc.element("react");
             react.append_attribute("id").set_value(std::to_string(plate.reactions[k]).c_str());
             react.append_child("sample").append_attribute("id").set_value(sampleOf(s).c_str());
         }
@@ -356,18 +445,21 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
             point.append_child("fluor").text().set(shortestNumber(curve.readings[j]).c_str());
         }
     }
-    return savedText(doc);
+    if (!results.samples.empty()) doc.write(3);
+    doc.end();  // run
+    doc.end();  // experiment
+    doc.end();  // rdml
 }
 
 Problem rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method,
                     std::string& archive) {
-    std::string xml;
+    RdmlArchiveWriter writer;
     if (run.rdmlDocument.empty()) {
-        xml = rdmlFromPlate(run.view, run.results.sampleReadings, runName, method);
-    } else if (Problem problem = rdmlWithResults(run.rdmlDocument, run.view, method, xml)) {
+        rdmlFromPlate(run.view, run.results.sampleReadings, runName, method, writer);
+    } else if (Problem problem = rdmlWithResults(run.rdmlDocument, run.view, method, writer)) {
         return problem;
     }
-    return packRdmlDocument(xml, archive);
+    return writer.finish(archive);
 }
 
 }  // namespace zentrimo

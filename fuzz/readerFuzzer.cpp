@@ -89,28 +89,29 @@ void readTwice(std::size_t size, Read read) {
 // reactions that its rows name, and to one no row names, it warns in lines.
 void readDesignOf(std::string_view bytes) {
     Design design;
-    const std::string problem = readDesign(bytes, design);
+    const std::string problem = readDesign(std::string(bytes), design);
     if (!problem.empty()) {
-        require(oneLine(problem) && design.rows.empty());
+        require(oneLine(problem) && design.size() == 0);
         return;
     }
-    require(!design.rows.empty());
+    require(design.size() > 0);
     std::set<std::string> names;
     std::vector<QuantReaction> reactions;
-    for (const DesignRow& row : design.rows) {
+    for (std::size_t k = 0; k < design.size(); ++k) {
+        const DesignRow row = design.row(k);
         require(!row.name.empty() || row.sample.has_value());
         require(!row.quantity || std::isfinite(*row.quantity));
         if (row.name.empty()) continue;
-        require(names.insert(row.name).second);
+        require(names.insert(std::string(row.name)).second);
         QuantReaction reaction;
-        reaction.name = row.name;
-        reaction.sample = row.sample.value_or("");
+        reaction.name = std::string(row.name);
+        reaction.sample = std::string(row.sample.value_or(""));
         reactions.push_back(std::move(reaction));
     }
     QuantReaction unnamed;
     unnamed.name = "\x01 not in any design";
     reactions.push_back(unnamed);
-    for (const std::string& warning : applyDesign(design, reactions)) require(!warning.empty() && oneLine(warning));
+    applyDesign(design, reactions, [](const std::string& warning) { require(!warning.empty() && oneLine(warning)); });
 }
 
 }  // namespace

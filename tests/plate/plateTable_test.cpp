@@ -136,7 +136,6 @@ struct ParseCase {
     bool headerMissing;
     PlateTable table;  // as parsed
     std::vector<std::string> warnings;
-    PlateTable afterColumnRemoval;  // empty: the same as table
 };
 
 std::ostream& operator<<(std::ostream& out, const ParseCase& c) { return out << c.name; }
@@ -156,9 +155,10 @@ TEST_P(plateTableParse, CutsRowsAndWarns) {
     if (c.headerMissing) return;
 
     EXPECT_EQ(parse.table, c.table);
+    // Columns without a name are left out already.
     PlateTable table = parse.table;
     zentrimo::removeEmptyColumns(table);
-    EXPECT_EQ(table, c.afterColumnRemoval.empty() ? c.table : c.afterColumnRemoval);
+    EXPECT_EQ(table, c.table);
 }
 
 std::string missing(int row, int col) {
@@ -174,49 +174,51 @@ INSTANTIATE_TEST_SUITE_P(
     plateTable, plateTableParse,
     testing::Values(
         ParseCase{"CleanTable", "Cycle\tA\tB\n1\t5\t6\n2\t7\t8\n", false,
-                  {{"Cycle", "A", "B"}, {"1", "5", "6"}, {"2", "7", "8"}}, {}, {}},
-        ParseCase{"HeaderOnly", "Cycle\tA\n", false, {{"Cycle", "A"}}, {}, {}},
+                  {{"Cycle", "A", "B"}, {"1", "5", "6"}, {"2", "7", "8"}}, {}},
+        ParseCase{"HeaderOnly", "Cycle\tA\n", false, {{"Cycle", "A"}}, {}},
         ParseCase{"DecimalCommaAndSpaces", "Cycle\tActin Skin_1\n1,65\t 5,5 \n", false,
-                  {{"Cycle", "ActinSkin_1"}, {"1.65", "5.5"}}, {}, {}},
+                  {{"Cycle", "ActinSkin_1"}, {"1.65", "5.5"}}, {}},
         ParseCase{"EmptyMiddleCellIsKept", "Cycle\tA\tB\n1\t\t3\n", false,
-                  {{"Cycle", "A", "B"}, {"1", E, "3"}}, {missing(2, 2)}, {}},
+                  {{"Cycle", "A", "B"}, {"1", E, "3"}}, {missing(2, 2)}},
         ParseCase{"CellOfSpacesIsEmpty", "Cycle\tA\tB\n1\t   \t3\n", false,
-                  {{"Cycle", "A", "B"}, {"1", E, "3"}}, {missing(2, 2)}, {}},
+                  {{"Cycle", "A", "B"}, {"1", E, "3"}}, {missing(2, 2)}},
         ParseCase{"EmptyLastCell", "Cycle\tA\tB\n1\t5\t\n", false,
-                  {{"Cycle", "A", "B"}, {"1", "5", E}}, {missing(2, 3)}, {}},
+                  {{"Cycle", "A", "B"}, {"1", "5", E}}, {missing(2, 3)}},
         ParseCase{"ShortRowNamesItsFirstMissingColumnAndIsPadded", "Cycle\tA\tB\tC\n1\t5\n", false,
-                  {{"Cycle", "A", "B", "C"}, {"1", "5", E, E}}, {missing(2, 3)}, {}},
+                  {{"Cycle", "A", "B", "C"}, {"1", "5", E, E}}, {missing(2, 3)}},
         ParseCase{"RowOneCellLong", "Cycle\tA\tB\n1\t5\t6\t7\n", false,
-                  {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {surplus(2)}, {}},
+                  {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {surplus(2)}},
         ParseCase{"RowSeveralCellsLongWarnsOnce", "Cycle\tA\tB\n1\t5\t6\t7\t\t9\t10\n", false,
-                  {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {surplus(2)}, {}},
+                  {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {surplus(2)}},
         ParseCase{"EmptySurplusCellWarnsTwice", "Cycle\tA\tB\n1\t5\t6\t\t8\n", false,
-                  {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {missing(2, 4), surplus(2)}, {}},
+                  {{"Cycle", "A", "B"}, {"1", "5", "6"}}, {missing(2, 4), surplus(2)}},
         ParseCase{"TrailingTabMakesARowLong", "Cycle\tA\n1\t5\t\n", false,
-                  {{"Cycle", "A"}, {"1", "5"}}, {missing(2, 3), surplus(2)}, {}},
+                  {{"Cycle", "A"}, {"1", "5"}}, {missing(2, 3), surplus(2)}},
         // Skipped lines (blank, no tab, first character a tab) take no row number.
         ParseCase{"SkippedLinesTakeNoRowNumber", "Cycle\tA\tB\n\nnote\n\t9\t9\n1\t\t3\n\n\n2\t5\n", false,
-                  {{"Cycle", "A", "B"}, {"1", E, "3"}, {"2", "5", E}}, {missing(2, 2), missing(3, 3)}, {}},
+                  {{"Cycle", "A", "B"}, {"1", E, "3"}, {"2", "5", E}}, {missing(2, 2), missing(3, 3)}},
+        // A column without a name is left out, but its cells are counted
+        // and warned of at their place.
         ParseCase{"HeaderEmptyMiddleCellRemovesItsColumn", "cycle\tA\t\tB\n1\t2\t3\t4\n2\t5\t\t7\n", false,
-                  {{"cycle", "A", E, "B"}, {"1", "2", "3", "4"}, {"2", "5", E, "7"}},
-                  {missing(1, 3), missing(3, 3)},
-                  {{"cycle", "A", "B"}, {"1", "2", "4"}, {"2", "5", "7"}}},
+                  {{"cycle", "A", "B"}, {"1", "2", "4"}, {"2", "5", "7"}}, {missing(1, 3), missing(3, 3)}},
         ParseCase{"TwoAdjacentEmptyHeaderCellsRemoveBoth", "cycle\tA\t\t\tB\n1\t2\t3\t4\t5\n", false,
-                  {{"cycle", "A", E, E, "B"}, {"1", "2", "3", "4", "5"}}, {missing(1, 3), missing(1, 4)},
-                  {{"cycle", "A", "B"}, {"1", "2", "5"}}},
+                  {{"cycle", "A", "B"}, {"1", "2", "5"}}, {missing(1, 3), missing(1, 4)}},
+        ParseCase{"ManyUnnamedColumnsBeforeTheLastName", "cycle\tA\t\t\t\t\t\tB\n1\t2\n1\t2\t\t\t\t\t\t3\t4\n", false,
+                  {{"cycle", "A", "B"}, {"1", "2", E}, {"1", "2", "3"}},
+                  {missing(1, 3), missing(1, 4), missing(1, 5), missing(1, 6), missing(1, 7), missing(2, 3),
+                   missing(3, 3), missing(3, 4), missing(3, 5), missing(3, 6), missing(3, 7), surplus(3)}},
         // An empty last header cell names no sample: it goes with the empty
         // cells right before it, and data rows are held to the kept count.
         ParseCase{"HeaderEmptyLastCell", "cycle\tA\tB\t\n1\t2\t3\n2\t5\t6\t7\n", false,
-                  {{"cycle", "A", "B"}, {"1", "2", "3"}, {"2", "5", "6"}}, {missing(1, 4), surplus(3)}, {}},
+                  {{"cycle", "A", "B"}, {"1", "2", "3"}, {"2", "5", "6"}}, {missing(1, 4), surplus(3)}},
         ParseCase{"HeaderEmptyLastCellTakesEmptyCellsBeforeIt", "cycle\tA\t\t\t\n1\t2\n1\t2\t3\n", false,
-                  {{"cycle", "A"}, {"1", "2"}, {"1", "2"}}, {missing(1, 3), missing(1, 4), missing(1, 5), surplus(3)},
-                  {}},
+                  {{"cycle", "A"}, {"1", "2"}, {"1", "2"}}, {missing(1, 3), missing(1, 4), missing(1, 5), surplus(3)}},
         ParseCase{"HeaderEmptyLastCellKeepsEmptyCellsBeforeAName", "cycle\t\tA\t\n1\t2\t3\n", false,
-                  {{"cycle", E, "A"}, {"1", "2", "3"}}, {missing(1, 2), missing(1, 4)}, {{"cycle", "A"}, {"1", "3"}}},
-        ParseCase{"HeaderWithoutTab", "Cycle\n1\t2\n", true, {}, {}, {}},
-        ParseCase{"HeaderBeginningWithTab", "\tA\tB\n1\t2\t3\n", true, {}, {}, {}},
-        ParseCase{"TextBeginningWithEmptyLine", "\nCycle\tA\n1\t2\n", true, {}, {}, {}},
-        ParseCase{"EmptyText", "", true, {}, {}, {}}),
+                  {{"cycle", "A"}, {"1", "3"}}, {missing(1, 2), missing(1, 4)}},
+        ParseCase{"HeaderWithoutTab", "Cycle\n1\t2\n", true, {}, {}},
+        ParseCase{"HeaderBeginningWithTab", "\tA\tB\n1\t2\t3\n", true, {}, {}},
+        ParseCase{"TextBeginningWithEmptyLine", "\nCycle\tA\n1\t2\n", true, {}, {}},
+        ParseCase{"EmptyText", "", true, {}, {}}),
     [](const testing::TestParamInfo<ParseCase>& info) { return std::string(info.param.name); });
 // clang-format on
 

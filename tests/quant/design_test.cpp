@@ -84,15 +84,14 @@ TEST(design, eachMalformedDesignGivesItsOneLineProblem) {
     };
     // clang-format on
     for (const Malformed& c : cases) {
-        Design design;
-        design.rows.push_back(DesignRow());
-        design.nameForAll = true;
+        Design design = readGood("name\nA1\n");
+        ASSERT_TRUE(design.nameForAll());
         const std::string problem = zentrimo::readDesign(c.text, design);
         EXPECT_EQ(problem, c.problem) << c.text;
         EXPECT_EQ(problem.find_first_of("\r\n\t\x01"), std::string::npos) << problem;
         // Nothing of a refused design is kept.
-        EXPECT_TRUE(design.rows.empty()) << c.text;
-        EXPECT_FALSE(design.nameForAll) << c.text;
+        EXPECT_TRUE(design.empty()) << c.text;
+        EXPECT_FALSE(design.nameForAll()) << c.text;
     }
 }
 
@@ -104,10 +103,10 @@ TEST(design, readsColumnsInAnyOrderWithByteOrderMarkCrLfBlankLinesAndShortRows) 
         " \t \t\r\n"
         " 2.5e-1 \t ctrl 1 \tA1\tunkn\tNo\tActb\tcontrol\r\n"  // spaces around cells, not inside
         "\t\tB2\t\tYES");                                      // the last line, without a line end
-    ASSERT_EQ(design.rows.size(), 3u);
-    EXPECT_FALSE(design.nameForAll);
+    ASSERT_EQ(design.size(), 3u);
+    EXPECT_FALSE(design.nameForAll());
 
-    const DesignRow& x1000 = design.rows[0];
+    const DesignRow x1000 = design.row(0);
     EXPECT_EQ(x1000.line, 3u);
     EXPECT_EQ(x1000.name, "");
     EXPECT_EQ(x1000.quantity, 1000.0);
@@ -117,7 +116,7 @@ TEST(design, readsColumnsInAnyOrderWithByteOrderMarkCrLfBlankLinesAndShortRows) 
     EXPECT_FALSE(x1000.target);
     EXPECT_FALSE(x1000.condition);
 
-    const DesignRow& a1 = design.rows[1];
+    const DesignRow a1 = design.row(1);
     EXPECT_EQ(a1.line, 5u);
     EXPECT_EQ(a1.name, "A1");
     EXPECT_EQ(a1.quantity, 0.25);
@@ -128,7 +127,7 @@ TEST(design, readsColumnsInAnyOrderWithByteOrderMarkCrLfBlankLinesAndShortRows) 
     EXPECT_EQ(a1.condition, "control");
 
     // Empty cells give nothing: not an empty text, not a quantity of 0.
-    const DesignRow& b2 = design.rows[2];
+    const DesignRow b2 = design.row(2);
     EXPECT_EQ(b2.line, 6u);
     EXPECT_EQ(b2.name, "B2");
     EXPECT_FALSE(b2.quantity);
@@ -141,23 +140,30 @@ TEST(design, readsColumnsInAnyOrderWithByteOrderMarkCrLfBlankLinesAndShortRows) 
 
 TEST(design, namesEveryReactionOnlyWhenEveryRowHasAName) {
     const Design named = readGood("name\tsample\nA1\tX1\nA2\tX1\n");
-    EXPECT_TRUE(named.nameForAll);
+    EXPECT_TRUE(named.nameForAll());
     // A named row may give a sample that an unnamed row gives too.
     const Design mixed = readGood("name\tsample\tquantity\nA1\tX1\t\n\tX1\t10\n");
-    EXPECT_FALSE(mixed.nameForAll);
-    ASSERT_EQ(mixed.rows.size(), 2u);
-    EXPECT_EQ(mixed.rows[1].quantity, 10.0);
+    EXPECT_FALSE(mixed.nameForAll());
+    ASSERT_EQ(mixed.size(), 2u);
+    EXPECT_EQ(mixed.row(1).quantity, 10.0);
 }
 
 TEST(design, quantitiesReadAsTheirNearestDouble) {
     const Design design = readGood("name\tquantity\nA\t0.1\nB\t3\nC\t+1E3\nD\t.5\nE\t5.\nF\t1e-310\n");
-    ASSERT_EQ(design.rows.size(), 6u);
-    EXPECT_EQ(design.rows[0].quantity, 0.1);
-    EXPECT_EQ(design.rows[1].quantity, 3.0);
-    EXPECT_EQ(design.rows[2].quantity, 1000.0);
-    EXPECT_EQ(design.rows[3].quantity, 0.5);
-    EXPECT_EQ(design.rows[4].quantity, 5.0);
-    EXPECT_EQ(design.rows[5].quantity, 1e-310);  // subnormal, still a number
+    ASSERT_EQ(design.size(), 6u);
+    EXPECT_EQ(design.row(0).quantity, 0.1);
+    EXPECT_EQ(design.row(1).quantity, 3.0);
+    EXPECT_EQ(design.row(2).quantity, 1000.0);
+    EXPECT_EQ(design.row(3).quantity, 0.5);
+    EXPECT_EQ(design.row(4).quantity, 5.0);
+    EXPECT_EQ(design.row(5).quantity, 1e-310);  // subnormal, still a number
+}
+
+// The warnings applying the design gives, in their order.
+std::vector<std::string> warningsOf(const Design& design, std::vector<QuantReaction>& reactions) {
+    std::vector<std::string> warnings;
+    zentrimo::applyDesign(design, reactions, [&](const std::string& warning) { warnings.push_back(warning); });
+    return warnings;
 }
 
 QuantReaction reaction(const std::string& name, const std::string& well, const std::string& target,
@@ -194,7 +200,7 @@ TEST(design, sampleRowsGiveEveryReactionOfTheirSampleAndNamedRowsWinForTheCellsT
         "\tX100\tstd\t100\tdilution\n"
         "\tX1000\tstd\t1000\tdilution\n");
     std::vector<QuantReaction> reactions = dilutionPlate();
-    EXPECT_TRUE(zentrimo::applyDesign(design, reactions).empty());
+    EXPECT_TRUE(warningsOf(design, reactions).empty());
 
     const std::vector<double> quantities = {1, 1, 10, 11, 100, 100, 1000, 1000};
     const std::vector<bool> excluded = {false, false, true, false, false, false, false, false};
@@ -219,7 +225,7 @@ TEST(design, aNamedRowMovingAReactionToAnotherSampleDoesNotBringItThatSamplesRow
         "\tX10\t\t10\n"
         "Dil_X1_2\tX10\tDil2\n");
     std::vector<QuantReaction> reactions = dilutionPlate();
-    EXPECT_TRUE(zentrimo::applyDesign(design, reactions).empty());
+    EXPECT_TRUE(warningsOf(design, reactions).empty());
     EXPECT_EQ(reactions[1].sample, "X10");
     EXPECT_EQ(reactions[1].target, "Dil2");
     EXPECT_EQ(reactions[1].quantity, 1.0);  // X1's row matched it before it moved
@@ -238,7 +244,7 @@ TEST(design, aReactionMatchedByItsWellAndItsNameTakesBothRowsInFileOrder) {
             readGood("name\tsample\tcondition\n" + (wellFirst ? wellRow + nameRow : nameRow + wellRow));
         std::vector<QuantReaction> reactions = {reaction("Actb_ctrl_1", "A1", "Actb", "ctrl"),
                                                 reaction("Gapdh_ctrl_1", "A1", "Gapdh", "ctrl")};
-        EXPECT_TRUE(zentrimo::applyDesign(design, reactions).empty());
+        EXPECT_TRUE(warningsOf(design, reactions).empty());
         EXPECT_EQ(reactions[0].sample, "mouse1");
         EXPECT_EQ(reactions[0].condition, wellFirst ? "untreated" : "treated");
         EXPECT_EQ(reactions[1].condition, "treated");
@@ -256,8 +262,7 @@ TEST(design, aWellOfAnExportMatchesEachReactionItHolds) {
         "name\tsample\tcondition\texclude\n"
         "A1\tmouse1\ttreated\tyes\n"
         "Gapdh_ctrl_2\tmouse2\n");
-    EXPECT_EQ(zentrimo::applyDesign(design, reactions),
-              std::vector<std::string>{"reaction 'Actb_ctrl_2' is not in the design"});
+    EXPECT_EQ(warningsOf(design, reactions), std::vector<std::string>{"reaction 'Actb_ctrl_2' is not in the design"});
     for (std::size_t k = 0; k < 2; ++k) {
         EXPECT_EQ(reactions[k].sample, "mouse1");
         EXPECT_EQ(reactions[k].condition, "treated");
@@ -284,7 +289,7 @@ TEST(design, warnsOfRowsMatchingNoReactionInFileOrderWithoutListingReactionsWhen
         "design line 3: sample 'X5' matches no reaction",
         "design line 4: 'B12' matches no reaction",
     };
-    EXPECT_EQ(zentrimo::applyDesign(design, reactions), expected);
+    EXPECT_EQ(warningsOf(design, reactions), expected);
     EXPECT_EQ(reactions[0].quantity, 2.0);
     EXPECT_EQ(reactions[2].quantity, 10.0);
 }
@@ -307,9 +312,47 @@ TEST(design, whenEveryRowIsNamedWarnsOfEachReactionNotListedAfterTheRowsInRunOrd
         "reaction 'Dil_X1000_1' is not in the design",
         "reaction 'odd?name' is not in the design",
     };
-    EXPECT_EQ(zentrimo::applyDesign(design, reactions), expected);
+    EXPECT_EQ(warningsOf(design, reactions), expected);
     EXPECT_TRUE(reactions[7].excluded);
     EXPECT_FALSE(reactions[6].excluded);
+}
+
+// Rows are found by name and by sample however many a design has, and a
+// name given again far down is still caught, with the line it first stood
+// on; a design's rows stay readable wherever the design is moved, its text
+// however short.
+TEST(design, manyRowsAreEachFoundByNameAndBySample) {
+    std::string text = "name\tsample\tquantity\n";
+    std::vector<QuantReaction> reactions;
+    constexpr int kRows = 3000;
+    for (int k = 0; k < kRows; ++k) {
+        const std::string n = std::to_string(k);
+        text += "R" + n + "\t\t" + std::to_string(k + 1) + "\n";
+        text += "\tS" + n + "\t" + std::to_string(k + 1) + ".5\n";
+        reactions.push_back(reaction("R" + n, "", "T", "S" + n));
+        reactions.push_back(reaction("other" + n, "", "T", "S" + n));
+    }
+    const Design design = readGood(text);
+    ASSERT_EQ(design.size(), 2u * kRows);
+    EXPECT_TRUE(warningsOf(design, reactions).empty());
+    for (int k = 0; k < kRows; ++k) {
+        EXPECT_EQ(reactions[2 * k].quantity, k + 1.0) << k;      // its named row wins
+        EXPECT_EQ(reactions[2 * k + 1].quantity, k + 1.5) << k;  // its sample's row
+    }
+    Design again;
+    EXPECT_EQ(zentrimo::readDesign(text + "\tS17\t3\nR2999\n", again),
+              "design line " + std::to_string(2 * kRows + 2) + ": sample 'S17' has a row without a name on line " +
+                  std::to_string(2 * 17 + 3) + " as well");
+    EXPECT_EQ(zentrimo::readDesign(text + "R2999\n", again), "design line " + std::to_string(2 * kRows + 2) +
+                                                                 ": name 'R2999' is on line " +
+                                                                 std::to_string(2 * 2999 + 2) + " as well");
+
+    Design moved = readGood("name\nA\n");
+    const Design small = std::move(moved);
+    ASSERT_EQ(small.size(), 1u);
+    EXPECT_EQ(small.row(0).name, "A");
+    EXPECT_EQ(small.namedRow("A"), 0u);
+    EXPECT_EQ(small.namedRow("B"), small.size());
 }
 
 }  // namespace

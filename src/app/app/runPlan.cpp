@@ -131,7 +131,7 @@ std::string readDesignFile(const std::string& name, std::optional<Design>& desig
     const std::string notRead = files.readFile(name, kMaxDesignBytes, text);
     if (!notRead.empty()) return "the design " + inQuotes(name) + " " + notRead;
     Design read;
-    const std::string problem = readDesign(text, read);
+    const std::string problem = readDesign(std::move(text), read);
     if (!problem.empty()) return "the design " + inQuotes(name) + ": " + problem;
     design = std::move(read);
     return "";

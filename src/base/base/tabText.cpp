@@ -21,17 +21,27 @@ std::vector<std::string_view> tabCells(std::string_view line) {
     return cells;
 }
 
+bool NonBlankLineReader::next(std::size_t& number, std::string_view& line) {
+    while (!text_.empty()) {
+        const std::size_t end = text_.find('\n');
+        line = text_.substr(0, end);
+        text_.remove_prefix(end == std::string_view::npos ? text_.size() : end + 1);
+        ++number_;
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.find_first_not_of(" \t") != std::string_view::npos) {
+            number = number_;
+            return true;
+        }
+    }
+    return false;
+}
+
 std::vector<std::pair<std::size_t, std::string_view>> nonBlankLines(std::string_view text) {
     std::vector<std::pair<std::size_t, std::string_view>> lines;
+    NonBlankLineReader reader(text);
     std::size_t number = 0;
-    while (!text.empty()) {
-        const std::size_t end = text.find('\n');
-        std::string_view line = text.substr(0, end);
-        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-        ++number;
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (line.find_first_not_of(" \t") != std::string_view::npos) lines.emplace_back(number, line);
-    }
+    std::string_view line;
+    while (reader.next(number, line)) lines.emplace_back(number, line);
     return lines;
 }
 

@@ -26,6 +26,20 @@ std::vector<std::string_view> tabCells(std::string_view line);
 // last line without a line end is a line.
 std::vector<std::pair<std::size_t, std::string_view>> nonBlankLines(std::string_view text);
 
+// The same lines one at a time, for a text of more lines than are worth
+// holding at once.
+class NonBlankLineReader {
+public:
+    explicit NonBlankLineReader(std::string_view text) : text_(text) {}
+
+    // The next line and its number; false after the last.
+    bool next(std::size_t& number, std::string_view& line);
+
+private:
+    std::string_view text_;
+    std::size_t number_ = 0;
+};
+
 }  // namespace zentrimo
 
 #endif

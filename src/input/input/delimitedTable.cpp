@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <utility>
-#include <vector>
 
 namespace zentrimo {
 
@@ -64,10 +63,14 @@ CellSeparator separatorOf(std::string_view text) {
     return CellSeparator::tab;
 }
 
-// One line of the table as cells.
+// What the reader tells of one line of the table; its cells themselves go
+// straight onto the end of the plate text, joined by tabs, so that a line
+// of millions of cells is never held as a list of them.
 struct Record {
-    std::vector<std::string> cells;
+    std::size_t cells = 0;
+    std::size_t firstCellSize = 0;
     bool firstCellQuoted = false;
+    bool lastCellEmpty = false;
 };
 
 // Reads the table record by record. A record ends at a line end outside
@@ -76,48 +79,55 @@ class RecordReader {
 public:
     RecordReader(std::string_view text, char separator) : text_(text), separator_(separator) {}
 
-    // The next record; false at the end of the text, or with `problem` set
-    // when a quote is never closed.
-    bool next(Record& record, std::string& problem) {
-        record.cells.assign(1, std::string());
-        record.firstCellQuoted = false;
+    // The next record, its cells appended to `out`; false at the end of the
+    // text, or with `problem` set when a quote is never closed.
+    bool next(Record& record, std::string& out, std::string& problem) {
+        record = Record();
+        record.cells = 1;
         if (at_ >= text_.size()) return false;
-        bool cellStart = true;
+        const std::size_t recordStart = out.size();
+        std::size_t cellStart = out.size();
+        bool atCellStart = true;
         while (at_ < text_.size()) {
             const char c = text_[at_];
-            if (cellStart && c == '"') {
-                if (record.cells.size() == 1) record.firstCellQuoted = true;
-                if (!readQuoted(record.cells.back(), problem)) return false;
-                cellStart = false;
+            if (atCellStart && c == '"') {
+                if (record.cells == 1) record.firstCellQuoted = true;
+                if (!readQuoted(out, problem)) return false;
+                atCellStart = false;
                 continue;
             }
-            cellStart = false;
+            atCellStart = false;
             ++at_;
             if (c == separator_) {
-                record.cells.emplace_back();
-                cellStart = true;
+                if (record.cells == 1) record.firstCellSize = out.size() - recordStart;
+                ++record.cells;
+                out += '\t';
+                cellStart = out.size();
+                atCellStart = true;
             } else if (c == '\n') {
                 ++line_;
                 break;
             } else if (c == '\r' && at_ < text_.size() && text_[at_] == '\n') {
                 // The LF that follows ends the record.
             } else {
-                record.cells.back() += c;
+                out += c;
             }
         }
+        if (record.cells == 1) record.firstCellSize = out.size() - recordStart;
+        record.lastCellEmpty = out.size() == cellStart;
         return true;
     }
 
 private:
-    // From the opening quote to the closing one, into `cell`.
-    bool readQuoted(std::string& cell, std::string& problem) {
+    // From the opening quote to the closing one, onto `out`.
+    bool readQuoted(std::string& out, std::string& problem) {
         const std::size_t openedOnLine = line_;
         ++at_;
         while (at_ < text_.size()) {
             const char c = text_[at_++];
             if (c == '"') {
                 if (at_ < text_.size() && text_[at_] == '"') {
-                    cell += '"';
+                    out += '"';
                     ++at_;
                     continue;
                 }
@@ -125,7 +135,7 @@ private:
             }
             if (c == '\n') ++line_;
             // The plate text has no room for them inside a cell.
-            cell += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
+            out += (c == '\t' || c == '\n' || c == '\r') ? ' ' : c;
         }
         problem = "line " + std::to_string(openedOnLine) + ": a quoted cell is not closed";
         return false;
@@ -138,7 +148,7 @@ private:
 };
 
 // A line with cells to analyse, not a blank line or a title.
-bool holdsCells(const Record& record) { return record.cells.size() > 1; }
+bool holdsCells(const Record& record) { return record.cells > 1; }
 
 // Whether the lines below the header begin with R's row names: the header
 // one cell short of the first line below it, whose first cell is quoted and
@@ -148,11 +158,14 @@ bool beginsWithRowNames(std::string_view text, char separator) {
     Record header;
     Record record;
     std::string problem;
-    while (reader.next(header, problem) && !holdsCells(header)) {}
+    std::string cells;  // one record's at a time
+    while (reader.next(header, cells, problem) && !holdsCells(header)) cells.clear();
     if (!holdsCells(header)) return false;
-    while (reader.next(record, problem)) {
+    cells.clear();
+    while (reader.next(record, cells, problem)) {
+        cells.clear();
         if (!holdsCells(record)) continue;
-        return record.cells.size() == header.cells.size() + 1 && record.firstCellQuoted && !record.cells.back().empty();
+        return record.cells == header.cells + 1 && record.firstCellQuoted && !record.lastCellEmpty;
     }
     return false;
 }
@@ -188,15 +201,11 @@ Problem toPlateText(std::string_view text, const TableLayout& layout, std::strin
     Record record;
     bool headerSeen = false;
     std::string problem;
-    while (reader.next(record, problem)) {
-        std::size_t first = 0;
+    for (std::size_t start = plate.size(); reader.next(record, plate, problem); start = plate.size()) {
         if (holdsCells(record)) {
-            if (headerSeen && dropRowNames) first = 1;
+            // The row name and the tab after it go again.
+            if (headerSeen && dropRowNames) plate.erase(start, record.firstCellSize + 1);
             headerSeen = true;
-        }
-        for (std::size_t k = first; k < record.cells.size(); ++k) {
-            if (k > first) plate += '\t';
-            plate += record.cells[k];
         }
         plate += '\n';
     }

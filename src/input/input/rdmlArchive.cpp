@@ -3,10 +3,11 @@
 #include "input/instrumentPlate.h"
 
 #include <zip.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
-#include <ctime>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -126,47 +127,206 @@ Problem unpackRdmlDocument(std::string_view bytes, std::size_t limit, std::strin
     return {ProblemKind::unreadableData, std::move(problem)};
 }
 
-Problem packRdmlDocument(const std::string& document, std::string& archive) {
-    // 2000-01-01 12:00 UTC: a zip member must carry a date, and the day the
-    // results were written would make every run's archive differ.
-    constexpr time_t kMemberDate = 946728000;
-    zip_error_t error;
-    zip_error_init(&error);
-    const auto fail = [&](zip_error_t* cause) {
-        Problem failed(ProblemKind::outputNotWritten,
-                       std::string("RDML archive cannot be made: ") + zip_error_strerror(cause));
-        zip_error_fini(&error);
-        return failed;
-    };
-    // The archive is written into a buffer source kept alive past closing,
-    // then read back whole.
-    zip_source_t* buffer = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (buffer == nullptr) return fail(&error);
-    zip_source_keep(buffer);
-    std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> keptBuffer(buffer, zip_source_free);
-    zip_t* writer = zip_open_from_source(buffer, ZIP_TRUNCATE, &error);
-    if (writer == nullptr) return fail(&error);
-    zip_source_t* member = zip_source_buffer(writer, document.data(), document.size(), 0);
-    const zip_int64_t index =
-        member == nullptr ? -1 : zip_file_add(writer, std::string(kRdmlMember).c_str(), member, ZIP_FL_ENC_UTF_8);
-    const bool added = index >= 0 &&
-                       zip_set_file_compression(writer, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9) == 0 &&
-                       zip_file_set_mtime(writer, static_cast<zip_uint64_t>(index), kMemberDate, 0) == 0;
-    if (index < 0 && member != nullptr) zip_source_free(member);
-    if (!added || zip_close(writer) != 0) {
-        Problem failed = fail(zip_get_error(writer));
-        zip_discard(writer);
-        return failed;
+// The archive is laid out as libzip lays out one deflated member written to
+// a seekable place: the local header with the sizes and checksum filled in
+// after the data (no data descriptor), the data, the central directory and
+// its end record. Each field below is what libzip writes there, so that an
+// archive is the same bytes whichever of the two made it.
+namespace {
+namespace layout {
+constexpr std::uint32_t kLocalHeader = 0x04034b50;
+constexpr std::uint32_t kCentralHeader = 0x02014b50;
+constexpr std::uint32_t kEnd = 0x06054b50;
+constexpr std::uint32_t kEnd64 = 0x06064b50;
+constexpr std::uint32_t kEnd64Locator = 0x07064b50;
+constexpr std::uint16_t kZip64Field = 0x0001;
+constexpr std::uint16_t kMadeBy = 3 << 8 | 63;  // Unix, format 6.3
+constexpr std::uint16_t kNeeded = 20;           // deflate
+constexpr std::uint16_t kNeeded64 = 45;         // zip64 records
+constexpr std::uint16_t kMaximumCompression = 1 << 1;
+constexpr std::uint16_t kDeflated = 8;
+// 2000-01-01 12:00:00 as MS-DOS time and date.
+constexpr std::uint16_t kTime = 12 << 11;
+constexpr std::uint16_t kDate = (2000 - 1980) << 9 | 1 << 5 | 1;
+constexpr std::uint32_t kAttributes = 0100666u << 16;  // a regular file, rw-rw-rw-
+constexpr std::size_t kLocalHeaderSize = 30;
+constexpr std::uint64_t kLimit32 = 0xffffffffu;
+// A document this large may deflate to 4 GiB or more (deflate's worst case
+// adds 5 bytes per 16 KiB and 6 bytes): its local header carries both sizes
+// in a zip64 field from the start, as libzip writes it.
+constexpr std::uint64_t kLargestWithoutZip64 = 4293656963u;
+
+void put(std::string& bytes, std::uint64_t value, int size) {
+    for (int k = 0; k < size; ++k, value >>= 8) bytes += static_cast<char>(value & 0xff);
+}
+}  // namespace layout
+}  // namespace
+
+struct RdmlArchiveWriter::Deflater {
+    z_stream stream{};
+    bool started = false;
+    bool failed = false;  // zlib refused the stream (never with the calls below)
+    std::uint32_t crc = static_cast<std::uint32_t>(crc32(0L, Z_NULL, 0));
+    std::uint64_t documentSize = 0;
+    // The local header's room, then the deflated data written so far.
+    std::string archive;
+    std::size_t used = 0;
+
+    Deflater() {
+        // The settings libzip deflates with at level 9: a raw stream, the
+        // largest window and the most memory for matching.
+        started = deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, MAX_MEM_LEVEL,
+                               Z_DEFAULT_STRATEGY) == Z_OK;
+        used = layout::kLocalHeaderSize + kRdmlMember.size();
+        archive.assign(used, '\0');
     }
-    zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(buffer, &stat) != 0 || zip_source_open(buffer) != 0) return fail(zip_source_error(buffer));
-    archive.assign(static_cast<std::size_t>(stat.size), '\0');
-    const zip_int64_t got = zip_source_read(buffer, archive.data(), stat.size);
-    zip_source_close(buffer);
-    if (got < 0 || static_cast<zip_uint64_t>(got) != stat.size) return fail(zip_source_error(buffer));
-    zip_error_fini(&error);
+    ~Deflater() {
+        if (started) deflateEnd(&stream);
+    }
+
+    // Deflates `size` bytes at `data` (all of them) or, with Z_FINISH, ends
+    // the stream; the output goes straight onto the end of the archive.
+    void deflateInto(const char* data, std::size_t size, int flush) {
+        if (!started || failed) return;
+        constexpr std::size_t kRoom = 64 * 1024;
+        stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        stream.avail_in = static_cast<uInt>(size);
+        for (;;) {
+            if (archive.size() - used < kRoom) archive.resize(used + kRoom);
+            stream.next_out = reinterpret_cast<Bytef*>(&archive[used]);
+            stream.avail_out = static_cast<uInt>(archive.size() - used);
+            const int status = deflate(&stream, flush);
+            used = archive.size() - stream.avail_out;
+            if (status == Z_STREAM_END) return;
+            if (flush != Z_FINISH && stream.avail_in == 0 && stream.avail_out > 0) return;
+            // Z_OK or Z_BUF_ERROR (no room left): more room, again.
+            if (status != Z_OK && status != Z_BUF_ERROR) {
+                failed = true;
+                return;
+            }
+        }
+    }
+};
+
+RdmlArchiveWriter::RdmlArchiveWriter() : deflater_(std::make_unique<Deflater>()) {}
+
+RdmlArchiveWriter::~RdmlArchiveWriter() = default;
+
+void RdmlArchiveWriter::write(std::string_view piece) {
+    if (!deflater_->started || deflater_->failed) return;
+    // zlib counts in unsigned int: a piece larger than that goes in parts.
+    constexpr std::size_t kLargestPart = std::size_t{1} << 30;
+    while (!piece.empty()) {
+        const std::string_view part = piece.substr(0, kLargestPart);
+        deflater_->crc = static_cast<std::uint32_t>(
+            crc32(deflater_->crc, reinterpret_cast<const Bytef*>(part.data()), static_cast<uInt>(part.size())));
+        deflater_->documentSize += part.size();
+        deflater_->deflateInto(part.data(), part.size(), Z_NO_FLUSH);
+        piece.remove_prefix(part.size());
+    }
+}
+
+Problem RdmlArchiveWriter::finish(std::string& archive) {
+    Deflater& d = *deflater_;
+    if (!d.started) return {ProblemKind::outputNotWritten, "RDML archive cannot be made: out of memory"};
+    d.deflateInto(nullptr, 0, Z_FINISH);
+    if (d.failed) return {ProblemKind::outputNotWritten, "RDML archive cannot be made: deflate failed"};
+    std::string& bytes = d.archive;
+    bytes.resize(d.used);
+
+    const std::uint64_t plain = d.documentSize;
+    const std::uint64_t packed = bytes.size() - layout::kLocalHeaderSize - kRdmlMember.size();
+    const bool sizes64 = plain >= layout::kLimit32 || packed >= layout::kLimit32;
+    const bool local64 = sizes64 || plain > layout::kLargestWithoutZip64;
+    const std::uint16_t needed = local64 ? layout::kNeeded64 : layout::kNeeded;
+
+    // The local header, in front of the data.
+    std::string local;
+    layout::put(local, layout::kLocalHeader, 4);
+    layout::put(local, needed, 2);
+    layout::put(local, layout::kMaximumCompression, 2);
+    layout::put(local, layout::kDeflated, 2);
+    layout::put(local, layout::kTime, 2);
+    layout::put(local, layout::kDate, 2);
+    layout::put(local, d.crc, 4);
+    layout::put(local, sizes64 ? layout::kLimit32 : packed, 4);
+    layout::put(local, sizes64 ? layout::kLimit32 : plain, 4);
+    layout::put(local, kRdmlMember.size(), 2);
+    layout::put(local, local64 ? 20 : 0, 2);
+    local += kRdmlMember;
+    std::copy(local.begin(), local.end(), bytes.begin());
+    if (local64) {
+        std::string field;
+        layout::put(field, layout::kZip64Field, 2);
+        layout::put(field, 16, 2);
+        layout::put(field, plain, 8);
+        layout::put(field, packed, 8);
+        bytes.insert(local.size(), field);
+    }
+
+    // The central directory: the same entry, its sizes in a zip64 field
+    // where they do not fit.
+    const std::uint64_t directoryAt = bytes.size();
+    std::string field;
+    if (plain >= layout::kLimit32) layout::put(field, plain, 8);
+    if (packed >= layout::kLimit32) layout::put(field, packed, 8);
+    layout::put(bytes, layout::kCentralHeader, 4);
+    layout::put(bytes, layout::kMadeBy, 2);
+    layout::put(bytes, needed, 2);
+    layout::put(bytes, layout::kMaximumCompression, 2);
+    layout::put(bytes, layout::kDeflated, 2);
+    layout::put(bytes, layout::kTime, 2);
+    layout::put(bytes, layout::kDate, 2);
+    layout::put(bytes, d.crc, 4);
+    layout::put(bytes, std::min(packed, layout::kLimit32), 4);
+    layout::put(bytes, std::min(plain, layout::kLimit32), 4);
+    layout::put(bytes, kRdmlMember.size(), 2);
+    layout::put(bytes, field.empty() ? 0 : field.size() + 4, 2);
+    layout::put(bytes, 0, 2);  // comment
+    layout::put(bytes, 0, 2);  // disk
+    layout::put(bytes, 0, 2);  // internal attributes
+    layout::put(bytes, layout::kAttributes, 4);
+    layout::put(bytes, 0, 4);  // the local header's offset
+    bytes += kRdmlMember;
+    if (!field.empty()) {
+        layout::put(bytes, layout::kZip64Field, 2);
+        layout::put(bytes, field.size(), 2);
+        bytes += field;
+    }
+    const std::uint64_t directorySize = bytes.size() - directoryAt;
+
+    if (sizes64 || directoryAt >= layout::kLimit32) {
+        const std::uint64_t end64At = bytes.size();
+        layout::put(bytes, layout::kEnd64, 4);
+        layout::put(bytes, 44, 8);  // the record's size after this field
+        layout::put(bytes, layout::kNeeded64, 2);
+        layout::put(bytes, layout::kNeeded64, 2);
+        layout::put(bytes, 0, 4);  // this disk
+        layout::put(bytes, 0, 4);  // the directory's disk
+        layout::put(bytes, 1, 8);  // entries on this disk
+        layout::put(bytes, 1, 8);  // entries
+        layout::put(bytes, directorySize, 8);
+        layout::put(bytes, directoryAt, 8);
+        layout::put(bytes, layout::kEnd64Locator, 4);
+        layout::put(bytes, 0, 4);
+        layout::put(bytes, end64At, 8);
+        layout::put(bytes, 1, 4);  // disks
+    }
+    layout::put(bytes, layout::kEnd, 4);
+    layout::put(bytes, 0, 4);  // this disk, the directory's disk
+    layout::put(bytes, 1, 2);
+    layout::put(bytes, 1, 2);
+    layout::put(bytes, std::min(directorySize, layout::kLimit32), 4);
+    layout::put(bytes, std::min(directoryAt, layout::kLimit32), 4);
+    layout::put(bytes, 0, 2);  // comment
+    archive = std::move(bytes);
     return {};
+}
+
+Problem packRdmlDocument(std::string_view document, std::string& archive) {
+    RdmlArchiveWriter writer;
+    writer.write(document);
+    return writer.finish(archive);
 }
 
 bool isZipArchive(std::string_view bytes) {

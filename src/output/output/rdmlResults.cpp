@@ -15,15 +15,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstddef>
 #include <deque>
 #include <map>
 #include <set>
-#include <string>
 #include <string_view>
 #include <tuple>
-#include <utility>
-#include <vector>
 
 namespace zentrimo {
 
@@ -147,38 +143,87 @@ private:
     static bool needsCleaning(std::string_view text) { return validUtf8(text, true) != text; }
 };
 
-// What pugixml writes, counted or appended to a text.
-class TextWriter : public pugi::xml_writer {
-public:
-    explicit TextWriter(std::string* text) : text_(text) {}
-    void write(const void* data, std::size_t size) override {
-        if (text_ != nullptr) text_->append(static_cast<const char*>(data), size);
-        length_ += size;
-    }
-    std::size_t length() const { return length_; }
-
-private:
-    std::string* text_;
-    std::size_t length_ = 0;
-};
-
-std::string savedText(pugi::xml_document& xml) {
+void cleanCharacters(pugi::xml_document& xml) {
     XmlCharacters characters;
     xml.traverse(characters);
-    const unsigned flags = pugi::format_indent | pugi::format_no_declaration;
-    // The document is written twice, counted and then into a text of that
-    // length: a text that grew as it was written, and the copy a stream then
-    // makes of it, would take up to three times the memory of a document of
-    // a large plate (hundreds of MB) beside its tree.
-    TextWriter counter(nullptr);
-    xml.save(counter, "  ", flags, pugi::encoding_utf8);
-    std::string text;
-    text.reserve(std::char_traits<char>::length(kXmlDeclaration) + counter.length());
-    text += kXmlDeclaration;
-    TextWriter writer(&text);
-    xml.save(writer, "  ", flags, pugi::encoding_utf8);
-    return text;
 }
+
+// Every document is written as pugixml saves a document with indentation:
+// an element per line, two spaces deeper per level, an element holding
+// only text on one line.
+constexpr const char* kIndent = "  ";
+
+// The document's text, piece by piece into the archive as it is written.
+class ArchiveText : public pugi::xml_writer {
+public:
+    explicit ArchiveText(RdmlArchiveWriter& archive) : archive_(archive) {}
+    void write(const void* data, size_t size) override { archive_.write({static_cast<const char*>(data), size}); }
+    void text(std::string_view text) { archive_.write(text); }
+
+private:
+    RdmlArchiveWriter& archive_;
+};
+
+class StringText : public pugi::xml_writer {
+public:
+    void write(const void* data, size_t size) override { text.append(static_cast<const char*>(data), size); }
+    std::string text;
+};
+
+// A document written a piece at a time, in the text pugixml would save for
+// the whole of it: each element that holds the reactions (the root, the
+// experiment, the run) as its start tag and later its end tag, and every
+// element between them as a small document of its own, printed at its
+// depth and dropped. Only one reaction's elements are held at a time.
+class PiecewiseDocument {
+public:
+    explicit PiecewiseDocument(ArchiveText& out) : out_(out) {}
+
+    // The element of the next piece, in place of the last one.
+    pugi::xml_node element(const char* name) {
+        piece_.reset();
+        return piece_.append_child(name);
+    }
+
+    // The piece's element with everything in it, at `depth`.
+    void write(unsigned depth) {
+        cleanCharacters(piece_);
+        piece_.first_child().print(out_, kIndent, pugi::format_indent, pugi::encoding_utf8, depth);
+    }
+
+    // The start tag of the piece's element, whose children follow as pieces
+    // of their own, one level deeper; end() writes its end tag. pugixml
+    // writes the tag as it does for an element with children: printed with
+    // a placeholder child, the tag is what comes before that child's line.
+    void start(unsigned depth) {
+        cleanCharacters(piece_);
+        pugi::xml_node element = piece_.first_child();
+        element.append_child("x");
+        StringText printed;
+        element.print(printed, kIndent, pugi::format_indent, pugi::encoding_utf8, depth);
+        const std::string endTag = indentOf(depth) + "</" + element.name() + ">\n";
+        const std::size_t placeholder = indentOf(depth + 1).size() + std::string_view("<x />\n").size();
+        out_.text(std::string_view(printed.text).substr(0, printed.text.size() - placeholder - endTag.size()));
+        endTags_.push_back(endTag);
+    }
+
+    // The end tag of the element started last.
+    void end() {
+        out_.text(endTags_.back());
+        endTags_.pop_back();
+    }
+
+private:
+    static std::string indentOf(unsigned depth) {
+        std::string indent;
+        for (unsigned k = 0; k < depth; ++k) indent += kIndent;
+        return indent;
+    }
+
+    ArchiveText& out_;
+    pugi::xml_document piece_;
+    std::vector<std::string> endTags_;
+};
 
 // ------------------------------------------------------- a new document
 
@@ -256,7 +301,7 @@ using CurveKey = std::tuple<std::string, std::string, std::string, std::string>;
 }  // namespace
 
 Problem rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
-                        std::string& xml) {
+                        RdmlArchiveWriter& archive) {
     pugi::xml_document doc;
     const unsigned options = pugi::parse_default | pugi::parse_comments | pugi::parse_pi | pugi::parse_doctype;
     const pugi::xml_parse_result parsed = doc.load_buffer(document.data(), document.size(), options);
@@ -300,82 +345,22 @@ Problem rdmlWithResults(const std::string& document, const ResultView& results, 
         if (gene != geneOfTarget.end()) writeTarget(target, efficiencyOf(gene->second), method);
     }
     raiseVersion(root);
-    xml = savedText(doc);
+    cleanCharacters(doc);
+    ArchiveText out(archive);
+    out.text(kXmlDeclaration);
+    doc.save(out, kIndent, pugi::format_indent | pugi::format_no_declaration, pugi::encoding_utf8);
     return {};
 }
 
-namespace {
-
-// A curve's readings are most of a new document: five nodes each in a tree
-// would take several times the memory of their text (gigabytes for a plate
-// of 100,000 reactions). The tree holds a comment in their place, and the
-// saved text gets their elements there, laid out as the tree would lay them
-// out: one <adp> per reading, its <cyc> and <fluor> a level deeper.
-constexpr const char* kReadingsMark = "zentrimo:readings";
-
-// Appends (out non-null) and counts the text of one curve's readings at
-// `indent`.
-std::size_t readingsText(const SampleCurve& curve, std::string_view indent, std::string* out) {
-    std::size_t length = 0;
-    const auto add = [&](std::string_view piece) {
-        if (out != nullptr) out->append(piece);
-        length += piece.size();
-    };
-    for (std::size_t j = 0; j < curve.cycles.size() && j < curve.readings.size(); ++j) {
-        add(indent);
-        add("<adp>\n");
-        add(indent);
-        add("  <cyc>");
-        add(shortestNumber(curve.cycles[j]));
-        add("</cyc>\n");
-        add(indent);
-        add("  <fluor>");
-        add(shortestNumber(curve.readings[j]));
-        add("</fluor>\n");
-        add(indent);
-        add("</adp>\n");
-    }
-    return length;
-}
-
-// The saved document with each mark's line replaced by its curve's
-// readings, `curves` in the order of the marks; made at its length at once.
-std::string withReadings(const std::string& saved, const std::vector<const SampleCurve*>& curves) {
-    const std::string mark = std::string("<!--") + kReadingsMark + "-->\n";
-    // Each mark's line: where its indent begins, and the indent.
-    std::vector<std::pair<std::size_t, std::string_view>> lines;
-    std::size_t length = saved.size();
-    std::size_t from = 0;
-    for (const SampleCurve* curve : curves) {
-        const std::size_t at = saved.find(mark, from);
-        if (at == std::string::npos) break;
-        const std::size_t lineStart = saved.rfind('\n', at) + 1;
-        const std::string_view indent(saved.data() + lineStart, at - lineStart);
-        lines.emplace_back(lineStart, indent);
-        length += readingsText(*curve, indent, nullptr) - indent.size() - mark.size();
-        from = at + mark.size();
-    }
-    std::string text;
-    text.reserve(length);
-    std::size_t copied = 0;
-    for (std::size_t k = 0; k < lines.size(); ++k) {
-        const auto& [lineStart, indent] = lines[k];
-        text.append(saved, copied, lineStart - copied);
-        readingsText(*curves[k], indent, &text);
-        copied = lineStart + indent.size() + mark.size();
-    }
-    text.append(saved, copied, std::string::npos);
-    return text;
-}
-
-}  // namespace
-
-std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings,
-                          const std::string& runName, const std::string& method) {
-    pugi::xml_document doc;
-    pugi::xml_node root = doc.append_child("rdml");
+void rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings, const std::string& runName,
+                   const std::string& method, RdmlArchiveWriter& archive) {
+    ArchiveText out(archive);
+    out.text(kXmlDeclaration);
+    PiecewiseDocument doc(out);
+    pugi::xml_node root = doc.element("rdml");
     root.append_attribute("xmlns").set_value("http://www.rdml.org");
     root.append_attribute("version").set_value("1.4");
+    doc.start(0);
     // The dyes the export named, in order; "unknown" for the curves of a
     // plate table or an export that names none.
     const auto dyeOf = [](const SampleView& s) {
@@ -383,9 +368,14 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
     };
     std::set<std::string> dyes;
     for (const SampleView& s : results.samples) {
-        if (dyes.insert(dyeOf(s)).second) root.append_child("dye").append_attribute("id").set_value(dyeOf(s).c_str());
+        if (!dyes.insert(dyeOf(s)).second) continue;
+        doc.element("dye").append_attribute("id").set_value(dyeOf(s).c_str());
+        doc.write(1);
     }
-    if (dyes.empty()) root.append_child("dye").append_attribute("id").set_value("unknown");
+    if (dyes.empty()) {
+        doc.element("dye").append_attribute("id").set_value("unknown");
+        doc.write(1);
+    }
 
     // A sample from an export keeps the ids and roles the export gave it;
     // one from a plate table is named by the sample part of its group's name
@@ -404,13 +394,14 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
     std::set<std::string> samples;
     for (const SampleView& s : results.samples) {
         if (!samples.insert(sampleOf(s)).second) continue;
-        writeSample(root.append_child("sample"), sampleOf(s), s.origin);
+        writeSample(doc.element("sample"), sampleOf(s), s.origin);
+        doc.write(1);
     }
     const std::map<std::string, GeneEfficiency> genes = geneEfficiencies(results);
     std::set<std::string> targets;
     for (const SampleView& s : results.samples) {
         if (!targets.insert(targetOf(s)).second) continue;
-        pugi::xml_node target = root.append_child("target");
+        pugi::xml_node target = doc.element("target");
         target.append_attribute("id").set_value(targetOf(s).c_str());
         const bool typed = s.origin != nullptr && !s.origin->targetType.empty();
         target.append_child("type").text().set(
@@ -418,26 +409,27 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
         target.append_child("dyeId").append_attribute("id").set_value(dyeOf(s).c_str());
         const auto gene = genes.find(s.gene);
         if (gene != genes.end()) writeTarget(target, gene->second, method);
+        doc.write(1);
     }
-    pugi::xml_node experiment = root.append_child("experiment");
-    experiment.append_attribute("id").set_value(runName.c_str());
-    pugi::xml_node run = experiment.append_child("run");
-    run.append_attribute("id").set_value(runName.c_str());
+    doc.element("experiment").append_attribute("id").set_value(runName.c_str());
+    doc.start(1);
+    doc.element("run").append_attribute("id").set_value(runName.c_str());
+    doc.start(2);
     const PlateReactions plate = plateReactions(results.samples);
-    pugi::xml_node format = run.append_child("pcrFormat");
+    pugi::xml_node format = doc.element("pcrFormat");
     format.append_child("rows").text().set(std::to_string(plate.rows).c_str());
     format.append_child("columns").text().set(std::to_string(plate.columns).c_str());
     format.append_child("rowLabel").text().set(plate.rows > 0 ? "ABC" : "123");
     format.append_child("columnLabel").text().set("123");
+    doc.write(3);
+    // One reaction at a time: written once the next one begins.
     const GeneEfficiency none;
-    // Each data element's readings are written as text in place of a mark
-    // (withReadings()); `marked` holds their curves in document order.
-    std::vector<const SampleCurve*> marked;
     pugi::xml_node react;
     for (std::size_t k = 0; k < results.samples.size(); ++k) {
         const SampleView& s = results.samples[k];
         if (k == 0 || plate.reactions[k] != plate.reactions[k - 1]) {
-            react = run.append_child("react");
+            if (k > 0) doc.write(3);
+            react = doc.element("react");
             react.append_attribute("id").set_value(std::to_string(plate.reactions[k]).c_str());
             react.append_child("sample").append_attribute("id").set_value(sampleOf(s).c_str());
         }
@@ -447,22 +439,27 @@ std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCur
         writeCurve(data, curveValues(s, gene == genes.end() ? none : gene->second), method);
         if (s.number - 1 >= readings.size()) continue;
         const SampleCurve& curve = readings[s.number - 1];
-        if (curve.cycles.empty() || curve.readings.empty()) continue;
-        data.append_child(pugi::node_comment).set_value(kReadingsMark);
-        marked.push_back(&curve);
+        for (std::size_t j = 0; j < curve.cycles.size() && j < curve.readings.size(); ++j) {
+            pugi::xml_node point = data.append_child("adp");
+            point.append_child("cyc").text().set(shortestNumber(curve.cycles[j]).c_str());
+            point.append_child("fluor").text().set(shortestNumber(curve.readings[j]).c_str());
+        }
     }
-    return withReadings(savedText(doc), marked);
+    if (!results.samples.empty()) doc.write(3);
+    doc.end();  // run
+    doc.end();  // experiment
+    doc.end();  // rdml
 }
 
 Problem rdmlResults(const FinishedRun& run, const std::string& runName, const std::string& method,
                     std::string& archive) {
-    std::string xml;
+    RdmlArchiveWriter writer;
     if (run.rdmlDocument.empty()) {
-        xml = rdmlFromPlate(run.view, run.results.sampleReadings, runName, method);
-    } else if (Problem problem = rdmlWithResults(run.rdmlDocument, run.view, method, xml)) {
+        rdmlFromPlate(run.view, run.results.sampleReadings, runName, method, writer);
+    } else if (Problem problem = rdmlWithResults(run.rdmlDocument, run.view, method, writer)) {
         return problem;
     }
-    return packRdmlDocument(xml, archive);
+    return writer.finish(archive);
 }
 
 }  // namespace zentrimo

@@ -35,11 +35,19 @@
 // Every document written is XML 1.0 in UTF-8: bytes that are no UTF-8 and
 // characters XML forbids (controls, U+FFFE, U+FFFF) in names, ids and text
 // become U+FFFD, as in the JSON results.
+//
+// The document's text is never held whole: it goes through deflate into the
+// archive as it is written (input/rdmlArchive.h), a new document one
+// reaction at a time, an export's document (edited as a tree) as the tree is
+// saved. The memory a result takes is then that of the archive and, for an
+// export, of the export's own tree, not that of the text, which is ten times
+// the archive.
 #ifndef ZENTRIMO_OUTPUT_RDMLRESULTS_H
 #define ZENTRIMO_OUTPUT_RDMLRESULTS_H
 
 #include "analysis/plateResults.h"
 #include "base/problem.h"
+#include "input/rdmlArchive.h"
 #include "output/finishedRun.h"
 #include "output/resultView.h"
 
@@ -49,16 +57,17 @@
 namespace zentrimo {
 
 // The RDML document `document` (the XML text of the export the run read)
-// with the run's results written in, as XML text. A problem of kind
-// outputNotWritten, one line, when the document cannot be parsed.
+// with the run's results written in, its text into `archive`. A problem of
+// kind outputNotWritten, one line, when the document cannot be parsed.
 Problem rdmlWithResults(const std::string& document, const ResultView& results, const std::string& method,
-                        std::string& xml);
+                        RdmlArchiveWriter& archive);
 
-// A new RDML 1.4 document for a run read from a plate table; `readings` are
-// the samples' readings as the table gave them (one per sample), `runName`
-// names the experiment and the run.
-std::string rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings,
-                          const std::string& runName, const std::string& method);
+// A new RDML 1.4 document for a run read from a plate table, its text into
+// `archive` as it is made (one reaction's elements at a time); `readings`
+// are the samples' readings as the table gave them (one per sample),
+// `runName` names the experiment and the run.
+void rdmlFromPlate(const ResultView& results, const std::vector<SampleCurve>& readings, const std::string& runName,
+                   const std::string& method, RdmlArchiveWriter& archive);
 
 // The run's results as an RDML archive in `archive`: written into the
 // export's own document where the run kept one, else a new document (whose

@@ -114,7 +114,7 @@ FinishedRun runPipeline(const std::string& name, std::string bytes, const RunReq
 QuantRun quantifyReactions(std::vector<QuantReaction> reactions, const std::vector<std::string>& marked,
                            const QuantRequest& request, const RunMessages& messages) {
     if (request.design != nullptr) {
-        for (const std::string& warning : applyDesign(*request.design, reactions)) messages.warn(warning);
+        applyDesign(*request.design, reactions, [&](const std::string& warning) { messages.warn(warning); });
     }
     QuantRun run;
     run.curves = standardCurves(reactions, quantify(reactions, QuantSettings{}));

@@ -28,24 +28,33 @@ std::string normalizePlateText(std::string_view text) {
 
 namespace {
 
-// One line of normalised text, cut at its tabs. A line whose first tab is its
-// first character yields no tab-ended cell at all.
-struct LineCells {
-    std::vector<std::string_view> tabEnded;
-    std::string_view last;
-};
+// One line of normalised text, cut at its tabs one cell at a time, so that
+// a line of millions of cells is never held as a list of them. A line whose
+// first tab is its first character, or that has no tab, has no tab-ended
+// cell at all.
+class LineCells {
+public:
+    explicit LineCells(std::string_view line) : rest_(line) {}
 
-LineCells cutLine(std::string_view line) {
-    LineCells cells;
-    if (!line.empty() && line[0] == '\t') return cells;
-    std::size_t start = 0;
-    for (std::size_t tab = line.find('\t'); tab != std::string_view::npos; tab = line.find('\t', start)) {
-        cells.tabEnded.push_back(line.substr(start, tab - start));
-        start = tab + 1;
+    static bool hasCells(std::string_view line) {
+        return !line.empty() && line[0] != '\t' && line.find('\t') != std::string_view::npos;
     }
-    cells.last = line.substr(start);
-    return cells;
-}
+
+    // The next cell before a tab; false when only the last cell is left.
+    bool nextTabEnded(std::string_view& cell) {
+        const std::size_t tab = rest_.find('\t');
+        if (tab == std::string_view::npos) return false;
+        cell = rest_.substr(0, tab);
+        rest_.remove_prefix(tab + 1);
+        return true;
+    }
+
+    // The cell after the last tab.
+    std::string_view last() const { return rest_; }
+
+private:
+    std::string_view rest_;
+};
 
 // A tab-ended cell is never "" after normalisation; the last cell of a line
 // that has no content after its last tab is the marker itself.
@@ -57,29 +66,36 @@ std::string missingWarning(std::size_t row, std::size_t col) {
 
 std::string surplusWarning(std::size_t row) { return "Row#" + std::to_string(row) + ", Too much Data found!\n"; }
 
+// One data row: its cells counted against the header's columns, each
+// warning at the column it names, and only the cells of named columns kept.
 class RowBuilder {
 public:
-    RowBuilder(std::size_t rowNumber, std::size_t columnCount, std::vector<std::string>& warnings, bool& warned)
-        : rowNumber_(rowNumber), columnCount_(columnCount), warnings_(warnings), warned_(warned) {}
+    RowBuilder(std::size_t rowNumber, const std::vector<bool>& named, std::vector<std::string>& warnings, bool& warned)
+        : rowNumber_(rowNumber), named_(named), warnings_(warnings), warned_(warned) {}
 
-    // Appends one cell; false once the row is complete (a surplus cell came).
+    // Takes the next cell; false once the row is complete (a surplus cell
+    // came).
     bool add(std::string_view cell) {
         if (complete_) return false;
         const bool empty = isEmptyText(cell);
-        row_.emplace_back(empty ? std::string_view(kEmptyCell) : cell);
-        if (empty) warn(missingWarning(rowNumber_, row_.size()));
-        if (row_.size() > columnCount_) {
+        ++cells_;
+        if (empty) warn(missingWarning(rowNumber_, cells_));
+        if (cells_ > named_.size()) {
             warn(surplusWarning(rowNumber_));
-            row_.pop_back();
+            --cells_;
             complete_ = true;
+            return false;
         }
-        return !complete_;
+        if (named_[cells_ - 1]) row_.emplace_back(empty ? std::string_view(kEmptyCell) : cell);
+        return true;
     }
 
     PlateRow finish() {
-        if (row_.size() < columnCount_) {
-            warn(missingWarning(rowNumber_, row_.size() + 1));
-            row_.resize(columnCount_, kEmptyCell);
+        if (cells_ < named_.size()) {
+            warn(missingWarning(rowNumber_, cells_ + 1));
+            for (std::size_t col = cells_; col < named_.size(); ++col) {
+                if (named_[col]) row_.push_back(kEmptyCell);
+            }
         }
         return std::move(row_);
     }
@@ -93,10 +109,11 @@ private:
     }
 
     std::size_t rowNumber_;
-    std::size_t columnCount_;
+    const std::vector<bool>& named_;
     std::vector<std::string>& warnings_;
     bool& warned_;
     PlateRow row_;
+    std::size_t cells_ = 0;
     bool complete_ = false;
 };
 
@@ -116,46 +133,51 @@ PlateParse parsePlateText(const std::string& normalized, std::vector<std::string
     };
 
     std::string_view line;
-    if (!nextLine(line)) {
+    if (!nextLine(line) || !LineCells::hasCells(line)) {
         parse.headerMissing = true;
         return parse;
     }
-    const LineCells header = cutLine(line);
-    if (header.tabEnded.empty()) {
-        parse.headerMissing = true;
-        return parse;
-    }
+    // The header's columns, each named or not; the rows keep the cells of
+    // the named ones only.
+    std::vector<bool> named;
     PlateRow headerRow;
-    for (std::string_view cell : header.tabEnded) {
+    LineCells header(line);
+    std::size_t columnCount = 0;  // up to the last named column
+    std::string_view cell;
+    while (header.nextTabEnded(cell)) {
         const bool empty = isEmptyText(cell);
-        headerRow.emplace_back(empty ? std::string_view(kEmptyCell) : cell);
+        named.push_back(!empty);
         if (empty) {
-            warnings.push_back(missingWarning(1, headerRow.size()));
+            warnings.push_back(missingWarning(1, named.size()));
             parse.warned = true;
+        } else {
+            headerRow.emplace_back(cell);
+            columnCount = named.size();
         }
     }
-    if (!isEmptyText(header.last)) {
-        headerRow.emplace_back(header.last);
+    if (!isEmptyText(header.last())) {
+        named.push_back(true);
+        headerRow.emplace_back(header.last());
+        columnCount = named.size();
     } else {
         // An empty last header cell names no sample: it goes, and with it the
         // empty cells right before it, so that the column count is the number
         // of header cells the data rows are held to.
-        warnings.push_back(missingWarning(1, headerRow.size() + 1));
+        warnings.push_back(missingWarning(1, named.size() + 1));
         parse.warned = true;
-        while (!headerRow.empty() && isEmptyCell(headerRow.back())) headerRow.pop_back();
     }
-    const std::size_t columnCount = headerRow.size();
+    named.resize(columnCount);
     parse.table.push_back(std::move(headerRow));
 
     std::size_t rowNumber = 1;
     while (nextLine(line)) {
-        const LineCells cells = cutLine(line);
-        if (cells.tabEnded.empty()) continue;
-        RowBuilder row(++rowNumber, columnCount, warnings, parse.warned);
-        for (std::string_view cell : cells.tabEnded) {
+        if (!LineCells::hasCells(line)) continue;
+        LineCells cells(line);
+        RowBuilder row(++rowNumber, named, warnings, parse.warned);
+        while (cells.nextTabEnded(cell)) {
             if (!row.add(cell)) break;
         }
-        if (!row.complete()) row.add(cells.last);
+        if (!row.complete()) row.add(cells.last());
         parse.table.push_back(row.finish());
     }
     return parse;

@@ -34,7 +34,10 @@ struct PlateParse {
 // Cuts normalised text into the plate table. Empty cells, short rows and long
 // rows are reported in warnings ("Row#<row>,Col#<col>, Data might missing!\n",
 // "Row#<row>, Too much Data found!\n"); rows are numbered from 1 (the header)
-// in the order they enter the table, and skipped lines take no number.
+// in the order they enter the table, and skipped lines take no number. A
+// column whose header cell is empty is counted in the warnings' column
+// numbers but not kept (as removeEmptyColumns() would remove it), so that a
+// line of many tabs takes no more room than its text.
 PlateParse parsePlateText(const std::string& normalized, std::vector<std::string>& warnings);
 
 // Removes every column whose header cell is empty.

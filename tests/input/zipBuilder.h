@@ -16,9 +16,10 @@ namespace zentrimo::test {
 
 using Members = std::vector<std::pair<std::string, std::string>>;
 
-// The bytes of an archive holding these members in this order (deflated);
-// empty when libzip fails.
-inline std::string zipOf(const Members& members) {
+// The bytes of the archive libzip makes once `add` has put the members into
+// it; empty when libzip fails.
+template <typename Add>
+std::string libzipArchive(Add add) {
     zip_error_t error;
     zip_error_init(&error);
     zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
@@ -29,11 +30,7 @@ inline std::string zipOf(const Members& members) {
         zip_source_free(target);
         return "";
     }
-    for (const auto& member : members) {
-        zip_source_t* data = zip_source_buffer(archive, member.second.data(), member.second.size(), 0);
-        const zip_int64_t index = zip_file_add(archive, member.first.c_str(), data, ZIP_FL_ENC_UTF_8);
-        if (index < 0) zip_source_free(data);
-    }
+    add(archive);
     std::string bytes;
     if (zip_close(archive) == 0 && zip_source_open(target) == 0) {
         char piece[65536];
@@ -47,40 +44,33 @@ inline std::string zipOf(const Members& members) {
     return bytes;
 }
 
+// The member added to `archive`; its index, or -1 when libzip refused it.
+inline zip_int64_t addMember(zip_t* archive, const std::string& name, const std::string& content) {
+    zip_source_t* data = zip_source_buffer(archive, content.data(), content.size(), 0);
+    const zip_int64_t index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
+    if (index < 0) zip_source_free(data);
+    return index;
+}
+
+// The bytes of an archive holding these members in this order (deflated);
+// empty when libzip fails.
+inline std::string zipOf(const Members& members) {
+    return libzipArchive([&members](zip_t* archive) {
+        for (const auto& member : members) addMember(archive, member.first, member.second);
+    });
+}
+
 // The archive libzip makes of an RDML document as the program's results
 // had it made: one member rdml_data.xml, deflated at level 9 and dated
 // 2000-01-01 12:00 (libzip writes the date in local time: the caller sets
 // the time zone to UTC). Empty when libzip fails.
 inline std::string libzipRdmlArchive(const std::string& document) {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t* target = zip_source_buffer_create(nullptr, 0, 0, &error);
-    if (target == nullptr) return "";
-    zip_source_keep(target);
-    zip_t* archive = zip_open_from_source(target, ZIP_TRUNCATE, &error);
-    if (archive == nullptr) {
-        zip_source_free(target);
-        return "";
-    }
-    zip_source_t* data = zip_source_buffer(archive, document.data(), document.size(), 0);
-    const zip_int64_t index = zip_file_add(archive, "rdml_data.xml", data, ZIP_FL_ENC_UTF_8);
-    if (index < 0) {
-        zip_source_free(data);
-    } else {
+    return libzipArchive([&document](zip_t* archive) {
+        const zip_int64_t index = addMember(archive, "rdml_data.xml", document);
+        if (index < 0) return;
         zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 9);
         zip_file_set_mtime(archive, static_cast<zip_uint64_t>(index), 946728000, 0);
-    }
-    std::string bytes;
-    if (zip_close(archive) == 0 && zip_source_open(target) == 0) {
-        char piece[65536];
-        for (zip_int64_t got; (got = zip_source_read(target, piece, sizeof piece)) > 0;) {
-            bytes.append(piece, static_cast<std::size_t>(got));
-        }
-        zip_source_close(target);
-    }
-    zip_source_free(target);
-    zip_error_fini(&error);
-    return bytes;
+    });
 }
 
 namespace zipBytes {

@@ -5,13 +5,9 @@
 #include "platform/terminal.h"
 #include "platform/wholeFile.h"
 
-#include <algorithm>
-#include <cstdint>
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <iterator>
-#include <system_error>
 #include <utility>
 
 namespace zentrimo {
@@ -82,32 +78,12 @@ std::string largerThan(std::size_t limit) { return "is larger than " + std::to_s
 
 }  // namespace
 
+// Read as an input is read; only the words differ: a file that is not an
+// input is one that "cannot be read", whatever stopped it.
 std::string DiskFiles::readFile(const std::string& name, std::size_t limit, std::string& bytes) {
-    std::ifstream file(name, std::ios::binary);
-    if (!file) return "cannot be read";
-    bytes.clear();
-    // Room for a file of known size at once; else the room doubles, never
-    // past the limit, so a file at the limit holds at most one and a half
-    // times it at the peak.
-    std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(name, error);
-    if (!error && size <= limit) bytes.reserve(static_cast<std::size_t>(size));
-    // In pieces, checked against the limit as they come: a file that never
-    // ends (a device) is refused at the limit, not when memory runs out.
-    std::string piece(64 * 1024, '\0');
-    while (file) {
-        file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
-        const std::size_t got = static_cast<std::size_t>(file.gcount());
-        if (got > limit - bytes.size()) {
-            bytes = std::string();
-            return largerThan(limit);
-        }
-        if (got > bytes.capacity() - bytes.size()) {
-            bytes.reserve(std::min(limit, std::max(bytes.size() + got, 2 * bytes.capacity())));
-        }
-        bytes.append(piece.data(), got);
-    }
-    return file.bad() ? "cannot be read" : "";
+    const Problem problem = readWholeInput(name, limit, bytes);
+    if (!problem) return "";
+    return problem.text == largerThan(limit) ? problem.text : "cannot be read";
 }
 
 std::unique_ptr<PendingFile> DiskFiles::prepare(const std::string& name) { return std::make_unique<DiskFile>(name); }

@@ -75,14 +75,23 @@ Problem readWholeInput(const std::string& fileName, std::size_t limit, std::stri
     bytes.clear();
     // Room for the whole file at once: growing by doubling would hold the
     // old and the new copy at the peak, and up to twice the file after it.
+    // Where the size is not known (a device, a pipe) the room doubles, never
+    // past the limit, so a file at the limit holds at most one and a half
+    // times it at the peak.
     const std::uintmax_t size = std::filesystem::file_size(fileName, error);
     if (!error && size <= limit) bytes.reserve(static_cast<std::size_t>(size));
+    // In pieces, checked against the limit as they come: a file that never
+    // ends is refused at the limit, not when memory runs out.
     std::string piece(64 * 1024, '\0');
     while (file) {
         file.read(piece.data(), static_cast<std::streamsize>(piece.size()));
         const std::size_t got = static_cast<std::size_t>(file.gcount());
-        if (bytes.size() + got > limit) {
+        if (got > limit - bytes.size()) {
+            bytes = std::string();
             return {ProblemKind::inputNotRead, "is larger than " + std::to_string(limit / (1024 * 1024)) + " MiB"};
+        }
+        if (got > bytes.capacity() - bytes.size()) {
+            bytes.reserve(std::min(limit, std::max(bytes.size() + got, 2 * bytes.capacity())));
         }
         bytes.append(piece.data(), got);
     }

@@ -2,22 +2,31 @@
 // page's worker. The worker hands over the dropped files and the option
 // values one by one, runs, and reads back the status, the lines and every
 // file written; one run at a time, its products kept until the next begins.
+// Before a run the page has each file read alone for the quantification's
+// choices it offers (zentrimo_read_choices()).
 #include "app/bytesRun.h"
 #include "app/namedOptions.h"
 #include "app/optionTable.h"
 #include "base/memoryShortage.h"
 #include "base/sampleNaming.h"
+#include "input/instrumentInput.h"
+#include "plate/plateTable.h"
 
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
 
 #include <cstddef>
+#include <iterator>
+#include <map>
 #include <set>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 std::vector<zentrimo::NamedBytes> inputs;
 std::vector<std::string> options;
@@ -26,51 +35,129 @@ bool report = false;
 zentrimo::BytesRun products;
 std::string choices;
 
-// The parts of the JSON result quantChoices() reads: the samples, and of
-// each only its names; every other value is dropped as it is parsed.
-bool keepSampleNames(int depth, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
-    if (event != nlohmann::json::parse_event_t::key) return true;
-    if (depth == 1) return parsed == "samples";
-    if (depth == 3) {
-        return parsed == "target" || parsed == "gene" || parsed == "sample_id" || parsed == "replicate_group";
-    }
-    return true;
-}
-
-// What the quantification's choices offer after a run, from its JSON result:
-// each sample's target (its gene where the export names none) and sample
-// (its id, else the sample part of its group's name by the naming rule the
-// quantification itself follows), each once, in file order.
-std::string quantChoices(const zentrimo::BytesRun& run) {
-    nlohmann::json targets = nlohmann::json::array();
-    nlohmann::json samples = nlohmann::json::array();
-    // Each name once: a plate of 100,000 samples would take minutes to
-    // search its list for every sample.
-    std::set<std::string> seenTargets;
-    std::set<std::string> seenSamples;
-    const auto addOnce = [](nlohmann::json& list, std::set<std::string>& seen, const std::string& value) {
-        if (!value.empty() && seen.insert(value).second) list.push_back(value);
-    };
-    const auto text = [](const nlohmann::json& entry, const char* key) {
-        const auto found = entry.find(key);
-        return found != entry.end() && found->is_string() ? found->get<std::string>() : std::string();
-    };
-    for (const zentrimo::NamedBytes& file : run.files) {
-        if (file.name.size() < 5 || file.name.compare(file.name.size() - 5, 5, ".json") != 0) continue;
-        // Only the samples' names are kept while parsing: the whole document
-        // of a large plate would take several times its text's memory.
-        const nlohmann::json document = nlohmann::json::parse(file.bytes, keepSampleNames, false);
-        if (!document.is_object() || !document.contains("samples") || !document["samples"].is_array()) continue;
-        for (const nlohmann::json& s : document["samples"]) {
-            if (!s.is_object()) continue;
-            const std::string target = text(s, "target");
-            addOnce(targets, seenTargets, target.empty() ? text(s, "gene") : target);
-            const std::string id = text(s, "sample_id");
-            addOnce(samples, seenSamples, id.empty() ? zentrimo::samplePart(text(s, "replicate_group")) : id);
+// The quantification's choices of one input, as its run will name them:
+// each sample's target (the export's target id, else the gene of its name),
+// its sample (the export's sample id, else the sample part of its group's
+// name, by the naming rule the quantification itself follows) and the values
+// of its annotations by property, each once, in file order. Of a property a
+// sample repeats, the first value: the one the quantification takes as the
+// sample's condition.
+class Choices {
+public:
+    void add(const std::string& name, const zentrimo::SampleOrigin* origin) {
+        const std::string group = zentrimo::replicateGroupName(name);
+        addOnce(targets_, seenTargets_, origin && !origin->target.empty() ? origin->target : zentrimo::geneName(group));
+        addOnce(samples_, seenSamples_,
+                origin && !origin->sample.empty() ? origin->sample : zentrimo::samplePart(group));
+        if (!origin) return;
+        std::set<std::string> properties;
+        for (const auto& [property, value] : origin->annotations) {
+            if (!properties.insert(property).second) continue;
+            auto [values, added] = annotations_.try_emplace(property);
+            if (added) properties_.push_back(property);
+            addOnce(values->second.list, values->second.seen, value);
         }
     }
-    return nlohmann::json{{"targets", targets}, {"samples", samples}}.dump(-1, ' ', false,
-                                                                           nlohmann::json::error_handler_t::replace);
+
+    Json document() const {
+        Json annotations = Json::object();
+        for (const std::string& property : properties_) annotations[property] = annotations_.at(property).list;
+        return Json{{"targets", targets_}, {"samples", samples_}, {"annotations", std::move(annotations)}};
+    }
+
+private:
+    // Each name once: a plate of 100,000 samples would take minutes to
+    // search its list for every sample.
+    struct Names {
+        std::vector<std::string> list;
+        std::set<std::string> seen;
+    };
+    static void addOnce(std::vector<std::string>& list, std::set<std::string>& seen, const std::string& value) {
+        if (!value.empty() && seen.insert(value).second) list.push_back(value);
+    }
+
+    std::vector<std::string> targets_;
+    std::vector<std::string> samples_;
+    std::set<std::string> seenTargets_;
+    std::set<std::string> seenSamples_;
+    std::vector<std::string> properties_;  // in file order
+    std::map<std::string, Names> annotations_;
+};
+
+// The first cells of the plate table's lines after its header, read as the
+// analysis reads a plate table's bytes: up to a NUL byte, each CR LF one line
+// end, then normalised (plate/plateTable.h). By column (not `byRow`) the
+// header alone, which is the first line.
+zentrimo::PlateRow tableNames(std::string_view bytes, bool byRow) {
+    bytes = bytes.substr(0, bytes.find('\0'));
+    // The header's line end stays: a CR before it goes with it.
+    if (const std::size_t end = bytes.find('\n'); !byRow && end != std::string_view::npos)
+        bytes = bytes.substr(0, end + 1);
+    std::string text;
+    text.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n') continue;
+        text += bytes[i];
+    }
+    std::vector<std::string> warnings;
+    zentrimo::PlateParse parse = zentrimo::parsePlateText(zentrimo::normalizePlateText(text), warnings);
+    text = {};
+    if (parse.headerMissing) return {};
+    zentrimo::removeEmptyColumns(parse.table);
+    zentrimo::PlateRow names;
+    if (byRow) {
+        for (std::size_t row = 1; row < parse.table.size(); ++row) {
+            if (!parse.table[row].empty()) names.push_back(std::move(parse.table[row][0]));
+        }
+    } else if (!parse.table.empty() && !parse.table[0].empty()) {
+        names.assign(std::make_move_iterator(parse.table[0].begin() + 1),
+                     std::make_move_iterator(parse.table[0].end()));
+    }
+    return names;
+}
+
+// The choices of one input, read with the page's options (its format, the
+// curves it selects, samples by row) but not analysed, so that the page can
+// offer them and check its settings against each file before the run:
+// {"targets": [...], "samples": [...], "annotations": {property: [values]}},
+// or {"problem": line} when it cannot be read as the run would read it.
+Json inputChoices(zentrimo::NamedBytes input, const zentrimo::NamedOptions& options) {
+    const zentrimo::PlateInput plate =
+        zentrimo::readPlateBytes(input.name, std::move(input.bytes), options.inputFormat, options.selection);
+    if (plate.problem) return Json{{"problem", plate.problem.text}};
+    Choices choices;
+    if (!plate.curves.empty()) {
+        for (std::size_t k = 0; k < plate.curves.size(); ++k) {
+            choices.add(plate.curves[k].name, k < plate.origins.size() ? &plate.origins[k] : nullptr);
+        }
+    } else {
+        // A plate table, or an export whose curves reach the analysis as their
+        // table (always by column).
+        const bool byRow = plate.format == zentrimo::InputFormat::tsv && options.settings.iDirection == 1;
+        const zentrimo::PlateRow names = tableNames(plate.text, byRow);
+        for (std::size_t k = 0; k < names.size(); ++k) {
+            choices.add(names[k], k < plate.origins.size() ? &plate.origins[k] : nullptr);
+        }
+    }
+    return choices.document();
+}
+
+// The choices of every input, in order, as JSON text.
+std::string readChoices(std::vector<zentrimo::NamedBytes> given, const std::vector<std::string>& values) {
+    // The options as the run parses them; any that cannot be parsed (the run
+    // will refuse them with its own line) leave the reading at its defaults.
+    std::vector<std::string> line = values;
+    line.insert(line.end(), {"--", "input"});
+    zentrimo::NamedCommandLine parsed = zentrimo::parseNamedOptions(line);
+    const zentrimo::NamedOptions options =
+        parsed.request == zentrimo::NamedRequest::run ? std::move(parsed.options) : zentrimo::NamedOptions{};
+    Json list = Json::array();
+    const auto noMemory = [] { return Json{{"problem", "not enough memory"}}; };
+    for (zentrimo::NamedBytes& input : given) {
+        list.push_back(
+            zentrimo::orWhenMemoryRunsOut([&] { return inputChoices(std::move(input), options); }, noMemory));
+    }
+    return list.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 
 }  // namespace
@@ -135,12 +222,21 @@ EMSCRIPTEN_KEEPALIVE int zentrimo_run() {
     };
     products = zentrimo::runOnBytes(std::move(inputs), options, additions);
     inputs.clear();
-    choices = quantChoices(products);
     return products.status;
 }
 
-// The quantification's choices after the last run: {"targets": [...],
-// "samples": [...]} as JSON text.
+// Reads the inputs with the options, without analysing them, for the
+// quantification's choices each offers (zentrimo_choices()); the inputs are
+// used up, as by a run.
+EMSCRIPTEN_KEEPALIVE void zentrimo_read_choices() {
+    choices = zentrimo::orWhenMemoryRunsOut([] { return readChoices(std::move(inputs), options); },
+                                            [] { return std::string(); });
+    inputs.clear();
+}
+
+// The choices of the last zentrimo_read_choices(), one per input as JSON
+// text: [{"targets": [...], "samples": [...], "annotations": {property:
+// [values]}} or {"problem": line}, ...]; "" when memory ran out.
 EMSCRIPTEN_KEEPALIVE const char* zentrimo_choices() { return choices.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* zentrimo_standard_error() { return products.standardError.c_str(); }
 EMSCRIPTEN_KEEPALIVE const char* zentrimo_standard_output() { return products.standardOutput.c_str(); }

@@ -1,9 +1,7 @@
-// One file through the program's module `m` (made by createZentrimo):
-// request {name, bytes (ArrayBuffer), options (the command line's values),
-// formats (results wanted besides the table)}; returns {message: {type:
-// "done", name, status, stderr, files: [{name, bytes}], choices: {targets,
-// samples} the quantification offers}, transfer: the files' buffers}. The page's worker and the Node.js test both use it.
-function runFile(m, request) {
+// The files and options handed to the program's module `m` (made by
+// createZentrimo) for one request {name, bytes (ArrayBuffer), options (the
+// command line's values)}, after it forgot the last one's.
+function handOver(m, request) {
   m._zentrimo_begin();
   const bytes = new Uint8Array(request.bytes);
   const name = m.allocateUTF8(request.name);
@@ -19,6 +17,14 @@ function runFile(m, request) {
     m._zentrimo_add_option(text);
     m._free(text);
   }
+}
+
+// One file through the program: request {name, bytes, options, formats
+// (results wanted besides the table)}; returns {message: {type: "done",
+// name, status, stderr, files: [{name, bytes}]}, transfer: the files'
+// buffers}. The page's worker and the Node.js test both use it.
+function runFile(m, request) {
+  handOver(m, request);
   for (const format of request.formats) {
     const text = m.allocateUTF8(format);
     m._zentrimo_also_as(text);
@@ -35,8 +41,19 @@ function runFile(m, request) {
     transfer.push(copy.buffer);
   }
   const stderr = m.UTF8ToString(m._zentrimo_standard_error());
-  const choices = JSON.parse(m.UTF8ToString(m._zentrimo_choices()));
   m._zentrimo_begin();
-  return { message: { type: "done", name: request.name, status, stderr, files, choices }, transfer };
+  return { message: { type: "done", name: request.name, status, stderr, files }, transfer };
 }
 
+// The quantification's choices of one file, read with the options as its run
+// would read it but not analysed: request {name, bytes, options}; returns
+// {type: "choices", name, choices}, choices being {targets, samples,
+// annotations: {property: [values]}} named as the run names them, {problem}
+// when the file cannot be read so, or null when memory ran out.
+function readChoices(m, request) {
+  handOver(m, request);
+  m._zentrimo_read_choices();
+  const text = m.UTF8ToString(m._zentrimo_choices());
+  m._zentrimo_begin();
+  return { type: "choices", name: request.name, choices: text ? JSON.parse(text)[0] : null };
+}

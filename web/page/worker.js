@@ -1,8 +1,10 @@
 // The analysis thread. The program's WebAssembly (zentrimoWasm: gzip in
-// base64), its loader (createZentrimo) and runFile() come before this code
-// in the same Blob; the module is compiled once, and
-// each message runs one file: {name, bytes, options, formats} in, the reply
-// of runFile() out, with {type: "progress", name, done, total} between.
+// base64), its loader (createZentrimo), runFile() and readChoices() come
+// before this code in the same Blob; the module is compiled once, and each
+// message is one file: {kind: "run", name, bytes, options, formats} in, the
+// reply of runFile() out, with {type: "progress", name, done, total}
+// between; or {kind: "choices", name, bytes, options} in, the reply of
+// readChoices() out. Messages are answered in the order they came.
 let moduleReady = null;
 
 // The WebAssembly's bytes, inflated.
@@ -32,11 +34,20 @@ function engine() {
 onmessage = async (event) => {
   try {
     const m = await engine();
+    if (event.data.kind === "choices") {
+      postMessage(readChoices(m, event.data));
+      return;
+    }
     const { message, transfer } = runFile(m, event.data);
     postMessage(message, transfer);
   } catch (error) {
     // A module that stopped midway is not used again.
     moduleReady = null;
+    // Choices that could not be read are not known: the run will say why.
+    if (event.data.kind === "choices") {
+      postMessage({ type: "choices", name: event.data.name, choices: null });
+      return;
+    }
     // Only a fault of the page itself lands here: the program's own refusals
     // come back as a status and lines. Status 70, and whether memory could
     // not be had (the page then says the file is too large for it).

@@ -42,6 +42,30 @@ const REFUSED_INPUTS = [
 // plain name whose results take the same names as the last one's.
 const TRICKY_NAMES = ['-', '--help', 'x.json', 'x.tsv'];
 
+// Two RDML exports of one run each (bare XML): three samples per condition,
+// the condition an annotation of each sample, and a reference target and a
+// target of interest, each reaction a sigmoid curve of 40 cycles. The two
+// share no target and no annotation.
+const EXPORT_A = { name: 'a.rdml', targets: ['GAPDH', 'ANF'], property: 'tissue', conditions: ['Adult', 'Embryo'] };
+const EXPORT_B = { name: 'b.rdml', targets: ['ACTB', 'MYC'], property: 'treatment', conditions: ['control', 'drug'] };
+
+function exportText({ targets, property, conditions }) {
+  const samples = conditions.flatMap((condition, c) =>
+    [1, 2, 3].map((r) => ({ id: `${condition}-${r}`, condition, shift: 2 * c + 0.3 * r })));
+  const curve = (ct) => Array.from({ length: 40 }, (_, k) =>
+    `<adp><cyc>${k + 1}</cyc><fluor>${(100 + 1e4 / (1 + Math.exp((ct - k - 1) / 1.6))).toFixed(3)}</fluor></adp>`).join('');
+  // The reference's CT barely moves; the target of interest's moves with the condition.
+  const reactions = samples.map((s, k) => `<react id="${k + 1}"><sample id="${s.id}"/>` +
+    `<data><tar id="${targets[0]}"/>${curve(18 + 0.1 * (k % 2))}</data>` +
+    `<data><tar id="${targets[1]}"/>${curve(21 + s.shift)}</data></react>`).join('');
+  return '<?xml version="1.0" encoding="UTF-8"?>\n<rdml version="1.2" xmlns="http://www.rdml.org">' +
+    samples.map((s) => `<sample id="${s.id}"><type>unkn</type><annotation><property>${property}</property>` +
+      `<value>${s.condition}</value></annotation></sample>`).join('') +
+    `<target id="${targets[0]}"><type>ref</type><dyeId id="SYBR"/></target>` +
+    `<target id="${targets[1]}"><type>toi</type><dyeId id="SYBR"/></target>` +
+    `<dye id="SYBR"/><experiment id="e"><run id="r">${reactions}</run></experiment></rdml>\n`;
+}
+
 // ---- checks and their lines ----
 
 let passed = 0;
@@ -176,10 +200,11 @@ function nextDownload(browserSession, folder) {
 }
 
 // Opens the page afresh (unless `fresh` is false), chooses `file` (a path or a
-// list of them), clicks Analyse and waits for the end state. `beforeRun`
+// list of them; unless `chosen`: they are already), clicks Analyse and waits
+// for the end state. `beforeRun`
 // (page) runs after the page opened. Returns the states body went through and
 // the one it ended in.
-async function analyse(page, pageUrl, file, { fresh = true, beforeRun = null } = {}) {
+async function analyse(page, pageUrl, file, { fresh = true, beforeRun = null, chosen = false } = {}) {
   if (fresh) {
     await page.goto(pageUrl, { waitUntil: 'load' });
     await page.waitForSelector('body[data-state="idle"]', { timeout: 10_000 });
@@ -194,8 +219,10 @@ async function analyse(page, pageUrl, file, { fresh = true, beforeRun = null } =
       }
     }).observe(document.body, { attributes: true, attributeFilter: ['data-state'] });
   });
-  const input = await page.$('input#files');
-  await input.uploadFile(...[].concat(file));
+  if (!chosen) {
+    const input = await page.$('input#files');
+    await input.uploadFile(...[].concat(file));
+  }
   await page.waitForSelector('body[data-state="idle"]', { timeout: 10_000 });
   await page.click('button#analyse');
   await page.waitForSelector('body[data-state="done"], body[data-state="failed"]',
@@ -450,6 +477,123 @@ async function checkNewChoiceClears(page, pageUrl, folders, plateDir) {
         JSON.stringify(shown));
 }
 
+// The choices a drop-down offers, by value.
+async function offered(page, name) {
+  return page.$eval(`form [name="${name}"]`, (select) => Array.from(select.options).map((o) => o.value));
+}
+
+// What the settings that depend on a file hold now.
+async function fileSettings(page) {
+  return page.$eval('form#settings', (form) => ({
+    reference: Array.from(form.elements.reference.selectedOptions).map((o) => o.value),
+    calibrator: form.elements.calibrator.value,
+    condition: form.elements.condition.value,
+    control: form.elements.control.value,
+    controlDisabled: form.elements.control.disabled,
+  }));
+}
+
+// Chooses files without analysing them, and waits until the page offers
+// what they hold (`until`: a target among the reference choices).
+async function chooseFiles(page, files, until) {
+  const input = await page.$('input#files');
+  await input.uploadFile(...files);
+  await page.waitForFunction((target) => Array.from(document.querySelector('form [name="reference"]').options)
+    .some((o) => o.value === target), { timeout: 20_000 }, until);
+}
+
+// The settings that name what a file holds come from the files now chosen:
+// the condition and control drop-downs list the annotations of file A, and
+// choosing file B after A's reference, condition and control were chosen
+// resets them all and offers B's targets and annotations, so that B's run
+// writes its quantities instead of being refused for A's reference.
+async function checkChoicesFollowFiles(page, pageUrl, folders) {
+  const folder = path.join(folders.root, 'exports');
+  fs.mkdirSync(folder);
+  const [a, b] = [EXPORT_A, EXPORT_B].map((e) => {
+    fs.writeFileSync(path.join(folder, e.name), exportText(e));
+    return path.join(folder, e.name);
+  });
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  await chooseFiles(page, [a], 'GAPDH');
+  check('file A: the reference drop-down offers its targets', JSON.stringify(await offered(page, 'reference')) ===
+        JSON.stringify(['none', 'ANF', 'GAPDH']), JSON.stringify(await offered(page, 'reference')));
+  // The whole of the calibrator's default choice is in view: its box is as
+  // wide as its widest choice needs.
+  const calibrator = await page.$eval('form [name="calibrator"]', (select) => {
+    const shown = select.getBoundingClientRect().width;
+    select.style.cssText = 'width: max-content; min-width: 0; max-width: none';
+    const whole = select.getBoundingClientRect().width;
+    select.style.cssText = '';
+    return { shown, whole, text: select.selectedOptions[0].text };
+  });
+  check('the calibrator box shows its choice whole', calibrator.text === 'geometric mean of samples' &&
+        calibrator.shown >= calibrator.whole - 0.5, JSON.stringify(calibrator));
+  check('file A: the condition drop-down offers its annotation', JSON.stringify(await offered(page, 'condition')) ===
+        JSON.stringify(['', 'tissue']), JSON.stringify(await offered(page, 'condition')));
+  await page.select('form [name="condition"]', 'tissue');
+  check('file A: the control drop-down offers the annotation\'s values in file order',
+        JSON.stringify(await offered(page, 'control')) === JSON.stringify(['', 'Adult', 'Embryo']),
+        JSON.stringify(await offered(page, 'control')));
+  await page.select('form [name="control"]', 'Embryo');
+  await page.select('form [name="reference"]', 'GAPDH');
+  await page.select('form [name="calibrator"]', 'Adult-1');
+
+  await chooseFiles(page, [b], 'ACTB');
+  const reset = await fileSettings(page);
+  check('file B after A: references, calibrator, condition and control are reset',
+        JSON.stringify(reset) === JSON.stringify({ reference: [], calibrator: '', condition: '', control: '', controlDisabled: true }),
+        JSON.stringify(reset));
+  const choices = { reference: await offered(page, 'reference'), condition: await offered(page, 'condition') };
+  check('file B after A: only B\'s targets and annotations are offered',
+        JSON.stringify(choices) === JSON.stringify({ reference: ['none', 'ACTB', 'MYC'], condition: ['', 'treatment'] }),
+        JSON.stringify(choices));
+  await page.$eval('form [name="quantify"]', (box) => { box.checked = true; });
+  const { state } = await analyse(page, pageUrl, b, { fresh: false, chosen: true });
+  const shown = await messageLines(page);
+  check('file B after A: its run writes its quantities (not "nothing written")', state === 'done' &&
+        !shown.some((line) => /nothing written/.test(line)) && (await shownDownloads(page)).includes('b.quant.tsv'),
+        `state ${state}, lines ${JSON.stringify(shown)}`);
+
+  // Both files, and a reference only A has: B says so beside its name as
+  // soon as it is chosen, and at Analyse it is not run; A is.
+  await chooseFiles(page, [a, b], 'GAPDH');
+  await page.select('form [name="reference"]', 'GAPDH');
+  const notes = await page.$$eval('#chosen li', (lis) => lis.map((li) => li.querySelector('.not-applicable').textContent));
+  check('A and B with A\'s reference: B\'s entry says the reference is not among its targets, A\'s nothing',
+        notes[0] === '' && /reference target \u201cGAPDH\u201d is not among its targets/.test(notes[1]), JSON.stringify(notes));
+  const both = await analyse(page, pageUrl, [a, b], { fresh: false, chosen: true });
+  const lines = await page.$$eval('#messages p', (ps) => ps.map((p) => ({ line: p.textContent, kind: p.className })));
+  const outcomeLines = await page.$$eval('#outcomes li', (lis) => lis.map((li) => li.textContent));
+  check('A and B: A is analysed with GAPDH, B is not run and says why, with no error line',
+        both.state === 'failed' && (await shownDownloads(page)).includes('a.quant.tsv') &&
+        !lines.some((l) => l.kind === 'error' || l.line.includes('zentrimo: b.rdml')) &&
+        lines.some((l) => l.kind === 'not-applied' && l.line.startsWith('b.rdml: not analysed') && l.line.includes('GAPDH')),
+        `state ${both.state}, lines ${JSON.stringify(lines)}`);
+  check('A and B: each file\'s outcome in words', JSON.stringify(outcomeLines) ===
+        JSON.stringify(['a.rdml: analysed', 'b.rdml: not analysed: the settings do not apply to it']),
+        JSON.stringify(outcomeLines));
+}
+
+// File sizes in the list of chosen files: bytes below a kilobyte, then kB
+// and MB to one decimal as rounded.
+async function checkSizes(page, pageUrl, folders) {
+  const folder = path.join(folders.root, 'sizes');
+  fs.mkdirSync(folder);
+  const sizes = [[1, '1 byte'], [30, '30 bytes'], [999, '999 bytes'], [1500, '1.5 kB'], [999_960, '1.0 MB'], [2_345_678, '2.3 MB']];
+  const files = sizes.map(([size]) => {
+    const file = path.join(folder, `${size}.tsv`);
+    fs.writeFileSync(file, 'x'.repeat(size));
+    return file;
+  });
+  await page.goto(pageUrl, { waitUntil: 'load' });
+  await (await page.$('input#files')).uploadFile(...files);
+  const shown = await page.$$eval('#chosen .size', (spans) => spans.map((s) => s.textContent));
+  const want = sizes.map(([, text]) => `(${text})`);
+  check('sizes: a 30-byte file shows as "30 bytes"; kB and MB above, rounded alike',
+        JSON.stringify(shown) === JSON.stringify(want), `${JSON.stringify(shown)}, want ${JSON.stringify(want)}`);
+}
+
 // The About link opens a dialog showing the project's LICENSE and NOTICES as
 // they are (embedded when the page was assembled), and the dialog closes
 // again with its button and with Escape.
@@ -558,6 +702,8 @@ async function main() {
     await group('large report', () => checkLargeReportNotShown(page, pageUrl, plateDir));
     await group('names', () => checkNamesAreData(page, pageUrl, browserSession, folders, native, plateDir));
     await group('new choice', () => checkNewChoiceClears(page, pageUrl, folders, plateDir));
+    await group('choices', () => checkChoicesFollowFiles(page, pageUrl, folders));
+    await group('sizes', () => checkSizes(page, pageUrl, folders));
     checkRequests(recorder, pageUrl);
     checkComplaints(recorder);
   } catch (error) {

@@ -2,7 +2,11 @@
 // run through runFile() (as the page's worker runs it) and through the
 // native zentrimo with the same options in a folder of its own, every
 // written file compared: the result table, tidy, JSON, RDML (its document)
-// and the report, and the exit status and lines.
+// and the report, and the exit status and lines. And the quantification's
+// choices the page reads from each file before its run (readChoices()):
+// every target, sample and annotation value the native run's JSON result
+// names, no other, in the same order, and every name its quantification
+// table uses.
 //
 //   node web/test/node.test.mjs [--options "VALUES"] MODULE_JS NATIVE_ZENTRIMO INPUT...
 //
@@ -33,7 +37,8 @@ if (!nativeGiven || inputs.length === 0) {
 }
 const native = resolve(nativeGiven);  // run in folders of its own
 const here = dirname(fileURLToPath(import.meta.url));
-const runFile = new Function(readFileSync(join(here, "../page/runFile.js"), "utf8") + "\nreturn runFile;")();
+const { runFile, readChoices } = new Function(readFileSync(join(here, "../page/runFile.js"), "utf8") +
+  "\nreturn { runFile, readChoices };")();
 const createZentrimo = createRequire(import.meta.url)(resolve(moduleFile));
 // The WebAssembly handed over as the page's worker hands it over (the
 // loader's own fetch() fails under Node.js).
@@ -91,6 +96,29 @@ function quantNames(input) {
   }
 }
 
+// The choices the native JSON result names, as the page's reading must
+// offer them: each sample's target (its gene where the export names none),
+// sample (its id, else the sample part of its group: the group after its
+// gene and "_") and annotations, each once, in file order.
+function jsonChoices(jsonBytes) {
+  const choices = { targets: [], samples: [], annotations: {} };
+  const add = (list, value) => {
+    if (value && !list.includes(value)) list.push(value);
+  };
+  const samplePart = (group) => {
+    const gene = group.indexOf("_");
+    return gene >= 0 && group.length > gene + 1 ? group.slice(gene + 1) : group;
+  };
+  for (const s of JSON.parse(jsonBytes.toString()).samples) {
+    add(choices.targets, s.target || s.gene);
+    add(choices.samples, s.sample_id || samplePart(s.replicate_group));
+    for (const [property, value] of Object.entries(s.annotations || {})) {
+      add(choices.annotations[property] ??= [], value);
+    }
+  }
+  return choices;
+}
+
 // Where two texts first differ: the line, in the browser's and the native
 // program's words.
 function firstDifference(a, b) {
@@ -135,8 +163,10 @@ for (const input of inputs) {
   const { message } = runFile(m, { name, bytes: bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length), options, formats: [...formats, "report"] });
   const browserFiles = new Map(message.files.map((f) => [f.name, Buffer.from(f.bytes)]));
   const seen = new Set();
+  let nativeJson = null;
   for (const format of formats) {
     const own = nativeRun(input, format);
+    if (format === "json") nativeJson = own.files.get(name.replace(/\.[^.]*$/, "") + ".json") ?? null;
     const problems = [];
     if (format === "table") {
       if (own.status !== message.status) problems.push(`status ${message.status}, native ${own.status}`);
@@ -163,12 +193,27 @@ for (const input of inputs) {
       failed = true;
     }
   }
-  // The page's quantification choices name every target and sample the
-  // quantification itself names (the module follows the program's naming rule).
-  if (message.status === 0 || browserFiles.has(name.replace(/\.[^.]*$/, "") + ".json")) {
-    const missing = quantNames(input).filter(([kind, value]) => !(message.choices[kind] || []).includes(value));
-    console.log(`${missing.length ? "FAIL" : "ok  "} ${name} choices${missing.length ? ": not offered " + JSON.stringify(missing.slice(0, 5)) : ""}`);
-    if (missing.length) failed = true;
+  // The page's quantification choices, read before the run, are the
+  // names the run's JSON result gives, and name every target and sample the
+  // quantification itself names (the module follows the program's naming
+  // rule).
+  if (nativeJson) {
+    const { choices } = readChoices(m, { name, bytes: bytes.buffer.slice(bytes.byteOffset, bytes.byteOffset + bytes.length), options });
+    const problems = [];
+    if (!choices || choices.problem) {
+      problems.push(`not read: ${choices ? choices.problem : "no memory"}`);
+    } else {
+      const want = jsonChoices(nativeJson);
+      for (const kind of ["targets", "samples", "annotations"]) {
+        if (JSON.stringify(choices[kind]) !== JSON.stringify(want[kind])) {
+          problems.push(`${kind} ${JSON.stringify(choices[kind]).slice(0, 200)}, the JSON result's ${JSON.stringify(want[kind]).slice(0, 200)}`);
+        }
+      }
+      const missing = quantNames(input).filter(([kind, value]) => !choices[kind].includes(value));
+      if (missing.length) problems.push("not offered " + JSON.stringify(missing.slice(0, 5)));
+    }
+    console.log(`${problems.length ? "FAIL" : "ok  "} ${name} choices${problems.length ? ": " + problems.join("; ") : ""}`);
+    if (problems.length) failed = true;
   }
 }
 process.exit(failed ? 1 : 0);

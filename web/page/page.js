@@ -328,7 +328,8 @@
     fill(form.elements["reference"], union(files.map((c) => c.targets)).sort());
     fill(form.elements["calibrator"], union(files.map((c) => c.samples)).sort());
     const condition = form.elements["condition"];
-    const properties = union(files.map((c) => Object.keys(c.annotations)));
+    // A property without a name cannot be chosen: "" is the default's value.
+    const properties = union(files.map((c) => Object.keys(c.annotations))).filter((p) => p !== "");
     fill(condition, properties);
     condition.options[0].textContent = properties.length || !files.length ? "none" : "none (the files have no annotations)";
     offerControls();
@@ -338,10 +339,14 @@
   function offerControls() {
     const property = form.elements["condition"].value;
     const control = form.elements["control"];
-    fill(control, property ? union(known().map((c) => c.annotations[property] || [])) : []);
+    fill(control, property ? union(known().map((c) => valuesOf(c, property))) : []);
     control.disabled = property === "";
     showApplicability();
   }
+
+  // The values of a property in a file's annotations; none when its samples
+  // lack it (an own property only: "constructor" is a property like another).
+  const valuesOf = (choices, property) => Object.hasOwn(choices.annotations, property) ? choices.annotations[property] : [];
 
   // Names as a line shows them: quoted, the first few and how many more.
   function listed(names, most = 6) {
@@ -366,13 +371,13 @@
       reasons.push("the calibrator " + listed([calibrator]) + " is not among its samples (" + listed(choices.samples) + ")");
     }
     const property = field("condition").value;
-    const properties = Object.keys(choices.annotations);
+    const properties = Object.keys(choices.annotations).filter((p) => p !== "");
     if (property && !properties.includes(property)) {
       reasons.push("its samples have no annotation " + listed([property]) +
         (properties.length ? " (they have " + listed(properties) + ")" : " (they have none)"));
-    } else if (property && field("control").value && !choices.annotations[property].includes(field("control").value)) {
+    } else if (property && field("control").value && !valuesOf(choices, property).includes(field("control").value)) {
       reasons.push("no sample has " + listed([field("control").value]) + " as its " + listed([property]) +
-        " (its values: " + listed(choices.annotations[property]) + ")");
+        " (its values: " + listed(valuesOf(choices, property)) + ")");
     }
     return reasons;
   }

@@ -26,12 +26,13 @@ const double kInf = std::numeric_limits<double>::infinity();
 bool sameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // The classic reading as std::from_chars gives it: the longest leading
-// decimal number after white space and a sign; beyond the range of double,
-// the infinity or zero strtod reports.
+// decimal number after white space and a sign, if there is one; beyond the
+// range of double, the infinity or zero strtod reports.
 struct Classic {
     double value = 0.0;
     bool whole = false;   // a number is the whole text, sign included
     bool inRange = true;  // from_chars found it within the range of double
+    bool found = false;   // a number was read at all
 };
 
 Classic classicReading(const std::string& text) {
@@ -49,6 +50,7 @@ Classic classicReading(const std::string& text) {
     } else if (r.ec != std::errc()) {
         return c;
     }
+    c.found = true;
     if (negative) c.value = -c.value;
     c.whole = start == 0 && r.ptr == text.data() + text.size();
     return c;
@@ -96,11 +98,13 @@ TEST(numberText, ReadsRandomTextsAsTheStandardLibraryDoes) {
         const bool strictTaken = zentrimo::readDecimal(text, strict);
         const bool fileTaken = zentrimo::readDecimalInRange(text, file);
         const double read = zentrimo::readNumber(text);
-        if (!sameBits(read, expected.value) || strictTaken != whole || fileTaken != inRange ||
-            (strictTaken && !sameBits(strict, expected.value)) || (fileTaken && !sameBits(file, expected.value))) {
-            ADD_FAILURE() << "\"" << text << "\": read " << read << ", strict " << strictTaken << " " << strict
-                          << ", in range " << fileTaken << " " << file << "; expected " << expected.value << ", "
-                          << whole << ", " << inRange;
+        const bool holds = zentrimo::holdsNumber(text);
+        if (!sameBits(read, expected.value) || holds != expected.found || strictTaken != whole ||
+            fileTaken != inRange || (strictTaken && !sameBits(strict, expected.value)) ||
+            (fileTaken && !sameBits(file, expected.value))) {
+            ADD_FAILURE() << "\"" << text << "\": read " << read << ", holds a number " << holds << ", strict "
+                          << strictTaken << " " << strict << ", in range " << fileTaken << " " << file << "; expected "
+                          << expected.value << ", " << whole << ", " << inRange;
             ++mismatches;
         }
     }

@@ -154,6 +154,25 @@ TEST(numberText, ReadsTheLongestLeadingDecimalNumber) {
     }
 }
 
+// A plate cell that is not a number is what the classic reading takes as
+// 0.0 for want of one; a number that reads as 0, or with text after it,
+// stays a number.
+TEST(numberText, TellsTextWithoutANumber) {
+    const char* const numbers[] = {"0",    "-0",     "+5",   "1e3", ".5",     "5.",
+                                   "\t 7", "2.5abc", "0x1A", "1e",  "1e-400", "1e999"};
+    const char* const notNumbers[] = {"",   "   ", "Undetermined", "N/A", "-",   "+",   ".",  "-.",
+                                      "e5", "nan", "-inf",         "NaN", "abc", "--1", "+-1"};
+    for (const char* text : numbers) {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        EXPECT_TRUE(zentrimo::holdsNumber(text));
+    }
+    for (const char* text : notNumbers) {
+        SCOPED_TRACE(std::string("\"") + text + "\"");
+        EXPECT_FALSE(zentrimo::holdsNumber(text));
+        EXPECT_EQ(readNumber(text), 0.0);
+    }
+}
+
 TEST(numberText, ReadsOverflowAsInfinityAndKeepsTheSignOfZero) {
     EXPECT_EQ(readNumber("1e999"), kInf);
     EXPECT_EQ(readNumber("-1e999"), -kInf);

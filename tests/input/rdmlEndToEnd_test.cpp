@@ -155,15 +155,17 @@ INSTANTIATE_TEST_SUITE_P(
     files, rdmlEndToEndBad,
     testing::Values(
         BadFile{"zipWithoutXml", "export.rdml", zentrimo::test::zipOf({{"data/readme.txt", "x"}}), {},
-                "zip archive holds no XML document"},
+                "not an RDML file (zip archive holds no XML document)"},
         BadFile{"truncatedArchive", "export.rdml",
                 zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}).substr(0, 40), {},
                 "zip archive is truncated or damaged"},
         BadFile{"xmlNotRdml", "export.xml", "<plate><well/></plate>", {},
-                "XML document is not RDML (root element 'plate')"},
+                "not an RDML file (XML root element 'plate')"},
+        // A file of text, no XML at all.
+        BadFile{"notXml", "export.rdml", "this is not an RDML file at all", {}, "not an RDML file (no XML document)"},
         // A member name that climbs out of the directory is only compared.
         BadFile{"memberPathOutside", "export.rdml", zentrimo::test::zipOf({{"../../escape.xml", "<x/>"}}), {},
-                "XML document is not RDML (root element 'x')"},
+                "not an RDML file (XML root element 'x')"},
         // Its only well has no readings: skipped, and then nothing is left.
         BadFile{"reactionWithoutPoints", "export.rdml", zentrimo::test::zipOf({{"rdml_data.xml", kRun + kEnd}}), {},
                 "no reaction with amplification data"},

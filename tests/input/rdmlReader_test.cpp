@@ -291,17 +291,37 @@ const std::string kGood = document(react("1", "s1", curve("GAPDH")));
 INSTANTIATE_TEST_SUITE_P(
     rdmlReader, rdmlReaderBad,
     testing::Values(
+        // Files that are something else altogether: no RDML document in
+        // them, whatever the parser would say of them as XML.
         BadCase{"zip without XML", zentrimo::test::zipOf({{"readme.txt", "hello"}}),
-                "zip archive holds no XML document"},
+                "not an RDML file (zip archive holds no XML document)"},
         BadCase{"two XML members, neither rdml_data.xml", zentrimo::test::zipOf({{"a.xml", kGood}, {"b.xml", kGood}}),
-                "zip archive holds several XML documents and none is named rdml_data.xml"},
+                "not an RDML file (zip archive holds several XML documents and none is named rdml_data.xml)"},
+        BadCase{"zip whose XML is not RDML", zentrimo::test::zipOf({{"content.xml", "<office><body/></office>"}}),
+                "not an RDML file (XML root element 'office')"},
+        BadCase{"XML that is not RDML", "<?xml version=\"1.0\"?><html><body/></html>",
+                "not an RDML file (XML root element 'html')"},
+        BadCase{"unclosed XML that is not RDML", "<?xml version=\"1.0\"?>\n<!-- page -->\n<html><body><p>",
+                "not an RDML file (XML root element 'html')"},
+        BadCase{"text", "Cycle\tA\n1\t0.5\nnot XML at all\n", "not an RDML file (no XML document)"},
+        BadCase{"binary bytes", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), "not an RDML file (no XML document)"},
+        BadCase{"markup without an element", "<<<>>>", "not an RDML file (no XML document)"},
+        BadCase{"declaration and comment only", "<?xml version=\"1.0\"?><!-- nothing -->",
+                "not an RDML file (no XML document)"},
+        BadCase{"empty", "", "not an RDML file (empty)"},
+        // An RDML document damaged after its root element began: where the
+        // parser found the damage, also for a prefixed root and for a file
+        // cut off inside the root's name.
         BadCase{"truncated archive", truncated(zentrimo::test::zipOf({{"rdml_data.xml", kGood}})),
                 "zip archive is truncated or damaged"},
         BadCase{"archive header only", std::string("PK\x03\x04", 4), "zip archive is truncated or damaged"},
-        BadCase{"XML that is not RDML", "<?xml version=\"1.0\"?><html><body/></html>",
-                "XML document is not RDML (root element 'html')"},
         BadCase{"unclosed XML", "<rdml version=\"1.3\"><experiment>",
                 "not well-formed XML: Start-end tags mismatch at byte 31"},
+        BadCase{"RDML with a bad attribute later",
+                "<rdml:rdml xmlns:rdml=\"x\" version=\"1.3\"><sample id=s/></rdml:rdml>",
+                "not well-formed XML: Error parsing element attribute at byte 51"},
+        BadCase{"cut off in the root's name", "<?xml version=\"1.0\"?><rdm",
+                "not well-formed XML: Error parsing start element tag at byte 24"},
         // Only wells that would be skipped: no usable curve at all, and the
         // warnings on the way are not listed.
         BadCase{"only a reaction without data", document(react("5", "s1", "")), "no reaction with amplification data"},

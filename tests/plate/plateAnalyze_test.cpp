@@ -260,6 +260,63 @@ TEST(plateAnalyze, EmptyReadingGivesNoPoint) {
                                         "Row#4,Col#2, Data might missing!\n", "Row#18,Col#2, Data might missing!\n"}));
 }
 
+// Readings that are not numbers, where the curves of threeCurves() rise:
+// read as 0 they bend the curve.
+Rows withCells(Rows rows, const std::string& sample2, const std::string& lastSample) {
+    rows[22][2] = sample2;
+    rows[24][2] = sample2;
+    rows[23][3] = lastSample;
+    return rows;
+}
+
+TEST(plateAnalyze, ReadingThatIsNotANumberIsMissingWhenAskedWithOneWarning) {
+    const Rows clean = plateCells(threeCurves());
+    Zentrimo withText;
+    withText.nonNumbersMissing = true;
+    const PlateRun run = analyzeText(withText, joinTable(withCells(clean, "Undetermined", "N/A")), 0);
+    Zentrimo withEmpty;
+    analyzeText(withEmpty, joinTable(withCells(clean, "", "")), 0);
+
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    EXPECT_EQ(withText.sampleNames, withEmpty.sampleNames);
+    EXPECT_TRUE(sameRecords(withText.sampleResults, withEmpty.sampleResults));
+    EXPECT_TRUE(sameRecords(withText.replicateStats, withEmpty.replicateStats));
+    EXPECT_TRUE(sameRecords(withText.geneStats, withEmpty.geneStats));
+    EXPECT_EQ(withText.warningMessages,
+              std::vector<std::string>{"3 cells are not numbers, read as missing: Row#23,Col#3; Row#24,Col#4; "
+                                       "Row#25,Col#3\n"});
+    // The readings are not those of the clean plate: a cell was left out.
+    Zentrimo reference;
+    analyzeText(reference, joinTable(clean), 0);
+    EXPECT_FALSE(sameRecords(withText.sampleResults, reference.sampleResults));
+
+    // By row the same cells, named by their place in the transposed table.
+    Zentrimo byRow;
+    byRow.nonNumbersMissing = true;
+    analyzeText(byRow, joinTable(transpose(withCells(clean, "-", "abc"))), 1);
+    EXPECT_TRUE(sameRecords(byRow.sampleResults, withEmpty.sampleResults));
+    EXPECT_EQ(byRow.warningMessages,
+              std::vector<std::string>{"3 cells are not numbers, read as missing: Row#3,Col#23; Row#3,Col#25; "
+                                       "Row#4,Col#24\n"});
+}
+
+TEST(plateAnalyze, ReadingThatIsNotANumberIsZeroInTheClassicReadingWithALine) {
+    const Rows clean = plateCells(threeCurves());
+    Zentrimo withText;
+    const PlateRun run = analyzeText(withText, joinTable(withCells(clean, "Undetermined", "N/A")), 0);
+    Zentrimo withZero;
+    const PlateRun zeroRun = analyzeText(withZero, joinTable(withCells(clean, "0", "0")), 0);
+
+    // Everything as with readings of 0, the one line on the error stream aside.
+    EXPECT_EQ(run.status, zeroRun.status);
+    expectSameResults(withText, withZero);
+    EXPECT_TRUE(withText.warningMessages.empty());
+    EXPECT_EQ(run.out, zeroRun.out);
+    EXPECT_EQ(run.err, "Warning found! 3 cells are not numbers, read as 0: Row#23,Col#3; Row#24,Col#4; Row#25,Col#3\n" +
+                           zeroRun.err);
+}
+
 TEST(plateAnalyze, CurveFallingFromTheStartKeepsOnlyItsFirstPoint) {
     // The maximum is the first reading, so the plateau cut leaves one point
     // and the logistic fit has too little data.

@@ -236,4 +236,88 @@ TEST(plateTable, RemovesEveryColumnWithAnEmptyHeaderCell) {
     EXPECT_EQ(table, (PlateTable{{"c", "A", "B"}, {"1", "2", "3"}, {"2", "4", "5"}}));
 }
 
+// ---------------------------------------------------------------------------
+// Reading cells that are not numbers
+
+struct WithoutNumberCase {
+    const char* name;
+    const char* text;  // raw plate text
+    bool byRow;
+    std::size_t firstLine;
+    std::size_t count;
+    std::vector<std::string> named;
+};
+
+std::ostream& operator<<(std::ostream& out, const WithoutNumberCase& c) { return out << c.name; }
+
+class plateTableWithoutNumber : public testing::TestWithParam<WithoutNumberCase> {};
+
+TEST_P(plateTableWithoutNumber, NamesTheReadingCellsInTheWarningsTerms) {
+    const WithoutNumberCase& c = GetParam();
+    std::vector<std::string> warnings;
+    zentrimo::PlateParse parse = zentrimo::parsePlateText(zentrimo::normalizePlateText(c.text), warnings);
+    const PlateTable before = parse.table;
+
+    const zentrimo::CellsWithoutNumber kept = zentrimo::findCellsWithoutNumber(parse, c.byRow, c.firstLine, false);
+    EXPECT_EQ(kept.count, c.count);
+    EXPECT_EQ(kept.named, c.named);
+    EXPECT_EQ(parse.table, before);
+
+    // Marked missing: the same cells, each now the empty-cell marker, and
+    // nothing else changed; a second search finds none.
+    const zentrimo::CellsWithoutNumber marked = zentrimo::findCellsWithoutNumber(parse, c.byRow, c.firstLine, true);
+    EXPECT_EQ(marked.count, c.count);
+    EXPECT_EQ(marked.named, c.named);
+    std::size_t changed = 0;
+    for (std::size_t row = 0; row < before.size(); ++row) {
+        for (std::size_t col = 0; col < before[row].size(); ++col) {
+            if (parse.table[row][col] == before[row][col]) continue;
+            EXPECT_EQ(parse.table[row][col], zentrimo::kEmptyCell);
+            ++changed;
+        }
+    }
+    EXPECT_EQ(changed, c.count);
+    EXPECT_EQ(zentrimo::findCellsWithoutNumber(parse, c.byRow, c.firstLine, false).count, 0u);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    plateTable, plateTableWithoutNumber,
+    testing::Values(
+        // Numbers that read as 0 or carry text after them stay numbers;
+        // empty cells are warned of by the parser already.
+        WithoutNumberCase{"OnlyNumbers", "Cycle\tA\tB\n1\t-0\t+5\n2\t1e3\t2.5abc\n3\t.5\t\n4\t1,5\t0x1A\n", false, 1, 0, {}},
+        WithoutNumberCase{"ByColumn", "Cycle\tA\tB\n1\tUndetermined\t6\n2\t7\tN/A\n3\t-\t\n", false, 1, 3,
+                          {"Row#2,Col#2", "Row#3,Col#3", "Row#4,Col#2"}},
+        // Cycles and names are not readings; a column without a name is
+        // counted in the numbers but not searched.
+        WithoutNumberCase{"CycleCellsAndUnnamedColumnsAreNotReadings", "Cycle\tA\t\tB\nx\t1\tabc\tnan\n", false, 1, 1,
+                          {"Row#2,Col#4"}},
+        WithoutNumberCase{"LinesBeforeTheFirstDataLineAreNotRead", "Cycle\tA\nunit\tRFU\n1\tinf\n", false, 2, 1,
+                          {"Row#3,Col#2"}},
+        WithoutNumberCase{"ByRow", "Name\t1\t2\t3\nA\tRFU\t5\t?\nB\t-\t6\t7\n", true, 1, 3,
+                          {"Row#2,Col#2", "Row#2,Col#4", "Row#3,Col#2"}},
+        WithoutNumberCase{"ByRowFromTheSecondDataColumn", "Name\t1\t2\t3\nA\tRFU\t5\t?\nB\t-\t6\t7\n", true, 2, 1,
+                          {"Row#2,Col#4"}},
+        WithoutNumberCase{"FiveNamedTheRestCounted", "C\tA\tB\n1\ta\tb\n2\tc\td\n3\te\tf\n4\tg\t1\n", false, 1, 7,
+                          {"Row#2,Col#2", "Row#2,Col#3", "Row#3,Col#2", "Row#3,Col#3", "Row#4,Col#2"}}),
+    [](const testing::TestParamInfo<WithoutNumberCase>& info) { return std::string(info.param.name); });
+// clang-format on
+
+TEST(plateTable, CellsWithoutNumberAreNamedInOneLine) {
+    zentrimo::CellsWithoutNumber cells;
+    EXPECT_EQ(zentrimo::cellsWithoutNumberText(cells, "missing"), "");
+    cells.count = 1;
+    cells.named = {"Row#3,Col#2"};
+    EXPECT_EQ(zentrimo::cellsWithoutNumberText(cells, "missing"),
+              "1 cell is not a number, read as missing: Row#3,Col#2");
+    cells.count = 2;
+    cells.named.push_back("Row#4,Col#2");
+    EXPECT_EQ(zentrimo::cellsWithoutNumberText(cells, "0"),
+              "2 cells are not numbers, read as 0: Row#3,Col#2; Row#4,Col#2");
+    cells.count = 9;
+    EXPECT_EQ(zentrimo::cellsWithoutNumberText(cells, "0"),
+              "9 cells are not numbers, read as 0: Row#3,Col#2; Row#4,Col#2; and 7 more");
+}
+
 }  // namespace

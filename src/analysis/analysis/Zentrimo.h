@@ -25,6 +25,10 @@
 #include <string>
 #include <vector>
 
+namespace zentrimo {
+struct PlateParse;
+}
+
 class Zentrimo : public zentrimo::AnalysisSettings, public zentrimo::PlateResults, private virtual fit4logistic {
 public:
     using Record = zentrimo::PlateResults::Record;
@@ -180,6 +184,13 @@ public:
     // its window model at the given streams.
     void setStreams(std::ostream& diagnostics, std::ostream& errors);
 
+    // How a plate table's reading cell that is not a number is read (see
+    // holdsNumber(), numberText.h). false, the classic reading: as 0, with
+    // one line on the error stream per table naming such cells; the result
+    // is what it always was. true: as a missing reading, exactly as an empty
+    // cell, with one warning in warningMessages per table naming them.
+    bool nonNumbersMissing = false;
+
     // How a run goes, beyond the analysis settings: none of these changes a
     // result, a diagnostic line or an error line.
     struct RunHooks {
@@ -206,6 +217,9 @@ private:
 
     // Plate driver internals (plate/).
     int analyzeTable(const Table& table, int iDirection);
+    // Finds the reading cells that are not numbers and reads them as
+    // nonNumbersMissing asks, with its warning.
+    void readCellsWithoutNumber(zentrimo::PlateParse& parse, bool byRow);
     // The sample loop, the same for every thread count and for tables and
     // curves alike.
     int analyzeSamples(const SampleSource& source);

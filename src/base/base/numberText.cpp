@@ -52,6 +52,16 @@ std::size_t endOfDecimal(std::string_view text, std::size_t pos, bool& nonZeroDi
     return pos;
 }
 
+// Where the classic reading looks for the digits: past leading white space
+// and an optional sign, which `negative` tells.
+std::size_t afterSpaceAndSign(std::string_view text, bool& negative) {
+    std::size_t pos = 0;
+    while (pos < text.size() && isSpace(text[pos])) ++pos;
+    negative = pos < text.size() && text[pos] == '-';
+    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) ++pos;
+    return pos;
+}
+
 // The nearest double to a decimal number that endOfDecimal has delimited.
 // The converter sees only those characters, so none of the other forms it
 // knows (nan, inf, its own sign handling) can slip in. Beyond the range of
@@ -172,19 +182,21 @@ void appendShortest(std::string& out, double value) {
 }  // namespace
 
 double readNumber(std::string_view text) {
-    std::size_t pos = 0;
-    while (pos < text.size() && isSpace(text[pos])) ++pos;
     bool negative = false;
-    if (pos < text.size() && (text[pos] == '+' || text[pos] == '-')) {
-        negative = text[pos] == '-';
-        ++pos;
-    }
+    const std::size_t pos = afterSpaceAndSign(text, negative);
     bool nonZeroDigit = false;
     const std::size_t end = endOfDecimal(text, pos, nonZeroDigit);
     if (end == pos) return 0.0;
     bool inRange = true;
     const double magnitude = convertDecimal(text.substr(pos, end - pos), nonZeroDigit, inRange);
     return negative ? -magnitude : magnitude;
+}
+
+bool holdsNumber(std::string_view text) {
+    bool negative = false;
+    const std::size_t pos = afterSpaceAndSign(text, negative);
+    bool nonZeroDigit = false;
+    return endOfDecimal(text, pos, nonZeroDigit) != pos;
 }
 
 bool readDecimal(std::string_view text, double& value) { return readWholeDecimal(text, value, false); }

@@ -27,6 +27,12 @@ namespace zentrimo {
 // inf and hexadecimal forms, reads as 0.0.
 double readNumber(std::string_view text);
 
+// Whether the classic reading finds a number in the text: false exactly
+// where it reads 0.0 for want of one ("", "N/A", "-", "Undetermined", "nan",
+// "inf", "e5"), true for "0", "-0", "+5", "1e3", ".5", "5." and a number
+// with text after it ("2.5abc", "0x1A").
+bool holdsNumber(std::string_view text);
+
 // The classic reading truncated toward zero to an int; NaN reads as 0 and
 // values beyond the int range are clamped to it.
 int readWholeNumber(std::string_view text);

@@ -62,8 +62,8 @@ bool findDocument(zip_t* archive, zip_uint64_t& index, std::string& problem) {
         index = xmlMembers[0];
         return true;
     }
-    problem = xmlMembers.empty() ? "zip archive holds no XML document"
-                                 : "zip archive holds several XML documents and none is named rdml_data.xml";
+    problem = notRdml(xmlMembers.empty() ? "zip archive holds no XML document"
+                                         : "zip archive holds several XML documents and none is named rdml_data.xml");
     return false;
 }
 
@@ -328,6 +328,8 @@ Problem packRdmlDocument(std::string_view document, std::string& archive) {
     writer.write(document);
     return writer.finish(archive);
 }
+
+std::string notRdml(const std::string& why) { return "not an RDML file (" + why + ")"; }
 
 bool isZipArchive(std::string_view bytes) {
     return bytes.size() >= 4 && bytes[0] == 'P' && bytes[1] == 'K' &&

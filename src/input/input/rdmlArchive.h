@@ -13,6 +13,10 @@
 
 namespace zentrimo {
 
+// The problem line of an input read as RDML that holds no RDML document at
+// all, whatever it holds instead: "not an RDML file (<why>)".
+std::string notRdml(const std::string& why);
+
 // Whether the bytes start like a zip archive: a local file header ("PK\3\4"),
 // the end record of an empty archive ("PK\5\6"), or the marker some
 // instruments leave from split-archive writing ("PK\7\8") before the first
@@ -20,7 +24,8 @@ namespace zentrimo {
 bool isZipArchive(std::string_view bytes);
 
 // The document of an RDML archive: the member rdml_data.xml, or else the only
-// member whose name ends in ".xml" (any case). Every archive the central
+// member whose name ends in ".xml" (any case); an archive without either is
+// not an RDML file (notRdml()). Every archive the central
 // directory describes is read, including those whose members keep their
 // sizes in a data descriptor after the data (written by streaming writers,
 // which cannot go back to fill in the local header). The member is

@@ -296,6 +296,15 @@ std::vector<CurveIds> curvesOf(const pugi::xml_node& rdml, const Declarations& d
     return curves;
 }
 
+// Whether an element's name, parsed where the text stands, runs to the end
+// of the text: a file cut off in it ("<rdm") is damaged, not something else.
+bool nameRunsToEnd(const pugi::xml_node& element, const std::string& document) {
+    const char* const name = element.name();
+    const char* const begin = document.data();
+    if (name < begin || name >= begin + document.size()) return false;
+    return static_cast<std::size_t>(name - begin) + std::char_traits<char>::length(name) + 1 >= document.size();
+}
+
 // A selection that takes no curve leaves the reason in `problem`.
 bool readDocument(std::string& document, const InstrumentSelection& selection, InstrumentPlate& plate,
                   std::string& problem) {
@@ -308,14 +317,22 @@ bool readDocument(std::string& document, const InstrumentSelection& selection, I
     // A document the parser ran out of memory on is not damaged: memory ran
     // out, as anywhere else in the run.
     if (parsed.status == pugi::status_out_of_memory) throw std::bad_alloc();
+    // What was parsed before an error stays in the tree: a root element
+    // other than rdml, or none at all, tells a file that is something else
+    // (a table, a picture, a web page) from an RDML document damaged further
+    // on, whose parser message says where.
+    const pugi::xml_node rdml = xml.document_element();
+    if (!rdml) {
+        problem = notRdml(document.empty() ? "empty" : "no XML document");
+        return false;
+    }
+    if (localName(rdml) != "rdml" && (parsed || !nameRunsToEnd(rdml, document))) {
+        problem = notRdml("XML root element " + shownId(std::string(rdml.name())));
+        return false;
+    }
     if (!parsed) {
         problem =
             std::string("not well-formed XML: ") + parsed.description() + " at byte " + std::to_string(parsed.offset);
-        return false;
-    }
-    const pugi::xml_node rdml = xml.document_element();
-    if (localName(rdml) != "rdml") {
-        problem = "XML document is not RDML (root element " + shownId(std::string(rdml.name())) + ")";
         return false;
     }
     const std::string version = rdml.attribute("version").value();

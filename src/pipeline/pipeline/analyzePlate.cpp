@@ -61,6 +61,8 @@ FinishedRun finishRun(Zentrimo& analyzer, SampleOrigins origins, std::string rdm
 FinishedRun analyzePlate(PlateInput input, const RunRequest& request, const RunMessages& messages) {
     Zentrimo analyzer;
     analyzer.settings() = request.settings;
+    // A cell that is not a number is no reading, as an empty cell is.
+    analyzer.nonNumbersMissing = true;
     analyzer.hooks.jobs = request.jobs;
     analyzer.hooks.keepCurves = request.keepCurves;
     analyzer.hooks.keepReadings = request.keepReadings;

@@ -116,7 +116,23 @@ int Zentrimo::plateAnalyze(std::string inputData, int iDirection) {
         return stopRun(kNoData, "No data found in input file!!\n", "Error found! No data found in input file!");
     }
     zentrimo::removeEmptyColumns(parse.table);
+    if (firstDataIndex >= 1) readCellsWithoutNumber(parse, iDirection == 1);
     return analyzeTable(parse.table, iDirection);
+}
+
+// "Undetermined" or "N/A" where a reading belongs would otherwise be read as
+// a reading of 0 without a word: the sample then fails, or its curve dips to
+// 0. Either reading says which cells it concerns, once per table.
+void Zentrimo::readCellsWithoutNumber(zentrimo::PlateParse& parse, bool byRow) {
+    const zentrimo::CellsWithoutNumber cells =
+        zentrimo::findCellsWithoutNumber(parse, byRow, static_cast<std::size_t>(firstDataIndex), nonNumbersMissing);
+    if (cells.count == 0) return;
+    if (nonNumbersMissing) {
+        warningMessages.push_back(zentrimo::cellsWithoutNumberText(cells, "missing") + "\n");
+        errorCode = kDataWarnings;
+    } else {
+        errReport(("Warning found! " + zentrimo::cellsWithoutNumberText(cells, "0")).c_str());
+    }
 }
 
 int Zentrimo::stopRun(int code, const std::string& message, const char* report) {

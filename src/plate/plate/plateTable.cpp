@@ -1,5 +1,7 @@
 #include "plate/plateTable.h"
 
+#include "base/numberText.h"
+
 #include <cstddef>
 
 namespace zentrimo {
@@ -60,9 +62,7 @@ private:
 // that has no content after its last tab is the marker itself.
 bool isEmptyText(std::string_view cell) { return cell.empty() || cell[0] == ' '; }
 
-std::string missingWarning(std::size_t row, std::size_t col) {
-    return "Row#" + std::to_string(row) + ",Col#" + std::to_string(col) + ", Data might missing!\n";
-}
+std::string missingWarning(std::size_t row, std::size_t col) { return cellName(row, col) + ", Data might missing!\n"; }
 
 std::string surplusWarning(std::size_t row) { return "Row#" + std::to_string(row) + ", Too much Data found!\n"; }
 
@@ -167,6 +167,9 @@ PlateParse parsePlateText(const std::string& normalized, std::vector<std::string
         parse.warned = true;
     }
     named.resize(columnCount);
+    for (std::size_t col = 0; col < columnCount; ++col) {
+        if (named[col]) parse.columnNumbers.push_back(col + 1);
+    }
     parse.table.push_back(std::move(headerRow));
 
     std::size_t rowNumber = 1;
@@ -201,6 +204,43 @@ void removeEmptyColumns(PlateTable& table) {
         }
         row.resize(kept);
     }
+}
+
+std::string cellName(std::size_t row, std::size_t col) {
+    return "Row#" + std::to_string(row) + ",Col#" + std::to_string(col);
+}
+
+CellsWithoutNumber findCellsWithoutNumber(PlateParse& parse, bool byRow, std::size_t firstLine, bool markMissing) {
+    CellsWithoutNumber found;
+    PlateTable& table = parse.table;
+    // By column the lines below the header from firstLine on, each right of
+    // its cycle; by row every line below the header, from column firstLine on.
+    const std::size_t firstRow = byRow ? 1 : firstLine;
+    const std::size_t firstColumn = byRow ? firstLine : 1;
+    for (std::size_t row = firstRow; row < table.size(); ++row) {
+        PlateRow& cells = table[row];
+        for (std::size_t col = firstColumn; col < cells.size(); ++col) {
+            std::string& cell = cells[col];
+            if (isEmptyCell(cell) || holdsNumber(cell)) continue;
+            if (found.named.size() < CellsWithoutNumber::kNamed) {
+                const std::size_t number = col < parse.columnNumbers.size() ? parse.columnNumbers[col] : col + 1;
+                found.named.push_back(cellName(row + 1, number));
+            }
+            ++found.count;
+            if (markMissing) cell = kEmptyCell;
+        }
+    }
+    return found;
+}
+
+std::string cellsWithoutNumberText(const CellsWithoutNumber& cells, const std::string& readAs) {
+    if (cells.count == 0) return "";
+    std::string text = std::to_string(cells.count) +
+                       (cells.count == 1 ? " cell is not a number" : " cells are not numbers") + ", read as " + readAs +
+                       ":";
+    for (std::size_t k = 0; k < cells.named.size(); ++k) text += (k == 0 ? " " : "; ") + cells.named[k];
+    if (cells.count > cells.named.size()) text += "; and " + std::to_string(cells.count - cells.named.size()) + " more";
+    return text;
 }
 
 }  // namespace zentrimo

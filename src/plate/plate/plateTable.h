@@ -3,6 +3,7 @@
 #ifndef ZENTRIMO_PLATE_PLATETABLE_H
 #define ZENTRIMO_PLATE_PLATETABLE_H
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,9 @@ std::string normalizePlateText(std::string_view text);
 
 struct PlateParse {
     PlateTable table;
+    // The number each kept column has in the lines (1-based, columns without
+    // a header cell counted), as warnings name it.
+    std::vector<std::size_t> columnNumbers;
     // The header has no tab-ended cell: there is no table to analyse.
     bool headerMissing = false;
     // A cell was empty, a row short or a row long.
@@ -42,6 +46,30 @@ PlateParse parsePlateText(const std::string& normalized, std::vector<std::string
 
 // Removes every column whose header cell is empty.
 void removeEmptyColumns(PlateTable& table);
+
+// "Row#<row>,Col#<col>": how every warning about a cell names it, rows
+// numbered from 1 (the header) and columns as the lines hold them.
+std::string cellName(std::size_t row, std::size_t col);
+
+// The reading cells of a parsed table that hold no number (holdsNumber()
+// false, numberText.h), which the classic reading takes as 0: "Undetermined",
+// "N/A", "-". Reading cells are those a sample's points come from: right of
+// the cycle column on the lines from `firstLine` on (by column), or right of
+// the name from column `firstLine` on (by row); empty cells are not counted.
+struct CellsWithoutNumber {
+    static constexpr std::size_t kNamed = 5;
+    std::vector<std::string> named;  // cellName() of the first kNamed, in the order of the lines
+    std::size_t count = 0;
+};
+
+// Finds them in parse.table; with `markMissing` each becomes the empty-cell
+// marker, so that it is a missing reading exactly as an empty cell is.
+CellsWithoutNumber findCellsWithoutNumber(PlateParse& parse, bool byRow, std::size_t firstLine, bool markMissing);
+
+// One line (no line end) naming the first cells and counting the rest:
+// "7 cells are not numbers, read as <readAs>: Row#3,Col#2; Row#4,Col#2;
+// Row#5,Col#3; Row#6,Col#3; Row#7,Col#4; and 2 more". Empty for none.
+std::string cellsWithoutNumberText(const CellsWithoutNumber& cells, const std::string& readAs);
 
 }  // namespace zentrimo
 

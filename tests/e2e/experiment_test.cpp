@@ -308,8 +308,7 @@ TEST(e2eExperiment, theRunsOfOneExportCombineAsThePlatesGivenAsFilesWould) {
             "--inter-run-calibrator SAMPLES aligns the plates)\n";
         EXPECT_EQ(one.err.find("zentrimo: 2 plates of 1 file combined: " + warning) != std::string::npos, !calibrated)
             << one.err;
-        EXPECT_EQ(two.err.find("zentrimo: 2 plates combined: " + warning) != std::string::npos, !calibrated)
-            << two.err;
+        EXPECT_EQ(two.err.find("zentrimo: 2 plates combined: " + warning) != std::string::npos, !calibrated) << two.err;
     }
 
     // The file alone, without --combine, pools its runs' replicates the same

@@ -210,8 +210,9 @@ TEST(plateMap, everyPlateIsColouredOnOneScaleThatTheKeyStates) {
               std::string::npos)
         << s;
     // One plate: its scale is the one below it.
-    EXPECT_NE(section(page(onePlate())).find("Each well coloured by its CT, then by its efficiency, on the scale "
-                                             "below the plate; "),
+    EXPECT_NE(section(page(onePlate()))
+                  .find("Each well coloured by its CT, then by its efficiency, on the scale "
+                        "below the plate; "),
               std::string::npos);
 }
 

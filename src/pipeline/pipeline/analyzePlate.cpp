@@ -53,7 +53,8 @@ std::string pooledPlatesWarning(const Quantification& q) {
     return std::string(samples.size() == 1 ? "sample " : "samples ") + named + " pool replicates of several plates" +
            " in " + std::to_string(values) + (values == 1 ? " value" : " values") +
            " without inter-run calibration: the plates' differences are not corrected (flagged " +
-           quantFlagName(QuantFlag::platesPooled) + "; --combine with --inter-run-calibrator SAMPLES aligns the plates)";
+           quantFlagName(QuantFlag::platesPooled) +
+           "; --combine with --inter-run-calibrator SAMPLES aligns the plates)";
 }
 
 }  // namespace

@@ -388,10 +388,10 @@ void appendPlateMap(std::string& out, const ReportResults& results) {
     for (const Measure& measure : kMeasures) scales.push_back(scaleOf(plates, measure.valueOf, measure.minimumSpan));
     out += "<h2 id=\"plate\">Plate map</h2>\n";
     if (drawn) {
-        out += "<p class=\"plate-key\">Each well coloured by its CT, then by its efficiency, " + scaleWords(plates, scales) +
-               "; point at a well for its sample, follow it to its panel. " + keySwatch("nv", "no value") +
-               keySwatch("nv fail", "failed") + keySwatch("neg", "negative control") + keySwatch("", "unused") +
-               "</p>\n";
+        out += "<p class=\"plate-key\">Each well coloured by its CT, then by its efficiency, " +
+               scaleWords(plates, scales) + "; point at a well for its sample, follow it to its panel. " +
+               keySwatch("nv", "no value") + keySwatch("nv fail", "failed") + keySwatch("neg", "negative control") +
+               keySwatch("", "unused") + "</p>\n";
     }
     bool experiments = false;
     for (const Run& run : runs) experiments = experiments || run.experiment != runs.front().experiment;

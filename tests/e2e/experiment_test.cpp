@@ -224,6 +224,10 @@ TEST(e2eExperiment, platesCombinedThroughAnInterRunCalibrator) {
         if (row.at("sample") == "ctrl") {
             EXPECT_NE(row.at("flags").find("replicate-spread"), std::string::npos);
         }
+        // ctrl pools the replicates of both plates uncorrected; the others
+        // stand on one plate each.
+        EXPECT_EQ(row.at("flags").find("plates-pooled") != std::string::npos, row.at("sample") == "ctrl")
+            << row.at("sample");
         EXPECT_EQ(row.at("flags").find("plates-not-linked"), std::string::npos);
     }
 
@@ -241,6 +245,82 @@ TEST(e2eExperiment, platesCombinedThroughAnInterRunCalibrator) {
     ASSERT_EQ(apart.exitStatus, 0) << apart.err;
     for (const Row& row : rowsOf(readFile(space / "apart.tsv"))) {
         EXPECT_NE(row.at("flags").find("plates-not-linked"), std::string::npos) << row.at("sample");
+    }
+}
+
+// two_runs.rdml: one RDML 1.4 export of two runs (plates) that share the
+// inter-run calibrators IRC1 and IRC2 and a sample B; two_runs_plate1.rdml
+// and two_runs_plate2.rdml hold the same runs one per file (made by
+// scripts/make-two-runs-rdml.py).
+TEST(e2eExperiment, theRunsOfOneExportCombineAsThePlatesGivenAsFilesWould) {
+    Scratch space;
+    for (const char* file : {"two_runs.rdml", "two_runs_plate1.rdml", "two_runs_plate2.rdml"}) {
+        copyData(std::string("rdml/") + file, space / file);
+    }
+    const struct {
+        const char* what;
+        std::vector<std::string> options;
+    } cases[] = {
+        {"without calibrators", {}},
+        {"through inter-run calibrators", {"--inter-run-calibrator", "IRC1,IRC2", "--calibrator", "IRC1"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> oneFile = {"--combine", "--quant", "one.tsv"};
+        std::vector<std::string> twoFiles = {"--combine", "--quant", "two.tsv"};
+        for (const std::string& option : c.options) {
+            oneFile.push_back(option);
+            twoFiles.push_back(option);
+        }
+        oneFile.push_back("two_runs.rdml");
+        twoFiles.insert(twoFiles.end(), {"two_runs_plate1.rdml", "two_runs_plate2.rdml"});
+        const ProcessRun one = space.zentrimo(oneFile);
+        const ProcessRun two = space.zentrimo(twoFiles);
+        ASSERT_EQ(one.exitStatus, 0) << one.err;
+        ASSERT_EQ(two.exitStatus, 0) << two.err;
+        // The same plates, the same table, byte for byte.
+        const std::string table = readFile(space / "one.tsv");
+        ASSERT_FALSE(table.empty());
+        EXPECT_EQ(table, readFile(space / "two.tsv"));
+        // Each run counts as a plate, the file once.
+        EXPECT_NE(one.err.find("zentrimo: 2 plates of 1 file combined: quantification: 2 targets, 5 samples; "
+                               "normalised by Ref; "),
+                  std::string::npos)
+            << one.err;
+        EXPECT_NE(two.err.find("zentrimo: 2 plates combined: quantification: 2 targets, 5 samples; "),
+                  std::string::npos)
+            << two.err;
+        std::map<std::string, Row> byName;
+        for (const Row& row : rowsOf(table)) byName[row.at("target") + "/" + row.at("sample")] = row;
+        ASSERT_EQ(byName.size(), 10u);
+        EXPECT_EQ(byName.at("Goi/IRC1").at("n"), "6");  // on both plates
+        EXPECT_EQ(byName.at("Goi/A").at("n"), "3");
+        // Pooled without calibrators, flagged and warned about; aligned
+        // with them, neither.
+        const bool calibrated = !c.options.empty();
+        for (const auto& [name, row] : byName) {
+            const bool shared = row.at("n") == "6";
+            EXPECT_EQ(row.at("flags"), shared && !calibrated ? "plates-pooled" : "") << name;
+        }
+        const std::string warning =
+            "warning: samples 'IRC1', 'IRC2', 'B' pool replicates of several plates in 6 values without inter-run "
+            "calibration: the plates' differences are not corrected (flagged plates-pooled; --combine with "
+            "--inter-run-calibrator SAMPLES aligns the plates)\n";
+        EXPECT_EQ(one.err.find("zentrimo: 2 plates of 1 file combined: " + warning) != std::string::npos, !calibrated)
+            << one.err;
+        EXPECT_EQ(two.err.find("zentrimo: 2 plates combined: " + warning) != std::string::npos, !calibrated) << two.err;
+    }
+
+    // The file alone, without --combine, pools its runs' replicates the same
+    // way, and says so.
+    const ProcessRun alone = space.zentrimo({"--quant", "alone.tsv", "two_runs.rdml"});
+    ASSERT_EQ(alone.exitStatus, 0) << alone.err;
+    EXPECT_NE(alone.err.find("zentrimo: two_runs.rdml: warning: samples 'IRC1', 'IRC2', 'B' pool replicates of "
+                             "several plates in 6 values"),
+              std::string::npos)
+        << alone.err;
+    for (const Row& row : rowsOf(readFile(space / "alone.tsv"))) {
+        EXPECT_EQ(row.at("flags"), row.at("n") == "6" ? "plates-pooled" : "") << row.at("sample");
     }
 }
 

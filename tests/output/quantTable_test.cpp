@@ -1,7 +1,8 @@
 // Relative quantification as the outputs see it: a run's samples become
 // reactions (target and sample from the name, or the export's ids, type,
-// quantity and the annotation that holds the condition), an export's
-// reference targets, and the quantification table's cells.
+// quantity, the annotation that holds the condition and the run as the
+// plate), an export's reference targets, and the quantification table's
+// cells.
 #include "output/quantTable.h"
 
 #include "finishedAnalyzer.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -77,6 +79,39 @@ TEST(quantTable, anExportGivesIdsRolesQuantityAndTheConditionItsAnnotationHolds)
     EXPECT_EQ(zentrimo::quantReactions(view, "donor")[0].condition, "P7");
     EXPECT_EQ(zentrimo::quantReactions(view, "")[0].condition, "");
     EXPECT_EQ(zentrimo::exportReferences(view), std::vector<std::string>{"ACTB"});
+}
+
+TEST(quantTable, theRunsOfAnExportAreItsPlates) {
+    Zentrimo a;
+    a.sampleNames = {"Cycle", "G_s_1", "G_s_2", "G_s_3"};
+    a.sampleResults = {zentrimo::test::analysedRow(), zentrimo::test::analysedRow(), zentrimo::test::analysedRow()};
+    // (experiment, run) of each sample; the plate each reaction gets.
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> runs;
+        std::vector<std::string> plates;
+    } cases[] = {
+        {"one run: one plate, unnamed", {{"E", "R1"}, {"E", "R1"}, {"E", "R1"}}, {"", "", ""}},
+        {"two runs", {{"E", "R1"}, {"E", "R2"}, {"E", "R1"}}, {"run 'R1'", "run 'R2'", "run 'R1'"}},
+        // A run's id is unique only within its experiment.
+        {"one run id in two experiments",
+         {{"E1", "R1"}, {"E2", "R1"}, {"E2", "R2"}},
+         {"experiment 'E1' run 'R1'", "experiment 'E2' run 'R1'", "experiment 'E2' run 'R2'"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        zentrimo::SampleOrigins origins;
+        for (const auto& [experiment, run] : c.runs) {
+            zentrimo::SampleOrigin o("A1", "unkn");
+            o.experiment = experiment;
+            o.run = run;
+            origins.push_back(o);
+        }
+        const zentrimo::FinishedRun run = zentrimo::test::finished(a, origins);
+        const std::vector<zentrimo::QuantReaction> reactions = zentrimo::quantReactions(run.view, "");
+        ASSERT_EQ(reactions.size(), c.plates.size());
+        for (std::size_t k = 0; k < reactions.size(); ++k) EXPECT_EQ(reactions[k].plate, c.plates[k]) << k;
+    }
 }
 
 TEST(quantTable, rowsHoldShortestNumbersAndEmptyCellsForWhatDoesNotExist) {

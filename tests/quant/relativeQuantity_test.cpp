@@ -449,7 +449,9 @@ TEST(relativeQuantity, platesWithoutACommonSampleAreQuantifiedApart) {
     EXPECT_NEAR(rowOf(q, "b", "G").log2Rq, rowOf(q, "d", "G").log2Rq, 1e-12);
     for (const QuantRow& row : q.rows) EXPECT_TRUE(hasFlag(row, QuantFlag::platesNotLinked));
 
-    // A shared sample links the plates: one run, the same as without plates.
+    // A shared sample links the plates: one run, the same as without plates,
+    // and the shared sample's value, which pools the replicates of both
+    // plates without calibration, says so.
     std::vector<QuantReaction> linked = reactions;
     addGroup(linked, "a", "G", 0.9, {20.05});
     linked.back().plate = "p2";
@@ -461,6 +463,8 @@ TEST(relativeQuantity, platesWithoutACommonSampleAreQuantifiedApart) {
     for (std::size_t k = 0; k < single.rows.size(); ++k) {
         EXPECT_EQ(pooled.rows[k].log2Rq, single.rows[k].log2Rq) << k;
         EXPECT_FALSE(hasFlag(pooled.rows[k], QuantFlag::platesNotLinked));
+        EXPECT_EQ(hasFlag(pooled.rows[k], QuantFlag::platesPooled), pooled.rows[k].sample == "a") << k;
+        EXPECT_FALSE(hasFlag(single.rows[k], QuantFlag::platesPooled)) << k;
     }
 }
 
@@ -477,7 +481,7 @@ TEST(relativeQuantity, everyFlagIsListedOnceInItsOrderWithAName) {
         EXPECT_NE(std::string(quantFlagName(kQuantFlags[k])), "");
         EXPECT_NE(std::string(quantFlagRule(kQuantFlags[k])), "");
     }
-    EXPECT_EQ(static_cast<std::size_t>(QuantFlag::platesNotLinked) + 1, kQuantFlags.size());
+    EXPECT_EQ(static_cast<std::size_t>(QuantFlag::platesPooled) + 1, kQuantFlags.size());
 }
 
 }  // namespace

@@ -1,9 +1,9 @@
 // The plate map of the report: the grid of each run with one cell per well,
-// used or not, each used cell coloured by its value, hatched when failed,
-// ringed when a negative control, and linked to its panel; one plate per
-// target where wells hold several reactions; reactions without a place
-// listed; no section for a plate table. Then real exports through the built
-// program.
+// used or not, each used cell coloured by its value on the one scale of all
+// plates, hatched when failed, ringed when a negative control, and linked to
+// its panel; one plate per target where wells hold several reactions;
+// reactions without a place listed; no section for a plate table. Then real
+// exports through the built program.
 #include "report/plateMap.h"
 #include "report/htmlReport.h"
 
@@ -186,6 +186,34 @@ TEST(plateMap, wellsAreColouredHatchedRingedAndNamedAsTheirSamples) {
     const std::string css = zentrimo::report::plateMapCss();
     EXPECT_NE(css.find(".plate td.fail,.swatch.fail{background-image:repeating-linear-gradient("), std::string::npos);
     EXPECT_NE(css.find(".plate td.neg,.swatch.neg{box-shadow:inset"), std::string::npos);
+}
+
+TEST(plateMap, everyPlateIsColouredOnOneScaleThatTheKeyStates) {
+    // Run r1 holds CT 18 (A1) and 18.5 (B2) and the only efficiency; run r2
+    // CT 18 alone (D4). On a scale of its own r2 would run 16 .. 20, its
+    // well in the middle; on the one scale of both, 16.25 .. 20.25, it is
+    // the colour of r1's 18.
+    const std::string s =
+        section(page({at("A1", "unkn", 0, 0), at("B2", "ntc", 1, 1), at("C3", "unkn", 2, 2, "T", "r2"),
+                      at("H12", "nrt", 7, 11, "T", "r2"), at("D4", "unkn", 3, 3, "T", "r2")}));
+    const std::vector<std::string> tables = maps(s);
+    ASSERT_EQ(tables.size(), 4u);  // per run: CT, efficiency
+    const std::string eighteen = zentrimo::report::scaleColour(0.4375);
+    EXPECT_NE(cell(tables[0], "A1").find("background-color:" + eighteen + "\""), std::string::npos);
+    EXPECT_NE(cell(tables[2], "D4").find("background-color:" + eighteen + "\""), std::string::npos);
+    EXPECT_EQ(count(s, "<p class=\"scale\">CT 16.25<i class=\"ramp\"></i>20.25</p>"), 2u);
+    // r2 has no efficiency: its map says so under the scale the key states.
+    EXPECT_EQ(count(s, "<p class=\"scale\">Efficiency 0.0 %<i class=\"ramp\"></i>20.0 %</p>"), 1u);
+    EXPECT_EQ(count(s, "<p class=\"scale\">No Efficiency on this plate</p>"), 1u);
+    EXPECT_NE(s.find("Each well coloured by its CT, then by its efficiency, on one colour scale for both plates: "
+                     "CT 16.25 to 20.25, efficiency 0.0 % to 20.0 %, so that the plates compare by eye; "),
+              std::string::npos)
+        << s;
+    // One plate: its scale is the one below it.
+    EXPECT_NE(section(page(onePlate()))
+                  .find("Each well coloured by its CT, then by its efficiency, on the scale "
+                        "below the plate; "),
+              std::string::npos);
 }
 
 TEST(plateMap, sectionFollowsTheSummaryOnlyWhenSamplesHaveWells) {

@@ -352,9 +352,15 @@ analysed (each keeps its own result files); the tables are written once, as
 and so on in
 .B \-\-output\-dir
 or beside the first input, or in the files the options name.
+Each run of an RDML file is a plate of its own, as if given in a file of its
+own.
 Plates that share a sample are pooled as one run; plates that share none are
 quantified each on its own
 .RB ( plates-not-linked ).
+A value that pools the replicates of several plates so, uncorrected for their
+differences, is flagged
+.B plates-pooled
+and named in a warning.
 )m"},
     {"--inter-run-calibrator", R"m(With
 .BR \-\-combine :

@@ -165,12 +165,20 @@ int refuseInput(const RunMessages& messages, ProgressDisplay* progress, const Pr
 struct CombinedReactions {
     std::vector<QuantReaction> reactions;
     std::vector<std::string> references;
+    std::size_t files = 0;
+    std::vector<std::string> plates;  // in order of first appearance
 };
 
-void addToCombined(const FinishedRun& run, const NamedOptions& options, const std::string& plate,
+// Every run of an export is a plate of its own, named by file and run
+// ("a.rdml run 'Run1'"); any other input is one plate, named by its file.
+void addToCombined(const FinishedRun& run, const NamedOptions& options, const std::string& file,
                    CombinedReactions& combined) {
+    ++combined.files;
     for (QuantReaction& r : quantReactions(run.view, options.condition.value_or(""))) {
-        r.plate = plate;
+        r.plate = r.plate.empty() ? file : file + " " + r.plate;
+        if (std::find(combined.plates.begin(), combined.plates.end(), r.plate) == combined.plates.end()) {
+            combined.plates.push_back(r.plate);
+        }
         combined.reactions.push_back(std::move(r));
     }
     for (const std::string& reference : exportReferences(run.view)) {
@@ -283,7 +291,14 @@ int runJob(const JobContext& context, const FileJob& job) {
 // settings they cannot satisfy, else their tables and summary lines.
 int runCombined(const JobContext& context, CombinedReactions combined) {
     const FileJob& job = context.plan.combined;
-    const RunMessages messages(context.errors, inputLabel(job, context.files), context.options.quiet);
+    // Named by the plates that came together, the runs of each export
+    // counted: "2 plates combined", "3 plates of 2 files combined".
+    const std::size_t plates = combined.plates.size();
+    std::string label = std::to_string(plates) + (plates == 1 ? " plate" : " plates");
+    if (combined.files != plates) {
+        label += " of " + std::to_string(combined.files) + (combined.files == 1 ? " file" : " files");
+    }
+    const RunMessages messages(context.errors, label + " combined", context.options.quiet);
     const QuantRun run = quantifyReactions(std::move(combined.reactions), combined.references,
                                            quantRequestOf(context.options, context.plan), messages);
     if (!run.problem.empty()) {

@@ -58,8 +58,9 @@ struct RunPlan {
     std::string problem;
     // The experiment's design (--design), read once for every file.
     std::optional<Design> design;
-    // With --combine: where the quantities of all inputs together go (its
-    // input names them for messages; only its tables are used).
+    // With --combine: where the quantities of all inputs together go (only
+    // its tables are used; the lines name it by the plates that came
+    // together, counted once the inputs are read).
     FileJob combined;
 };
 

@@ -4,6 +4,7 @@
 #include "base/sampleNaming.h"
 #include "base/sampleType.h"
 #include "base/tabText.h"
+#include "input/instrumentPlate.h"
 #include "output/resultCells.h"
 #include "output/tidyResults.h"
 
@@ -27,6 +28,31 @@ std::string counted(std::size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
+// The plate of each sample where an export's samples come from several runs
+// (a run is one plate in the instrument): "run 'R'", or "experiment 'E' run
+// 'R'" where runs of several experiments are taken (a run's id is unique only
+// within its experiment); "" for every sample of one run or of a plate table.
+std::vector<std::string> runPlates(const ResultView& results) {
+    std::vector<std::string> plates(results.samples.size());
+    const SampleOrigin* first = nullptr;
+    bool severalRuns = false;
+    bool severalExperiments = false;
+    for (const SampleView& s : results.samples) {
+        if (s.origin == nullptr) continue;
+        if (first == nullptr) first = s.origin;
+        severalExperiments = severalExperiments || s.origin->experiment != first->experiment;
+        severalRuns = severalRuns || severalExperiments || s.origin->run != first->run;
+    }
+    if (!severalRuns) return plates;
+    for (std::size_t k = 0; k < results.samples.size(); ++k) {
+        const SampleOrigin* o = results.samples[k].origin;
+        if (o == nullptr) continue;
+        plates[k] = (severalExperiments ? "experiment " + shownId(o->experiment) + " " : std::string()) + "run " +
+                    shownId(o->run);
+    }
+    return plates;
+}
+
 }  // namespace
 
 std::string quantNumberCell(double value) { return std::isfinite(value) ? shortestNumber(value) : ""; }
@@ -34,9 +60,12 @@ std::string quantNumberCell(double value) { return std::isfinite(value) ? shorte
 std::vector<QuantReaction> quantReactions(const ResultView& results, const std::string& conditionProperty) {
     std::vector<QuantReaction> reactions;
     reactions.reserve(results.samples.size());
-    for (const SampleView& s : results.samples) {
+    const std::vector<std::string> plates = runPlates(results);
+    for (std::size_t k = 0; k < results.samples.size(); ++k) {
+        const SampleView& s = results.samples[k];
         QuantReaction r;
         r.name = s.name;
+        r.plate = plates[k];
         r.target = s.gene;
         r.sample = samplePart(s.group);
         if (const SampleOrigin* o = s.origin) {

@@ -8,7 +8,10 @@
 // Dil, sample X10. Its sample type is the export's (a plate table's samples
 // have none, unless a design gives it), its condition the export's sample
 // annotation whose property the user names. It counts with its CT and
-// efficiency when it was analysed (status 0).
+// efficiency when it was analysed (status 0). The runs of an export that
+// holds several are several plates: each reaction's plate names its run
+// ("run 'Run1'", with its experiment where runs of several experiments are
+// taken), so that they are calibrated, pooled or kept apart as plates are.
 //
 // The quantification table: one header line, then one line per target and
 // sample, with the columns of quantColumns(). Numbers are the shortest text
@@ -47,7 +50,8 @@ std::string quantFlagCell(const std::vector<Flag>& flags, const char* (*name)(Fl
 }
 
 // The run's samples as reactions; `conditionProperty` names the export's
-// sample annotation that holds the condition ("" for none).
+// sample annotation that holds the condition ("" for none). Their plate is
+// their run where the samples come from several, else "".
 std::vector<QuantReaction> quantReactions(const ResultView& results, const std::string& conditionProperty);
 
 // The targets an export marks as references (target type "ref"), in order of

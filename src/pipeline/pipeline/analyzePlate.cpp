@@ -1,14 +1,17 @@
 #include "pipeline/analyzePlate.h"
 
 #include "analysis/resultLayout.h"
+#include "input/instrumentPlate.h"
 #include "output/quantTable.h"
 #include "output/runOutcome.h"
 #include "pipeline/prefixedLines.h"
 
+#include <algorithm>
 #include <cmath>
 #include <istream>
 #include <ostream>
 #include <utility>
+#include <vector>
 
 namespace zentrimo {
 
@@ -29,6 +32,29 @@ std::string namedLine(const std::string& line, const Zentrimo& analyzer, const S
         return failureLine(outcome.status, control);
     }
     return line;
+}
+
+// The warning for values that pool the replicates of several plates without
+// inter-run calibration (flagged plates-pooled), naming their samples (the
+// first few); "" when no value does.
+std::string pooledPlatesWarning(const Quantification& q) {
+    constexpr std::size_t kShown = 4;
+    std::vector<std::string> samples;
+    std::size_t values = 0;
+    for (const QuantRow& row : q.rows) {
+        if (std::find(row.flags.begin(), row.flags.end(), QuantFlag::platesPooled) == row.flags.end()) continue;
+        ++values;
+        if (std::find(samples.begin(), samples.end(), row.sample) == samples.end()) samples.push_back(row.sample);
+    }
+    if (values == 0) return "";
+    std::string named;
+    for (std::size_t k = 0; k < samples.size() && k < kShown; ++k) named += (k > 0 ? ", " : "") + shownId(samples[k]);
+    if (samples.size() > kShown) named += ", ... (" + std::to_string(samples.size()) + " in all)";
+    return std::string(samples.size() == 1 ? "sample " : "samples ") + named + " pool replicates of several plates" +
+           " in " + std::to_string(values) + (values == 1 ? " value" : " values") +
+           " without inter-run calibration: the plates' differences are not corrected (flagged " +
+           quantFlagName(QuantFlag::platesPooled) +
+           "; --combine with --inter-run-calibrator SAMPLES aligns the plates)";
 }
 
 }  // namespace
@@ -154,6 +180,9 @@ QuantRun quantifyReactions(std::vector<QuantReaction> reactions, const std::vect
             run.stability->reason = run.stability->problem;
         }
     }
+    // Said of a run that is written, as its flags are.
+    const std::string pooled = pooledPlatesWarning(run.quantification);
+    if (run.problem.empty() && !pooled.empty()) messages.warn(pooled);
     return run;
 }
 

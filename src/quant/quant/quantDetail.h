@@ -44,6 +44,9 @@ struct Group {
     std::string target;
     std::string sample;
     std::string block;  // the plate, or the plates pooled with it; "" for one plate
+    // The plates its replicates come from, in order of first appearance:
+    // more than one where a block pools plates.
+    std::vector<std::string> plates;
     std::string condition;
     std::string type;
     std::vector<double> cts;

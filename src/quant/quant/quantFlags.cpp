@@ -20,8 +20,8 @@ namespace {
 
 // Every row flag with its name and its rule, the numbers in the rule from
 // the rule's own constants.
-const std::array<EnumText<QuantFlag>, 11>& quantFlagTexts() {
-    static const std::array<EnumText<QuantFlag>, 11> texts = {{
+const std::array<EnumText<QuantFlag>, 12>& quantFlagTexts() {
+    static const std::array<EnumText<QuantFlag>, 12> texts = {{
         {QuantFlag::singleReplicate, "single-replicate",
          "one replicate counts: its CT has no standard error, which the propagated errors then lack"},
         {QuantFlag::notNormalised, "not-normalised",
@@ -45,6 +45,9 @@ const std::array<EnumText<QuantFlag>, 11>& quantFlagTexts() {
          "a plate of this value has no inter-run calibrator of its target: it was not calibrated"},
         {QuantFlag::platesNotLinked, "plates-not-linked",
          "the target's plates share no sample and no calibrator: each was quantified on its own"},
+        {QuantFlag::platesPooled, "plates-pooled",
+         "replicates of several plates are pooled in this value without inter-run calibration: the plates' "
+         "differences are not corrected"},
     }};
     return texts;
 }

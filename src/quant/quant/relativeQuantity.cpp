@@ -354,13 +354,16 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
             groupOf.emplace(std::make_tuple(reaction.target, reaction.sample, block), groups.size());
         const double quantity = reaction.quantity.value_or(std::nan(""));
         if (added) {
-            groups.push_back({reaction.target, reaction.sample, block, "", reaction.type, {}, {}, quantity});
+            groups.push_back({reaction.target, reaction.sample, block, {}, "", reaction.type, {}, {}, quantity});
             targets.add(reaction.target);
             samples.add(reaction.sample);
         }
         Group& group = groups[at->second];
         if (!(quantity == group.quantity)) group.quantity = std::nan("");
         if (group.condition.empty()) group.condition = reaction.condition;
+        if (std::find(group.plates.begin(), group.plates.end(), reaction.plate) == group.plates.end()) {
+            group.plates.push_back(reaction.plate);
+        }
         group.cts.push_back(reaction.ct);
         group.efficiencies.push_back(reaction.efficiency);
     }
@@ -393,6 +396,9 @@ Quantification quantify(const std::vector<QuantReaction>& reactions, const Quant
         row.calibrator = settings.calibrator && group.sample == *settings.calibrator;
         if (row.n == 1) addFlag(row, QuantFlag::singleReplicate);
         if (!std::isnan(ct.sd) && ct.sd > kSpreadCycles) addFlag(row, QuantFlag::replicateSpread);
+        // Only a block without calibrators pools plates: with them each
+        // plate is its own block, and the plates' values meet calibrated.
+        if (group.plates.size() > 1) addFlag(row, QuantFlag::platesPooled);
         q.rows.push_back(std::move(row));
     }
     chooseEfficiencies(q.rows, groups, settings.efficiency);

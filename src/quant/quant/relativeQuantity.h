@@ -24,8 +24,10 @@
 //
 // Several plates. Reactions may come from several plates (QuantReaction::
 // plate). Without inter-run calibrators, a target's plates that share a
-// sample are pooled as one run, and plates that share none with the others
-// are quantified on their own (C_g their own; flagged platesNotLinked). With
+// sample are pooled as one run (a row whose replicates come from several
+// plates flagged platesPooled: nothing corrects the plates' differences),
+// and plates that share none with the others are quantified on their own
+// (C_g their own; flagged platesNotLinked). With
 // inter-run calibrators (samples measured on every plate), log2 RQ is
 // computed per plate; per plate p and target g the calibration factor
 //   CF(p,g) = mean over the calibrators s on p of (log2 RQ(s,g,p) - the mean
@@ -108,14 +110,15 @@ enum class QuantFlag {
     outsideCurveRange,           // the absolute quantity lies outside the standards' range
     notCalibrated,               // several plates: a plate of this value has no inter-run calibrator of its target
     platesNotLinked,             // several plates without calibrators: the target's plates share no sample
+    platesPooled,                // several plates without calibrators: the row pools replicates of several plates
 };
 // Every row flag, in the order outputs list them.
-constexpr std::array<QuantFlag, 11> kQuantFlags = {
+constexpr std::array<QuantFlag, 12> kQuantFlags = {
     // clang-format off
         QuantFlag::singleReplicate,   QuantFlag::notNormalised,      QuantFlag::referenceMissing,
         QuantFlag::calibratorMissing, QuantFlag::replicateSpread,    QuantFlag::efficiencyOutOfRange,
         QuantFlag::efficiencySeFromReplicates, QuantFlag::noStandardCurve, QuantFlag::outsideCurveRange,
-        QuantFlag::notCalibrated,     QuantFlag::platesNotLinked,
+        QuantFlag::notCalibrated,     QuantFlag::platesNotLinked,    QuantFlag::platesPooled,
 };
 // clang-format on
 const char* quantFlagName(QuantFlag flag);  // "single-replicate", ...

@@ -5,6 +5,7 @@
 #include "report/reportSections.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <iterator>
 #include <map>
@@ -175,8 +176,8 @@ struct Range {
     double fraction(double value) const { return high > low ? (value - low) / (high - low) : 0.5; }
 };
 
-// The values' range, widened about its middle to at least `span`.
-Range rangeOf(const Plate& plate, double (*valueOf)(const SampleView&), double span) {
+// The range of the values on the plate.
+Range valuesOf(const Plate& plate, double (*valueOf)(const SampleView&)) {
     Range range;
     for (const SampleView* v : plate.cells) {
         if (v == nullptr) continue;
@@ -184,6 +185,20 @@ Range rangeOf(const Plate& plate, double (*valueOf)(const SampleView&), double s
         if (std::isnan(value)) continue;
         range.low = std::min(range.low, value);
         range.high = std::max(range.high, value);
+    }
+    return range;
+}
+
+// The scale of every plate of the page: the range of all their values,
+// widened about its middle to at least `span`. One scale for all, so that a
+// colour is the same CT on every plate and plates compare by eye.
+Range scaleOf(const std::vector<const Plate*>& plates, double (*valueOf)(const SampleView&), double span) {
+    Range range;
+    for (const Plate* plate : plates) {
+        const Range own = valuesOf(*plate, valueOf);
+        if (own.empty()) continue;
+        range.low = std::min(range.low, own.low);
+        range.high = std::max(range.high, own.high);
     }
     if (!range.empty() && range.high - range.low < span) {
         const double middle = range.low + (range.high - range.low) / 2;
@@ -237,24 +252,30 @@ void appendGrid(std::string& out, const Plate& plate, const Measure& measure, co
     out += "</table>";
 }
 
-// The scale of one map: its lowest value, the ramp, its highest.
-std::string scaleLegend(const Measure& measure, const Range& range) {
-    if (range.empty()) return std::string("<p class=\"scale\">No ") + measure.caption + " on this plate</p>";
+// The scale under one map: its lowest value, the ramp, its highest; a plate
+// without the value says so.
+std::string scaleLegend(const Measure& measure, const Plate& plate, const Range& range) {
+    if (valuesOf(plate, measure.valueOf).empty()) {
+        return std::string("<p class=\"scale\">No ") + measure.caption + " on this plate</p>";
+    }
     return std::string("<p class=\"scale\">") + measure.caption + " " + measure.text(range.low) +
            "<i class=\"ramp\"></i>" + measure.text(range.high) + "</p>";
 }
 
-void appendPlate(std::string& out, const Plate& plate) {
+// The scale of each measure (kMeasures' order), shared by every plate.
+using Scales = std::vector<Range>;
+
+void appendPlate(std::string& out, const Plate& plate, const Scales& scales) {
     std::size_t used = 0;
     for (const SampleView* v : plate.cells) used += v != nullptr ? 1 : 0;
     if (plate.perTarget) out += "<h3 class=\"plate-target\">Target " + htmlText(plate.target) + "</h3>";
     out += "<div class=\"cols\">";
-    for (const Measure& measure : kMeasures) {
-        const Range range = rangeOf(plate, measure.valueOf, measure.minimumSpan);
+    for (std::size_t m = 0; m < std::size(kMeasures); ++m) {
+        const Measure& measure = kMeasures[m];
         out += std::string("<figure class=\"platemap\"><figcaption>") + measure.caption + " \xC2\xB7 " +
                std::to_string(used) + " of " + std::to_string(plate.cells.size()) + " wells</figcaption>";
-        appendGrid(out, plate, measure, range);
-        out += scaleLegend(measure, range) + "</figure>";
+        appendGrid(out, plate, measure, scales[m]);
+        out += scaleLegend(measure, plate, scales[m]) + "</figure>";
     }
     out += "</div>\n";
 }
@@ -281,8 +302,8 @@ struct RunMap {
     std::vector<const SampleView*> listed;
 };
 
-void appendRun(std::string& out, const RunMap& run) {
-    for (const Plate& plate : run.plates) appendPlate(out, plate);
+void appendRun(std::string& out, const RunMap& run, const Scales& scales) {
+    for (const Plate& plate : run.plates) appendPlate(out, plate, scales);
     if (run.listed.empty()) return;
     if (!run.plates.empty()) {
         out += "<p>Reactions without a place on the plate (" + std::to_string(run.listed.size()) + "):</p>\n";
@@ -300,6 +321,28 @@ void appendRun(std::string& out, const RunMap& run) {
 std::string runLabel(const Run& run, bool experiments) {
     std::string label = experiments ? "Experiment " + htmlText(run.experiment) + kDot + "run " : "Run ";
     return label + (run.id.empty() ? std::string(kMissingValue) : htmlText(run.id));
+}
+
+// How the key names the scale: of one plate, the scale below it; of
+// several, the one scale they share with its ranges ("on one colour scale
+// for all 3 plates: CT 14.20 to 35.90, efficiency 80.1 % to 95.0 %, so that
+// the plates compare by eye").
+std::string scaleWords(const std::vector<const Plate*>& plates, const Scales& scales) {
+    if (plates.size() < 2) return "on the scale below the plate";
+    std::string words = "on one colour scale for " +
+                        (plates.size() == 2 ? std::string("both") : "all " + std::to_string(plates.size())) +
+                        " plates: ";
+    for (std::size_t m = 0; m < std::size(kMeasures); ++m) {
+        const Measure& measure = kMeasures[m];
+        std::string name = measure.caption;
+        if (m > 0) {
+            words += ", ";
+            name[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[0])));
+        }
+        words += name + (scales[m].empty() ? std::string(" none")
+                                           : " " + measure.text(scales[m].low) + " to " + measure.text(scales[m].high));
+    }
+    return words + ", so that the plates compare by eye";
 }
 
 std::string keySwatch(const char* classes, const char* name) {
@@ -337,18 +380,23 @@ void appendPlateMap(std::string& out, const ReportResults& results) {
         maps[k].plates = platesOf(runs[k], maps[k].listed);
         drawn = drawn || !maps[k].plates.empty();
     }
+    std::vector<const Plate*> plates;
+    for (const RunMap& map : maps) {
+        for (const Plate& plate : map.plates) plates.push_back(&plate);
+    }
+    Scales scales;
+    for (const Measure& measure : kMeasures) scales.push_back(scaleOf(plates, measure.valueOf, measure.minimumSpan));
     out += "<h2 id=\"plate\">Plate map</h2>\n";
     if (drawn) {
-        out +=
-            "<p class=\"plate-key\">Each well coloured by its CT, then by its efficiency, on the scale below "
-            "each plate; point at a well for its sample, follow it to its panel. " +
-            keySwatch("nv", "no value") + keySwatch("nv fail", "failed") + keySwatch("neg", "negative control") +
-            keySwatch("", "unused") + "</p>\n";
+        out += "<p class=\"plate-key\">Each well coloured by its CT, then by its efficiency, " +
+               scaleWords(plates, scales) + "; point at a well for its sample, follow it to its panel. " +
+               keySwatch("nv", "no value") + keySwatch("nv fail", "failed") + keySwatch("neg", "negative control") +
+               keySwatch("", "unused") + "</p>\n";
     }
     bool experiments = false;
     for (const Run& run : runs) experiments = experiments || run.experiment != runs.front().experiment;
     if (runs.size() == 1) {
-        appendRun(out, maps.front());
+        appendRun(out, maps.front(), scales);
         return;
     }
     // Every run open, as the whole overview is, however many the file holds.
@@ -356,7 +404,7 @@ void appendPlateMap(std::string& out, const ReportResults& results) {
         out += std::string("<details open") + " data-run=\"" + std::to_string(k + 1) + "\"><summary>" +
                runLabel(runs[k], experiments) + " (" + std::to_string(runs[k].samples.size()) +
                (runs[k].samples.size() == 1 ? " reaction" : " reactions") + ")</summary>\n";
-        appendRun(out, maps[k]);
+        appendRun(out, maps[k], scales);
         out += "</details>\n";
     }
 }

@@ -6,8 +6,11 @@
 // of the run when its wells hold several reactions (several targets or dyes
 // in one well), the run's grid twice: coloured by CT, then by efficiency,
 // each on a colour-blind-safe sequential scale (viridis) with a legend of its
-// range. Rows are labelled A.., columns 1..; every cell carries data-well
-// ("A1"), used or not. A used cell links to its sample panel (#sample-N) and
+// range. The scale is one for all plates of the page (every run, every
+// target), its ranges stated above them, so that a colour means one CT (or
+// efficiency) everywhere and plates compare by eye. Rows are labelled A..,
+// columns 1..; every cell carries data-well ("A1"), used or not. A used cell
+// links to its sample panel (#sample-N) and
 // names the sample, well, target, type, CT (two decimals), efficiency (a
 // percentage, one decimal) and outcome in its tooltip; a failed well is
 // hatched, a negative control ringed, a well without the value pale grey and

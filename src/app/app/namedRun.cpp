@@ -161,10 +161,11 @@ int refuseInput(const RunMessages& messages, ProgressDisplay* progress, const Pr
 }
 
 // The reactions of every plate of a combined run, each named by its plate,
-// and the reference targets their exports mark.
+// and the reference targets and the annotations their exports mark.
 struct CombinedReactions {
     std::vector<QuantReaction> reactions;
     std::vector<std::string> references;
+    AnnotationList annotations;
 };
 
 void addToCombined(const FinishedRun& run, const NamedOptions& options, const std::string& plate,
@@ -173,6 +174,7 @@ void addToCombined(const FinishedRun& run, const NamedOptions& options, const st
         r.plate = plate;
         combined.reactions.push_back(std::move(r));
     }
+    for (const SampleOrigin& origin : run.origins) combined.annotations.add(origin.annotations);
     for (const std::string& reference : exportReferences(run.view)) {
         if (std::find(combined.references.begin(), combined.references.end(), reference) == combined.references.end()) {
             combined.references.push_back(reference);
@@ -284,8 +286,9 @@ int runJob(const JobContext& context, const FileJob& job) {
 int runCombined(const JobContext& context, CombinedReactions combined) {
     const FileJob& job = context.plan.combined;
     const RunMessages messages(context.errors, inputLabel(job, context.files), context.options.quiet);
-    const QuantRun run = quantifyReactions(std::move(combined.reactions), combined.references,
-                                           quantRequestOf(context.options, context.plan), messages);
+    const QuantRun run =
+        quantifyReactions(std::move(combined.reactions), combined.references, combined.annotations.properties(),
+                          quantRequestOf(context.options, context.plan), messages);
     if (!run.problem.empty()) {
         return refuseInput(messages, nullptr, {ProblemKind::usage, run.problem + "; no quantities written"});
     }

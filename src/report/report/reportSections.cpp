@@ -29,6 +29,22 @@ std::string withFullValues(const std::string& readable, const std::string& full)
     return "<span title=\"" + htmlText(full) + "\">" + htmlText(readable) + "</span>";
 }
 
+std::string explanationHtml(const std::string& sentence) {
+    std::string html;
+    std::size_t at = 0;
+    for (std::size_t option = sentence.find("--"); option != std::string::npos; option = sentence.find("--", at)) {
+        std::size_t end = option + 2;
+        auto inName = [&sentence](std::size_t k) {
+            return std::islower(static_cast<unsigned char>(sentence[k])) || sentence[k] == '-';
+        };
+        while (end < sentence.size() && inName(end)) ++end;
+        html += htmlText(sentence.substr(at, option - at)) + "<code>" +
+                htmlText(sentence.substr(option, end - option)) + "</code>";
+        at = end;
+    }
+    return html + htmlText(sentence.substr(at));
+}
+
 }  // namespace detail
 
 // What the sections share (sectionText.h).
@@ -63,24 +79,6 @@ std::string capitalised(std::string text) {
 const char* outcomeHeading(int status) {
     const OutcomeText* text = zentrimo::outcomeText(status);
     return text ? text->heading : "Analysed";
-}
-
-// The sentence as HTML, each option it names as code, which a narrow panel
-// does not break at its hyphens.
-std::string explanationHtml(const std::string& sentence) {
-    std::string html;
-    std::size_t at = 0;
-    for (std::size_t option = sentence.find("--"); option != std::string::npos; option = sentence.find("--", at)) {
-        std::size_t end = option + 2;
-        auto inName = [&sentence](std::size_t k) {
-            return std::islower(static_cast<unsigned char>(sentence[k])) || sentence[k] == '-';
-        };
-        while (end < sentence.size() && inName(end)) ++end;
-        html += htmlText(sentence.substr(at, option - at)) + "<code>" +
-                htmlText(sentence.substr(option, end - option)) + "</code>";
-        at = end;
-    }
-    return html + htmlText(sentence.substr(at));
 }
 
 void appendMessages(std::string& out, const char* title, const std::vector<std::string>& messages) {

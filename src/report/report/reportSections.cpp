@@ -2,6 +2,7 @@
 
 #include "output/resultCells.h"
 
+#include "base/exitStatus.h"
 #include "base/numberText.h"
 #include "report/htmlText.h"
 #include "report/readableNumbers.h"
@@ -72,6 +73,20 @@ std::string flagsText(const QualityFlags& flags, double ntcCtGap = NAN) {
 std::string capitalised(std::string text) {
     if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
     return text;
+}
+
+// The tooltip of the analysis's status code in the summary.
+const char* const kAnalysisCodeExplanation =
+    "The code the analysis ends with, as the positional form's exit code and the result table give it: the last "
+    "sample's code (0 analysed) when the run completed, else why it stopped. The exit status above is the named "
+    "form's, over every sample.";
+
+// "0 (last sample analysed)", "-8 (no data in the table)".
+std::string analysisCodeText(int code) {
+    for (const StatusMeaning& entry : kStatusMeanings) {
+        if (entry.status == code) return std::to_string(code) + " (" + entry.meaning + ")";
+    }
+    return std::to_string(code);
 }
 
 // A failed outcome's heading and sentence come from the table the tidy and
@@ -204,7 +219,12 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
     if (!info.result.empty()) row("Result", htmlText(info.result));
     const std::string word = htmlText(outcomeWord(outcome));
     row("Outcome", outcome.completed && failed == 0 ? word : "<span class=\"bad\">" + word + "</span>");
-    row("Run status", std::to_string(results.runStatus));
+    // The analysis's own status code, which the result table's closing text
+    // and the positional form's exit code give: the last sample's code
+    // where the run completed. Named apart from the exit status above, which
+    // sums up every sample.
+    out += "<tr title=\"" + htmlText(kAnalysisCodeExplanation) + "\"><td>Analysis status code</td><td>" +
+           htmlText(analysisCodeText(results.runStatus)) + "</td></tr>";
     row("Samples", std::to_string(outcome.samples));
     row("Analysed", std::to_string(outcome.analysed));
     row("Failed", failed == 0 ? "0" : "<span class=\"bad\">" + std::to_string(failed) + "</span>");

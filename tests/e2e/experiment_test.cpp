@@ -1,14 +1,17 @@
 // The experiment around the quantities through the whole program: standard
 // curves of a real export and of a dilution series given by a design, tests
-// between the design's conditions, the stability of an export's candidate
-// references, and the settings refused with nothing written.
+// between the design's conditions and an export's annotated ones with their
+// answer in words (references left untested), the stability of an export's
+// candidate references, and the settings refused with nothing written.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/files.h"
@@ -100,6 +103,15 @@ TEST(e2eExperiment, aDesignedDilutionSeriesGivesItsCurveTestsAndCurveEfficiency)
         EXPECT_LT(step, 11.0);
     }
 
+    // The answer in words after the tests' count: one target, not
+    // normalised, two samples a condition.
+    EXPECT_NE(run.err.find("zentrimo: dil.tsv: tests: 2 conditions against A (the control: first in the file; choose "
+                           "with --control): 1 test, 0 with adjusted p below 0.05 -> dil.stats.tsv\n"
+                           "zentrimo: dil.tsv: Dil: B 0.010x A (8.5e-06 to 12), adjusted p 0.11, n 2 vs 2, not "
+                           "normalised\n"),
+              std::string::npos)
+        << run.err;
+
     const std::vector<Row> tests = rowsOf(readFile(space / "dil.stats.tsv"));
     ASSERT_EQ(tests.size(), 1u);
     EXPECT_EQ(tests[0].at("condition"), "B");
@@ -145,6 +157,198 @@ TEST(e2eExperiment, anExportsTargetsRankedByStability) {
                            "Exon 1"),
               std::string::npos)
         << run.err;
+}
+
+// The RDES example's samples in two conditions: gDNA and 1 (A), 2 and
+// SJ-NB-6 (B), so every target of interest has two samples a condition.
+const char* const kRdesDesign = "name\tsample\tcondition\n\tgDNA\tA\n\t1\tA\n\t2\tB\n\tSJ-NB-6\tB\n";
+
+// The RDES example as an RDML 1.2 document whose samples carry their
+// condition as the annotation "Biological Replicate" (gDNA and 1 Adult, 2
+// and SJ-NB-6 Embryo), and a second annotation, "donor", on sample 1 alone:
+// each well a reaction, each of its rows a curve.
+std::string rdesAsAnnotatedRdml() {
+    const Table rdes = splitTable(readFile(zentrimo::test::dataPath("rdml/RDES_v1_0_example_amplification.tsv")));
+    const std::map<std::string, std::string> stage = {
+        {"gDNA", "Adult"}, {"1", "Adult"}, {"2", "Embryo"}, {"SJ-NB-6", "Embryo"}};
+    std::vector<std::string> samples;
+    std::vector<std::pair<std::string, std::string>> targets;  // id, type
+    std::vector<std::string> wells;
+    std::map<std::string, std::vector<const std::vector<std::string>*>> byWell;
+    const auto once = [](auto& list, const auto& item) {
+        if (std::find(list.begin(), list.end(), item) == list.end()) list.push_back(item);
+    };
+    for (std::size_t line = 1; line < rdes.size(); ++line) {
+        const std::vector<std::string>& r = rdes[line];
+        if (r.size() < 8) continue;
+        once(samples, r[1]);
+        once(targets, std::make_pair(r[3], r[4]));
+        once(wells, r[0]);
+        byWell[r[0]].push_back(&r);
+    }
+    std::string xml = "<rdml version=\"1.2\"><dye id=\"SYBR\"/>";
+    for (const std::string& sample : samples) {
+        xml += "<sample id=\"" + sample + "\"><type>" + (sample == "NTC" ? "ntc" : "unkn") + "</type>";
+        if (stage.count(sample) > 0) {
+            xml += "<annotation><property>Biological Replicate</property><value>" + stage.at(sample) +
+                   "</value></annotation>";
+        }
+        if (sample == "1") xml += "<annotation><property>donor</property><value>P7</value></annotation>";
+        xml += "</sample>";
+    }
+    for (const auto& [target, type] : targets) {
+        xml += "<target id=\"" + target + "\"><type>" + type + "</type><dyeId id=\"SYBR\"/></target>";
+    }
+    xml += "<experiment id=\"e\"><run id=\"r\">";
+    for (const std::string& well : wells) {
+        xml += "<react id=\"" + well + "\"><sample id=\"" + (*byWell[well].front())[1] + "\"/>";
+        for (const std::vector<std::string>* r : byWell[well]) {
+            xml += "<data><tar id=\"" + (*r)[3] + "\"/>";
+            for (std::size_t c = 7; c < r->size() && c < rdes[0].size(); ++c) {
+                if (!(*r)[c].empty()) xml += "<adp><cyc>" + rdes[0][c] + "</cyc><fluor>" + (*r)[c] + "</fluor></adp>";
+            }
+            xml += "</data>";
+        }
+        xml += "</react>";
+    }
+    return xml + "</run></experiment></rdml>";
+}
+
+// The lines of standard error that begin with "zentrimo: LABEL: " and one of
+// the targets' names, without that prefix.
+std::vector<std::string> answerLinesOf(const std::string& err, const std::string& label) {
+    std::vector<std::string> lines;
+    for (const std::string& line : zentrimo::test::splitLines(err)) {
+        const std::string prefix = "zentrimo: " + label + ": ";
+        if (line.rfind(prefix, 0) != 0) continue;
+        const std::string text = line.substr(prefix.size());
+        for (const char* target : {"Exon 1: ", "Exon 2: ", "Exon 3: ", "references, "}) {
+            if (text.rfind(target, 0) == 0) lines.push_back(text);
+        }
+    }
+    return lines;
+}
+
+// The RDES example with its two references and a design's two conditions:
+// the references are not tested (their rows say so, the count line and the
+// adjustment leave them out), the answer is one line per target of
+// interest, the same on standard error and at the top of the report.
+TEST(e2eExperiment, theAnswerOfAnExportsConditionsLeavesItsReferencesUntested) {
+    Scratch space;
+    copyData("rdml/RDES_v1_0_example_amplification.tsv", space / "rdes.tsv");
+    writeFile(space / "design.tsv", kRdesDesign);
+    const ProcessRun run = space.zentrimo({"--design", "design.tsv", "--report", "rdes.html", "rdes.tsv"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find("zentrimo: rdes.tsv: tests: 2 conditions against A (the control: first in the file; choose "
+                           "with --control): 3 tests, 2 with adjusted p below 0.05 -> rdes.stats.tsv\n"),
+              std::string::npos)
+        << run.err;
+    const std::vector<std::string> answer = {
+        "Exon 1: B 0.57x A (0.40-0.82), adjusted p 0.048, n 2 vs 2",
+        "Exon 2: B 0.55x A (0.42-0.72), adjusted p 0.048, n 2 vs 2",
+        "Exon 3: B 0.70x A (0.036-14), adjusted p 0.47, n 2 vs 2",
+        "references, not tested: ZNF80, GPR15 (--genorm gives their stability)",
+    };
+    EXPECT_EQ(answerLinesOf(run.err, "rdes.tsv"), answer) << run.err;
+
+    const std::vector<Row> tests = rowsOf(readFile(space / "rdes.stats.tsv"));
+    ASSERT_EQ(tests.size(), 5u);
+    std::vector<double> p;
+    for (const Row& row : tests) {
+        SCOPED_TRACE(row.at("target"));
+        EXPECT_EQ(row.at("n"), "2");
+        EXPECT_EQ(row.at("n_control"), "2");
+        const bool reference = row.at("target") == "ZNF80" || row.at("target") == "GPR15";
+        EXPECT_EQ(row.at("flags"), reference ? "reference" : "");
+        for (const char* column : {"log2_fold", "test", "p", "p_adjusted"}) {
+            EXPECT_EQ(row.at(column).empty(), reference) << column;
+        }
+        if (!reference) p.push_back(number(row, "p"));
+    }
+    // Adjusted over the three targets of interest: the two smallest p
+    // share 3/2 of the larger one.
+    EXPECT_DOUBLE_EQ(number(tests[0], "p_adjusted"), std::max(p[0], p[1]) * 3 / 2);
+    EXPECT_EQ(tests[0].at("p_adjusted"), tests[1].at("p_adjusted"));
+    EXPECT_EQ(tests[2].at("p_adjusted"), tests[2].at("p"));
+
+    // The report opens with the same lines.
+    const std::string report = readFile(space / "rdes.html");
+    const std::size_t top = report.find("<h2 id=\"answer\">Answer</h2>");
+    ASSERT_NE(top, std::string::npos);
+    EXPECT_LT(top, report.find("<h2 id=\"summary\">"));
+    for (const std::string& line : answer) EXPECT_NE(report.find(line, top), std::string::npos) << line;
+
+    // With --genorm the references' stability stands beside them.
+    const ProcessRun measured = space.zentrimo({"--design", "design.tsv", "--genorm", "auto", "rdes.tsv"});
+    ASSERT_EQ(measured.exitStatus, 0) << measured.err;
+    EXPECT_EQ(answerLinesOf(measured.err, "rdes.tsv").back(),
+              "references, not tested: ZNF80 (M 0.416), GPR15 (M 0.377)")
+        << measured.err;
+}
+
+// The same curves from RDML whose samples carry their conditions as
+// annotations: the summary line names what --condition can choose, the
+// conditions from the annotation give the design's answer, and a condition
+// or a control the file lacks is refused with what it has.
+TEST(e2eExperiment, conditionsFromAnExportsAnnotationsCanBeFound) {
+    Scratch space;
+    writeFile(space / "stages.xml", rdesAsAnnotatedRdml());
+    ProcessRun run = space.zentrimo({"--condition", "Biological Replicate", "stages.xml"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_EQ(run.err.rfind("zentrimo: stages.xml: RDML 1.2: 1 experiment (e), 1 run (r), 90 reactions, 5 targets "
+                            "(Exon 1, Exon 2, Exon 3, ZNF80, GPR15); 90 curves selected; annotations: Biological "
+                            "Replicate (Adult, Embryo), donor (P7)\n",
+                            0),
+              0u)
+        << run.err;
+    EXPECT_NE(run.err.find("tests: 2 conditions against Adult (the control: first in the file; choose with "
+                           "--control): 3 tests, 2 with adjusted p below 0.05"),
+              std::string::npos)
+        << run.err;
+    EXPECT_EQ(answerLinesOf(run.err, "stages.xml"),
+              (std::vector<std::string>{
+                  "Exon 1: Embryo 0.57x Adult (0.40-0.82), adjusted p 0.048, n 2 vs 2",
+                  "Exon 2: Embryo 0.55x Adult (0.42-0.72), adjusted p 0.048, n 2 vs 2",
+                  "Exon 3: Embryo 0.70x Adult (0.036-14), adjusted p 0.47, n 2 vs 2",
+                  "references, not tested: ZNF80, GPR15 (--genorm gives their "
+                  "stability)",
+              }))
+        << run.err;
+
+    // The control named: the other way round, and no word of a choice.
+    run = space.zentrimo({"--condition", "Biological Replicate", "--control", "Embryo", "stages.xml"});
+    ASSERT_EQ(run.exitStatus, 0) << run.err;
+    EXPECT_NE(run.err.find("tests: 2 conditions against Embryo: 3 tests"), std::string::npos) << run.err;
+    EXPECT_EQ(answerLinesOf(run.err, "stages.xml").front(),
+              "Exon 1: Adult 1.7x Embryo (1.2-2.5), adjusted p 0.048, n 2 vs 2");
+
+    struct Refusal {
+        std::vector<std::string> arguments;
+        std::string line;
+    };
+    const std::vector<Refusal> refusals = {
+        {{"--condition", "biological replicate", "stages.xml"},
+         "zentrimo: stages.xml: condition 'biological replicate' is not an annotation of this run's samples; their "
+         "annotations are 'Biological Replicate' (Adult, Embryo), 'donor' (P7); nothing written\n"},
+        {{"--condition", "Biological Replicate", "--control", "Larva", "stages.xml"},
+         "zentrimo: stages.xml: control 'Larva' is not a condition of this run; its conditions are 'Adult', "
+         "'Embryo'; nothing written\n"},
+        {{"--condition", "stage", "--design", "design.tsv", "--stats", "s.tsv", "dil.tsv"},
+         "zentrimo: dil.tsv: condition 'stage' is not an annotation of this run's samples; its samples have no "
+         "annotations; nothing written\n"},
+    };
+    copyData("dil4reps94.tsv", space / "dil.tsv");
+    writeFile(space / "design.tsv", kDilutionDesign);
+    for (const Refusal& r : refusals) {
+        SCOPED_TRACE(r.arguments.front() + " " + r.arguments[1]);
+        const auto before = space.snapshot();
+        const ProcessRun refused = space.zentrimo(r.arguments);
+        EXPECT_EQ(refused.exitStatus, 64);
+        const std::vector<std::string> lines = zentrimo::test::splitLines(refused.err);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines.back() + "\n", r.line) << refused.err;
+        EXPECT_TRUE(space.snapshot() == before);
+    }
 }
 
 TEST(e2eExperiment, settingsTheExperimentCannotSatisfyWriteNothing) {
@@ -336,6 +540,13 @@ TEST(e2eExperiment, combinedSettingsTheyCannotSatisfyAreRefused) {
     EXPECT_EQ(run.err,
               "zentrimo: 2 plates combined: inter-run calibrator 'pool' is not a sample of these runs; their samples "
               "are 'ctrl', 'trt', 'new'; no quantities written\n");
+    EXPECT_FALSE(std::filesystem::exists(space / "combined.quant.tsv"));
+    // Plate tables have no annotations to take conditions from.
+    run = space.zentrimo({"-q", "--combine", "--condition", "treatment", "p1.tsv", "p2.tsv"});
+    EXPECT_EQ(run.exitStatus, 64);
+    EXPECT_EQ(run.err,
+              "zentrimo: 2 plates combined: condition 'treatment' is not an annotation of this run's samples; its "
+              "samples have no annotations; no quantities written\n");
     EXPECT_FALSE(std::filesystem::exists(space / "combined.quant.tsv"));
 }
 

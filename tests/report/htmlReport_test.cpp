@@ -419,7 +419,8 @@ TEST(htmlReport, emptyRunStillMakesAPage) {
     a.errorMessages = {"No data found!\n"};
     const std::string page = zentrimo::htmlReport(zentrimo::test::finished(a), kInfo);
     EXPECT_EQ(page.rfind("<!DOCTYPE html>", 0), 0u);
-    EXPECT_NE(page.find("<td>Run status</td><td>-8</td>"), std::string::npos);
+    // The analysis's code with its meaning, named apart from the exit status.
+    EXPECT_NE(page.find("<td>Analysis status code</td><td>-8 (no data in the table)</td>"), std::string::npos);
     // The run's word and the exit status the command gives it.
     EXPECT_NE(page.find("<p class=\"status bad\" id=\"run-status\">"), std::string::npos);
     EXPECT_NE(page.find("<li>No data found!</li>"), std::string::npos);

@@ -80,6 +80,31 @@ TEST(readableNumbers, pValuesWithTwoDigitsAndTinyOnesAsABound) {
     for (const auto& c : cases) EXPECT_EQ(pValueText(c.p), c.text) << c.p;
 }
 
+// The answer lines: folds with two digits (plain within the same range as
+// quantities), p with one below 0.01 and two from there.
+TEST(readableNumbers, answerFoldsWithTwoDigitsAndPWithOneBelowAHundredth) {
+    const struct {
+        double value;
+        const char* fold;
+        const char* p;
+    } cases[] = {
+        // clang-format off
+        {0.095,     "0.095",   "0.095"},    {0.0603,    "0.060",    "0.060"},  {0.0003,    "0.00030",  "0.0003"},
+        {0.0096,    "0.0096",  "0.01"},     {0.046,     "0.046",    "0.046"},  {0.0104,    "0.010",    "0.010"},
+        {0.00042,   "0.00042", "0.0004"},   {0.000099,  "9.9e-05",  "< 0.0001"}, {1,       "1.0",      "1.0"},
+        {153,       "150",     "150"},      {999999,    "1.0e+06",  "1000000"}, {2.46e-7,  "2.5e-07",  "< 0.0001"},
+        // clang-format on
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(foldText(c.value), c.fold) << c.value;
+        EXPECT_EQ(answerPValueText(c.value), c.p) << c.value;
+    }
+    for (const double v : {kNan, kInf, -kInf}) {
+        EXPECT_EQ(foldText(v), kDash);
+        EXPECT_EQ(answerPValueText(v), kDash);
+    }
+}
+
 TEST(readableNumbers, aValueThatIsNoNumberIsADash) {
     for (const double v : {kNan, kInf, -kInf}) {
         EXPECT_EQ(efficiencyPercent(v), kDash);

@@ -45,6 +45,8 @@ TEST(reportExperiment, eachSectionAndItsLinkOnlyWhenTheRunMadeIt) {
         EXPECT_EQ(p.find("<a href=\"#reference-stability\">Reference stability</a>") != std::string::npos, c.stability);
         EXPECT_EQ(count(p, "<table class=\"expr tests\">"), c.tests ? 2u : 0u);
         EXPECT_EQ(p.find("Tests between conditions") != std::string::npos, c.tests);
+        EXPECT_EQ(p.find("<h2 id=\"answer\">Answer</h2>") != std::string::npos, c.tests);
+        EXPECT_EQ(p.find("<a href=\"#answer\">Answer</a>") != std::string::npos, c.tests);
         EXPECT_TRUE(validUtf8(p));
     }
     // In the contents and on the page: after the relative expression, the
@@ -55,15 +57,16 @@ TEST(reportExperiment, eachSectionAndItsLinkOnlyWhenTheRunMadeIt) {
         EXPECT_LT(p.find("<a href=\"#" + ids[k] + "\">"), p.find("<a href=\"#" + ids[k + 1] + "\">")) << ids[k];
         EXPECT_LT(p.find("<h2 id=\"" + ids[k] + "\">"), p.find("<h2 id=\"" + ids[k + 1] + "\">")) << ids[k];
     }
-    // Without the two sections, their links and the tests, the page is the
-    // one of a run that made none of them.
+    // Without the two sections, the answer, their links and the tests, the
+    // page is the one of a run that made none of them.
     std::string rest = p;
-    for (const char* id : {"standard-curves", "reference-stability"}) {
+    for (const char* id : {"answer", "standard-curves", "reference-stability"}) {
         const std::string s = section(p, id);
         rest.erase(rest.find(s), s.size());
     }
-    for (const char* item : {"<a href=\"#standard-curves\">Standard curves</a> \xC2\xB7 ",
-                             "<a href=\"#reference-stability\">Reference stability</a> \xC2\xB7 "}) {
+    for (const char* item :
+         {"<a href=\"#answer\">Answer</a> \xC2\xB7 ", "<a href=\"#standard-curves\">Standard curves</a> \xC2\xB7 ",
+          "<a href=\"#reference-stability\">Reference stability</a> \xC2\xB7 "}) {
         rest.erase(rest.find(item), std::string(item).size());
     }
     for (std::size_t at; (at = rest.find("<table class=\"expr tests\">")) != std::string::npos;) {
@@ -82,7 +85,12 @@ TEST(reportExperiment, testTableGivesFoldIntervalPAndAdjustedPPerTarget) {
     ASSERT_FALSE(dil.empty());
     ASSERT_FALSE(ref.empty());
     EXPECT_NE(section(p, "expression").find("each condition against the control <b>A</b>"), std::string::npos);
-    EXPECT_NE(section(p, "expression").find("over all 4 tests"), std::string::npos);
+    // The control was not named: how it was chosen. The adjustment counts
+    // the tests that gave a p.
+    EXPECT_NE(section(p, "expression")
+                  .find("against the control <b>A</b> (first in the file; choose with <code>--control</code>), "),
+              std::string::npos);
+    EXPECT_NE(section(p, "expression").find("over all 3 tests of the targets of interest"), std::string::npos);
     // The comparison, its n's, fold with interval (two decimals), test, p
     // and adjusted p (two significant digits), each with its full value in
     // the tooltip; the condition without a test says why; the overall test
@@ -136,6 +144,37 @@ TEST(reportExperiment, testTableGivesFoldIntervalPAndAdjustedPPerTarget) {
     EXPECT_EQ(s.find("expr tests"), std::string::npos);
 }
 
+// The answer first, above the summary: a line per target of interest and
+// condition against the control, in the words of standard error, and the
+// references, which are not tested, named with their stability.
+TEST(reportExperiment, theAnswerOfTheTestsComesFirst) {
+    QuantRun run = experiment();
+    std::string p = page(&run);
+    EXPECT_LT(p.find("<a href=\"#answer\">Answer</a> \xC2\xB7 <a href=\"#summary\">"), p.find("<h2 id=\"answer\">"));
+    EXPECT_LT(p.find("<h2 id=\"answer\">"), p.find("<h2 id=\"summary\">"));
+    std::string answer = section(p, "answer");
+    EXPECT_NE(answer.find("against the control <b>A</b> (first in the file; choose with <code>--control</code>): "),
+              std::string::npos)
+        << answer;
+    EXPECT_NE(answer.find("<ul class=\"answer\"><li>Dil: B 2.4x A (1.4-3.9), adjusted p 0.025, n 3 vs 3</li><li>Dil: "
+                          "C 4.0x A (no interval), no p: fewer than 2 samples in the condition or the control, n 1 vs "
+                          "3</li><li>Ref: B 0.84x A (0.59-1.2), adjusted p 0.47, n 3 vs 3</li></ul>\n"),
+              std::string::npos)
+        << answer;
+    EXPECT_EQ(answer.find("not tested"), std::string::npos);
+
+    // Ref a reference: not tested, named after the answers with its M.
+    run.quantification.references = {"Ref"};
+    run.quantification.normalised = true;
+    run.tests.rows[3].flags = {TestFlag::reference};
+    run.tests.controlGiven = true;
+    p = page(&run);
+    answer = section(p, "answer");
+    EXPECT_EQ(answer.find("<li>Ref:"), std::string::npos);
+    EXPECT_NE(answer.find("against the control <b>A</b>: "), std::string::npos) << answer;
+    EXPECT_NE(answer.find("</ul>\n<p>reference, not tested: Ref (M 0.500)</p>"), std::string::npos) << answer;
+}
+
 TEST(reportExperiment, namesAppearAsTextNeverAsMarkup) {
     const std::string hostile = "<b>Dil</b>&'\"";
     const std::string escaped = "&lt;b&gt;Dil&lt;/b&gt;&amp;&#39;&quot;";
@@ -161,7 +200,7 @@ TEST(reportExperiment, namesAppearAsTextNeverAsMarkup) {
     run.stability->steps[0].values[1].target = hostile;
     run.stability->ranking[0] = hostile;
     const std::string p = page(&run);
-    for (const char* id : {"expression", "standard-curves", "reference-stability"}) {
+    for (const char* id : {"answer", "expression", "standard-curves", "reference-stability"}) {
         SCOPED_TRACE(id);
         const std::string s = section(p, id);
         ASSERT_FALSE(s.empty());

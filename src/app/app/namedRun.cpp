@@ -161,12 +161,13 @@ int refuseInput(const RunMessages& messages, ProgressDisplay* progress, const Pr
 }
 
 // The reactions of every plate of a combined run, each named by its plate,
-// and the reference targets their exports mark.
+// and the reference targets and the annotations their exports mark.
 struct CombinedReactions {
     std::vector<QuantReaction> reactions;
     std::vector<std::string> references;
     std::size_t files = 0;
     std::vector<std::string> plates;  // in order of first appearance
+    AnnotationList annotations;
 };
 
 // Every run of an export is a plate of its own, named by file and run
@@ -181,6 +182,7 @@ void addToCombined(const FinishedRun& run, const NamedOptions& options, const st
         }
         combined.reactions.push_back(std::move(r));
     }
+    for (const SampleOrigin& origin : run.origins) combined.annotations.add(origin.annotations);
     for (const std::string& reference : exportReferences(run.view)) {
         if (std::find(combined.references.begin(), combined.references.end(), reference) == combined.references.end()) {
             combined.references.push_back(reference);
@@ -299,8 +301,9 @@ int runCombined(const JobContext& context, CombinedReactions combined) {
         label += " of " + std::to_string(combined.files) + (combined.files == 1 ? " file" : " files");
     }
     const RunMessages messages(context.errors, label + " combined", context.options.quiet);
-    const QuantRun run = quantifyReactions(std::move(combined.reactions), combined.references,
-                                           quantRequestOf(context.options, context.plan), messages);
+    const QuantRun run =
+        quantifyReactions(std::move(combined.reactions), combined.references, combined.annotations.properties(),
+                          quantRequestOf(context.options, context.plan), messages);
     if (!run.problem.empty()) {
         return refuseInput(messages, nullptr, {ProblemKind::usage, run.problem + "; no quantities written"});
     }

@@ -3,6 +3,7 @@
 #include "analysis/resultLayout.h"
 #include "output/experimentTables.h"
 #include "output/quantTable.h"
+#include "report/answerLines.h"
 
 #include <functional>
 #include <string>
@@ -80,6 +81,12 @@ void printQuantSummary(const FileJob& job, const QuantRun& quant, bool testsAske
     if (!quant.tests.conditions.empty() || testsAsked) {
         messages.say("tests: " + testSummary(quant.tests) + destination(job.stats, !quant.tests.rows.empty()));
     }
+    // The answer right after the tests' count: each target of interest in
+    // each condition against the control, then the references left untested.
+    for (const std::string& answer : report::answerLines(quant.tests)) messages.say(answer);
+    const std::string references =
+        report::referencesLine(q, quant.tests, quant.stability ? &*quant.stability : nullptr);
+    if (!references.empty()) messages.say(references);
     if (quant.stability) {
         messages.say("reference stability: " + stabilitySummary(*quant.stability) + destination(job.genorm, true));
     }

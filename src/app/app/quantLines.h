@@ -33,7 +33,9 @@ int writeQuantTables(const FileJob& job, const QuantRun& quant, int status, Outp
 
 // The summary lines of the quantities, one per part the run made, and the
 // tests' line when they were asked for; the tables named as `files` shows
-// them.
+// them. After the tests' line the answer: one line per target of interest
+// and condition against the control, and one naming the references, which
+// are not tested (report/answerLines.h).
 void printQuantSummary(const FileJob& job, const QuantRun& quant, bool testsAsked, const RunFiles& files,
                        const RunMessages& messages);
 

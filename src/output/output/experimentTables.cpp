@@ -96,7 +96,8 @@ std::string testSummary(const ConditionTests& tests) {
         ++tested;
         if (r.pAdjusted < 0.05) ++significant;
     }
-    return std::to_string(tests.conditions.size()) + " conditions against " + tests.control + ": " +
+    return std::to_string(tests.conditions.size()) + " conditions against " + tests.control +
+           (tests.controlGiven ? "" : std::string(" (the control: ") + kFirstConditionNote + ")") + ": " +
            std::to_string(tested) + (tested == 1 ? " test, " : " tests, ") + std::to_string(significant) +
            " with adjusted p below 0.05";
 }

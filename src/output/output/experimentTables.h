@@ -9,7 +9,9 @@
 //   tests             target, condition, control, n, n_control, log2_fold,
 //                     log2_fold_low, log2_fold_high, test, statistic, df, p,
 //                     p_adjusted, flags; the overall test of more than two
-//                     conditions has condition "*"
+//                     conditions has condition "*"; a reference target's
+//                     rows hold the n's alone, flagged reference (it is not
+//                     tested)
 //   stability         step, target, m_value, excluded (yes for the target
 //                     removed at that step), then one row per pairwise
 //                     variation with target V2/3, V3/4, ... and its value in
@@ -28,7 +30,14 @@ std::string standardCurveTable(const std::vector<StandardCurve>& curves);
 std::string testTable(const ConditionTests& tests);
 std::string stabilityTable(const ReferenceStability& stability);
 
+// Where the command line does not name the control, how it was chosen and
+// how to choose another, as the tests' line and the report say it.
+constexpr const char* kFirstConditionNote = "first in the file; choose with --control";
+
 // One line each for standard error, without "zentrimo: FILE: " and line end.
+// The tests' line: "2 conditions against Adult (the control: first in the
+// file; choose with --control): 3 tests, 2 with adjusted p below 0.05", the
+// tests those of the targets of interest (references are not tested).
 std::string standardCurveSummary(const std::vector<StandardCurve>& curves);
 std::string testSummary(const ConditionTests& tests);
 std::string stabilitySummary(const ReferenceStability& stability);

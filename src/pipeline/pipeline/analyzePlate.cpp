@@ -63,7 +63,20 @@ PlateInput readInput(const std::string& name, std::string bytes, const RunReques
     PlateInputWants wants;
     wants.tableBytes = request.keepPlateTable;
     wants.rdmlDocument = request.keepRdmlDocument;
-    return readPlateBytes(name, std::move(bytes), request.inputFormat, request.selection, wants);
+    PlateInput input = readPlateBytes(name, std::move(bytes), request.inputFormat, request.selection, wants);
+    if (!input.problem && input.format != InputFormat::tsv) {
+        const AnnotationList annotations = annotationsOf(input.origins);
+        if (!annotations.properties().empty()) {
+            input.summary += "; annotations: " + annotationsText(annotations.properties());
+        }
+    }
+    return input;
+}
+
+AnnotationList annotationsOf(const SampleOrigins& origins) {
+    AnnotationList annotations;
+    for (const SampleOrigin& origin : origins) annotations.add(origin.annotations);
+    return annotations;
 }
 
 void sayInputNotes(const PlateInput& input, const RunMessages& messages) {
@@ -122,7 +135,7 @@ FinishedRun analyzePlate(PlateInput input, const RunRequest& request, const RunM
     run.oDirection = request.oDirection;
     if (request.quant && !run.stoppedBeforeAnySample()) {
         run.quant = quantifyReactions(quantReactions(run.view, request.quant->condition), exportReferences(run.view),
-                                      *request.quant, messages);
+                                      annotationsOf(run.origins).properties(), *request.quant, messages);
     }
     return run;
 }
@@ -140,11 +153,16 @@ FinishedRun runPipeline(const std::string& name, std::string bytes, const RunReq
 }
 
 QuantRun quantifyReactions(std::vector<QuantReaction> reactions, const std::vector<std::string>& marked,
-                           const QuantRequest& request, const RunMessages& messages) {
+                           const std::vector<AnnotationValues>& annotations, const QuantRequest& request,
+                           const RunMessages& messages) {
+    QuantRun run;
+    // A condition property no sample has would leave every sample without a
+    // condition and the tests silently undone.
+    run.problem = conditionProblem(request.condition, annotations);
+    if (!run.problem.empty()) return run;
     if (request.design != nullptr) {
         applyDesign(*request.design, reactions, [&](const std::string& warning) { messages.warn(warning); });
     }
-    QuantRun run;
     run.curves = standardCurves(reactions, quantify(reactions, QuantSettings{}));
     QuantSettings settings;
     if (request.efficiency) settings.efficiency = *request.efficiency;

@@ -11,6 +11,7 @@
 #include "output/finishedRun.h"
 #include "pipeline/runMessages.h"
 #include "pipeline/runRequest.h"
+#include "quant/experiment.h"
 
 #include <string>
 #include <vector>
@@ -18,7 +19,9 @@
 namespace zentrimo {
 
 // The input's bytes as the analysis takes them (see readPlateBytes()); a
-// PlateInput with a problem cannot be used.
+// PlateInput with a problem cannot be used. The summary of an export names
+// its samples' annotations and their values ("; annotations: Biological
+// Replicate (Adult, Embryo)"), what --condition and --control choose from.
 PlateInput readInput(const std::string& name, std::string bytes, const RunRequest& request);
 
 // Analyses a plate read by readInput() (without a problem) and finishes the
@@ -46,9 +49,14 @@ FinishedRun finishRun(Zentrimo& analyzer, SampleOrigins origins = {}, std::strin
 // many: the design applied, standard curves, the quantities, tests between
 // conditions and reference stability as asked; warnings through `warn`.
 // `marked` are the reference targets the exports mark, taken when the
-// request names none.
+// request names none; `annotations` those of the exports' samples, among
+// which the request's condition property must be (conditionProblem()).
 QuantRun quantifyReactions(std::vector<QuantReaction> reactions, const std::vector<std::string>& marked,
-                           const QuantRequest& request, const RunMessages& messages);
+                           const std::vector<AnnotationValues>& annotations, const QuantRequest& request,
+                           const RunMessages& messages);
+
+// The annotations of the samples of an export (none for a plate table).
+AnnotationList annotationsOf(const SampleOrigins& origins);
 
 }  // namespace zentrimo
 

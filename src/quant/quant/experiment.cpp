@@ -4,6 +4,7 @@
 
 #include "base/sampleType.h"
 #include "quant/conditionTests.h"
+#include "quant/quantDetail.h"
 
 #include <algorithm>
 #include <cmath>
@@ -21,15 +22,19 @@ void addOnce(std::vector<T>& list, const T& value) {
     if (std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
 }
 
-std::string quotedList(const std::vector<std::string>& names) {
-    std::string list;
-    for (const std::string& name : names) {
-        if (!list.empty()) list += ", ";
-        list += "'";
-        for (char c : name) list += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
-        list += "'";
-    }
-    return list.empty() ? "none" : list;
+using quantDetail::nameList;
+using quantDetail::quoted;
+
+// The names as the refusals list them, "none" for none.
+std::string quotedList(const std::vector<std::string>& names) { return names.empty() ? "none" : nameList(names); }
+
+// A name or value of an annotation on a line: control characters as "?",
+// an empty one as ''.
+std::string shownText(const std::string& text) {
+    if (text.empty()) return "''";
+    std::string shown;
+    for (char c : text) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
+    return shown;
 }
 
 // The value of a row that the tests compare: normalised when references
@@ -87,14 +92,17 @@ void addAbsoluteQuantities(Quantification& quantification, const std::vector<Sta
 }
 
 const char* testFlagName(TestFlag flag) {
-    static const std::array<EnumText<TestFlag>, 2> names = {{
+    static const std::array<EnumText<TestFlag>, 3> names = {{
         {TestFlag::singleSample, "single-sample"},
         {TestFlag::notNormalised, "not-normalised"},
+        {TestFlag::reference, "reference"},
     }};
     return entryOf(names, flag).name;
 }
 
 namespace {
+
+constexpr const char* kReferenceNotTested = "a reference target: it normalises the others, so it is not tested";
 
 TestRow rowOf(const std::string& target, const std::string& condition, const std::string& control) {
     TestRow row;
@@ -128,12 +136,16 @@ ConditionTests conditionTests(const Quantification& q, const std::optional<std::
         if (!row.condition.empty()) addOnce(tests.conditions, row.condition);
     }
     if (control && std::find(tests.conditions.begin(), tests.conditions.end(), *control) == tests.conditions.end()) {
-        tests.problem = "control '" + *control + "' is not a condition of this run; its conditions are " +
-                        quotedList(tests.conditions);
+        tests.problem =
+            "control " + quoted(*control) + " is not a condition of this run; " +
+            (tests.conditions.empty() ? std::string("it has none (a design's condition column or --condition PROPERTY "
+                                                    "gives them)")
+                                      : "its conditions are " + nameList(tests.conditions));
         return tests;
     }
     if (tests.conditions.size() < 2) return tests;
     tests.control = control.value_or(tests.conditions.front());
+    tests.controlGiven = control.has_value();
 
     for (const std::string& target : q.targets) {
         std::map<std::string, std::vector<double>> values;  // condition -> the samples' values
@@ -143,6 +155,26 @@ ConditionTests conditionTests(const Quantification& q, const std::optional<std::
             if (!std::isnan(value)) values[row.condition].push_back(value);
         }
         const std::vector<double>& controlValues = values[tests.control];
+        // A reference's normalised values are not a finding: 0 with one
+        // reference, mirrors of the others' with several. Its rows keep
+        // the table's shape and say why they hold no test.
+        if (q.normalised && std::find(q.references.begin(), q.references.end(), target) != q.references.end()) {
+            const auto untested = [&](const std::string& condition, std::size_t n) {
+                TestRow row = rowOf(target, condition, tests.control);
+                row.n = n;
+                row.nControl = controlValues.size();
+                row.flags.push_back(TestFlag::reference);
+                row.reason = kReferenceNotTested;
+                finishRow(row, q, tests);
+            };
+            std::size_t all = 0;
+            for (const std::string& condition : tests.conditions) {
+                all += values[condition].size();
+                if (condition != tests.control) untested(condition, values[condition].size());
+            }
+            if (tests.conditions.size() > 2) untested("*", all);
+            continue;
+        }
         std::vector<std::vector<double>> groups;
         bool someGroupSmall = false;
         for (const std::string& condition : tests.conditions) {
@@ -180,11 +212,54 @@ ConditionTests conditionTests(const Quantification& q, const std::optional<std::
             finishRow(row, q, tests);
         }
     }
+    // Over the tests of the targets of interest alone: a reference's rows
+    // (which hold no p either) do not count in the number of tests.
     std::vector<double> p;
-    for (const TestRow& row : tests.rows) p.push_back(row.p);
+    for (const TestRow& row : tests.rows) {
+        const bool reference = std::find(row.flags.begin(), row.flags.end(), TestFlag::reference) != row.flags.end();
+        p.push_back(reference ? std::nan("") : row.p);
+    }
     const std::vector<double> adjusted = benjaminiHochberg(p);
     for (std::size_t k = 0; k < tests.rows.size() && k < adjusted.size(); ++k) tests.rows[k].pAdjusted = adjusted[k];
     return tests;
+}
+
+void AnnotationList::add(const std::vector<std::pair<std::string, std::string>>& sample) {
+    for (const auto& [property, value] : sample) {
+        const auto [at, added] = index_.emplace(property, list_.size());
+        if (added) list_.push_back({property, {}});
+        if (seen_.emplace(at->second, value).second) list_[at->second].values.push_back(value);
+    }
+}
+
+std::string annotationsText(const std::vector<AnnotationValues>& annotations, bool quotedProperties) {
+    std::string text;
+    for (std::size_t k = 0; k < annotations.size() && k < kShownAnnotations; ++k) {
+        const AnnotationValues& a = annotations[k];
+        text += (k > 0 ? ", " : "") + (quotedProperties ? quoted(a.property) : shownText(a.property)) + " (";
+        for (std::size_t v = 0; v < a.values.size() && v < kShownAnnotationValues; ++v) {
+            text += (v > 0 ? ", " : "") + shownText(a.values[v]);
+        }
+        if (a.values.size() > kShownAnnotationValues) {
+            text += " and " + std::to_string(a.values.size() - kShownAnnotationValues) + " more";
+        }
+        text += ")";
+    }
+    if (annotations.size() > kShownAnnotations) {
+        const std::size_t more = annotations.size() - kShownAnnotations;
+        text += " and " + std::to_string(more) + (more == 1 ? " more annotation" : " more annotations");
+    }
+    return text;
+}
+
+std::string conditionProblem(const std::string& property, const std::vector<AnnotationValues>& annotations) {
+    if (property.empty()) return "";
+    for (const AnnotationValues& a : annotations) {
+        if (a.property == property) return "";
+    }
+    const std::string problem = "condition " + quoted(property) + " is not an annotation of this run's samples; ";
+    if (annotations.empty()) return problem + "its samples have no annotations";
+    return problem + "their annotations are " + annotationsText(annotations, true);
 }
 
 ReferenceStability candidateStability(const Quantification& q, const std::vector<std::string>& candidates) {

@@ -1,8 +1,10 @@
 // What the steps of the relative quantification share across their files
 // (relativeQuantity.cpp the steps of one run, severalPlates.cpp those that
-// bring several plates together, quantFlags.cpp the flags' names and rules):
+// bring several plates together, quantFlags.cpp the flags' names and rules,
+// experiment.cpp the refusals of the tests' settings):
 // the limits the row flags judge by, the replicates' statistics, a group of
-// replicates, names in order of first appearance, and the blocks of plates.
+// replicates, names in order of first appearance, names in messages, and the
+// blocks of plates.
 // Internal to the quant library: nothing outside quant/ includes it.
 #ifndef ZENTRIMO_QUANT_QUANTDETAIL_H
 #define ZENTRIMO_QUANT_QUANTDETAIL_H
@@ -74,6 +76,17 @@ private:
 
 // Gives the row the flag unless it has it already.
 void addFlag(QuantRow& row, QuantFlag flag);
+
+// Names in the messages that refuse a setting ("reference 'X' is not a
+// target of this run; its targets are ..."), so that every such message
+// names and lists alike. A name in single quotes, a control character (a
+// line end in an export's id) as "?", so the message stays one line.
+std::string quoted(const std::string& name);
+// Up to 20 names quoted and joined by ", ", then ", ... (N in all)".
+std::string nameList(const std::vector<std::string>& names);
+// Where some of the names hold a comma, how a list on the command line
+// names them (a plain comma there separates names); "" otherwise.
+std::string commaHint(const std::vector<std::string>& names);
 
 // Which block of plates a reaction is quantified with: with inter-run
 // calibrators its own plate; without, per target, the plates linked by a

@@ -43,34 +43,12 @@ void addFlag(QuantRow& row, QuantFlag flag) {
     if (std::find(row.flags.begin(), row.flags.end(), flag) == row.flags.end()) row.flags.push_back(flag);
 }
 
-}  // namespace quantDetail
-
-using quantDetail::addFlag;
-using quantDetail::calibrateBetweenPlates;
-using quantDetail::Group;
-using quantDetail::kHighestEfficiency;
-using quantDetail::kLowestEfficiency;
-using quantDetail::kSpreadCycles;
-using quantDetail::mergePlates;
-using quantDetail::NameOrder;
-using quantDetail::PlateBlocks;
-using quantDetail::Spread;
-using quantDetail::spreadOf;
-using quantDetail::term;
-
-namespace {
-
-constexpr double kInterval = 1.96;  // standard errors to each side of the 95 % interval
-
-// A name in a message: a control character (a line end in an export's id)
-// shows as "?", so the message stays one line.
 std::string quoted(const std::string& name) {
     std::string shown = "'";
     for (char c : name) shown += static_cast<unsigned char>(c) < 0x20 || c == 0x7f ? '?' : c;
     return shown + "'";
 }
 
-// Up to 20 names quoted and joined, for a message that lists what a file has.
 std::string nameList(const std::vector<std::string>& names) {
     std::string list;
     const std::size_t shown = std::min<std::size_t>(names.size(), 20);
@@ -79,14 +57,34 @@ std::string nameList(const std::vector<std::string>& names) {
     return list;
 }
 
-// Where some of the names hold a comma, how a list on the command line
-// names them (a plain comma there separates names).
 std::string commaHint(const std::vector<std::string>& names) {
     for (const std::string& name : names) {
         if (name.find(',') != std::string::npos) return " (write a comma within a name as \\,)";
     }
     return "";
 }
+
+}  // namespace quantDetail
+
+using quantDetail::addFlag;
+using quantDetail::calibrateBetweenPlates;
+using quantDetail::commaHint;
+using quantDetail::Group;
+using quantDetail::kHighestEfficiency;
+using quantDetail::kLowestEfficiency;
+using quantDetail::kSpreadCycles;
+using quantDetail::mergePlates;
+using quantDetail::nameList;
+using quantDetail::NameOrder;
+using quantDetail::PlateBlocks;
+using quantDetail::quoted;
+using quantDetail::Spread;
+using quantDetail::spreadOf;
+using quantDetail::term;
+
+namespace {
+
+constexpr double kInterval = 1.96;  // standard errors to each side of the 95 % interval
 
 // Settings that name what the reactions do not have.
 std::string settingsProblem(const QuantSettings& settings, const NameOrder& targets, const NameOrder& samples) {

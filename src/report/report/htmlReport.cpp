@@ -24,16 +24,21 @@ std::string htmlReport(const FinishedRun& run, const RunInfo& info) {
     out += "<title>Zentrimo report: " + htmlText(info.input) + "</title><style>" + report::reportCss() +
            "</style></head><body>\n";
     out += "<h1>Zentrimo report: " + htmlText(info.input) + "</h1>\n";
-    out += "<p><a href=\"#summary\">Summary</a> \xC2\xB7 ";
+    const QuantRun* experiment = run.experiment();
+    // The answer of tested conditions first, before the run's summary.
+    const bool answer = experiment != nullptr && !experiment->tests.rows.empty();
+    out += "<p>";
+    if (answer) out += "<a href=\"#answer\">Answer</a> \xC2\xB7 ";
+    out += "<a href=\"#summary\">Summary</a> \xC2\xB7 ";
     if (report::hasPlateMap(results)) out += "<a href=\"#plate\">Plate map</a> \xC2\xB7 ";
     out += "<a href=\"#overview\">Replicate groups</a> \xC2\xB7 ";
     if (run.quant) out += "<a href=\"#expression\">Relative expression</a> \xC2\xB7 ";
-    const QuantRun* experiment = run.experiment();
     const bool curves = experiment != nullptr && !experiment->curves.empty();
     const bool stability = experiment != nullptr && experiment->stability.has_value();
     if (curves) out += "<a href=\"#standard-curves\">Standard curves</a> \xC2\xB7 ";
     if (stability) out += "<a href=\"#reference-stability\">Reference stability</a> \xC2\xB7 ";
     out += "<a href=\"#samples\">Samples</a> \xC2\xB7 <a href=\"#tables\">Tables</a></p>\n";
+    if (answer) report::appendAnswer(out, *experiment);
     report::appendSummary(out, results, info);
     report::appendPlateMap(out, results);
     report::appendOverview(out, results);

@@ -5,6 +5,8 @@
 #include "report/reportSections.h"
 
 #include "base/numberText.h"
+#include "output/experimentTables.h"
+#include "report/answerLines.h"
 #include "report/htmlText.h"
 #include "report/readableNumbers.h"
 #include "report/reportPlots.h"
@@ -192,7 +194,39 @@ std::string curveNumbers(const StandardCurve& c) {
            intervalCell(c.quantityMin, c.quantityMax, quantityText) + unit;
 }
 
+// How the control was chosen where the command line does not name it.
+std::string controlNoteHtml(const ConditionTests& tests) {
+    if (tests.controlGiven) return "";
+    return " (" + explanationHtml(kFirstConditionNote) + ")";
+}
+
+// The tests that gave a p-value: those over which p is adjusted.
+std::size_t testCount(const ConditionTests& tests) {
+    std::size_t count = 0;
+    for (const TestRow& row : tests.rows) count += std::isfinite(row.p) ? 1 : 0;
+    return count;
+}
+
 }  // namespace
+
+void appendAnswer(std::string& out, const QuantRun& run) {
+    const ConditionTests& tests = run.tests;
+    out += "<h2 id=\"answer\">Answer</h2>\n<p>Each target of interest in each condition against the control <b>" +
+           htmlText(tests.control) + "</b>" + controlNoteHtml(tests) +
+           ": the fold change with its 95 % interval, the p-value adjusted over the " +
+           std::to_string(testCount(tests)) + (testCount(tests) == 1 ? " test" : " tests") +
+           " of the targets of interest, and the samples with a value in the condition and in the control.</p>\n";
+    const std::vector<std::string> lines = answerLines(tests);
+    if (lines.empty()) {
+        out += "<p>No target of interest was tested.</p>\n";
+    } else {
+        out += "<ul class=\"answer\">";
+        for (const std::string& line : lines) out += "<li>" + htmlText(line) + "</li>";
+        out += "</ul>\n";
+    }
+    const std::string references = referencesLine(run.quantification, tests, run.stability ? &*run.stability : nullptr);
+    if (!references.empty()) out += "<p>" + htmlText(references) + "</p>\n";
+}
 
 void appendRelativeExpression(std::string& out, const Quantification& q, const ConditionTests* tests) {
     out += "<h2 id=\"expression\">Relative expression</h2>\n";
@@ -203,11 +237,12 @@ void appendRelativeExpression(std::string& out, const Quantification& q, const C
     appendExpressionBasis(out, q);
     const bool tested = tests != nullptr && !tests->rows.empty();
     if (tested) {
+        const std::size_t count = testCount(*tests);
         out += "<p>Tests between conditions: each condition against the control <b>" + htmlText(tests->control) +
-               "</b>, the samples of a condition its replicates; p adjusted (Benjamini-Hochberg) over " +
-               (tests->rows.size() == 1 ? std::string("the 1 test")
-                                        : "all " + std::to_string(tests->rows.size()) + " tests") +
-               ".</p>\n";
+               "</b>" + controlNoteHtml(*tests) +
+               ", the samples of a condition its replicates; p adjusted (Benjamini-Hochberg) over " +
+               (count == 1 ? std::string("the 1 test") : "all " + std::to_string(count) + " tests") +
+               " of the targets of interest; reference targets are not tested.</p>\n";
     } else if (tests != nullptr && !tests->problem.empty()) {
         out += "<p class=\"bad\">No tests between conditions: " + htmlText(tests->problem) + "</p>\n";
     }

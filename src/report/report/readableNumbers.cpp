@@ -32,13 +32,28 @@ std::string scaledText(long long units, int decimals) {
 // Powers of ten of the first digit a quantity is written plainly for.
 constexpr int kPlainFrom = -4, kPlainBelow = 6;
 
-// `value` as a whole number of units of 10^(exponent - 2): its three
-// significant digits when `exponent` is the power of its first one. The
-// scaling is split so that neither factor leaves the range of double for
+// `value` as a whole number of units of 10^(exponent - digits + 1): its
+// `digits` significant digits when `exponent` is the power of its first one.
+// The scaling is split so that neither factor leaves the range of double for
 // the smallest and largest values.
-double significantValue(double value, int exponent) {
-    const int half = (exponent - 2) / 2;
-    return std::round(value / std::pow(10.0, half) / std::pow(10.0, exponent - 2 - half));
+double significantValue(double value, int exponent, int digits) {
+    const int last = exponent - (digits - 1);
+    const int half = last / 2;
+    return std::round(value / std::pow(10.0, half) / std::pow(10.0, last - half));
+}
+
+// `digits` (2 or 3) significant digits, plain from 0.0001 up to a million,
+// beyond in scientific form ("1.23e+06", "5.0e-07").
+std::string significantQuantity(double quantity, int digits) {
+    if (!std::isfinite(quantity)) return kMissingValue;
+    if (quantity == 0) return "0";
+    // The power of ten of the first digit once rounded: 999999.7 is 1.00e+06.
+    const double whole = std::pow(10.0, digits);
+    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(quantity))));
+    if (std::fabs(significantValue(quantity, exponent, digits)) >= whole) ++exponent;
+    if (exponent >= kPlainFrom && exponent < kPlainBelow) return significantDigits(quantity, digits);
+    return fixedDecimals(significantValue(quantity, exponent, digits) / (whole / 10), digits - 1) +
+           (exponent < 0 ? "e-" : "e+") + (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent));
 }
 
 }  // namespace
@@ -77,21 +92,20 @@ std::string efficiencyStderrPoints(double stderrEfficiency) { return significant
 
 std::string cycleText(double cycle) { return fixedDecimals(cycle, 2); }
 
-std::string quantityText(double quantity) {
-    if (!std::isfinite(quantity)) return kMissingValue;
-    if (quantity == 0) return "0";
-    // The power of ten of the first digit once rounded: 999999.7 is 1.00e+06.
-    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(quantity))));
-    if (std::fabs(significantValue(quantity, exponent)) >= 1000) ++exponent;
-    if (exponent >= kPlainFrom && exponent < kPlainBelow) return significantDigits(quantity, 3);
-    return fixedDecimals(significantValue(quantity, exponent) / 100, 2) + (exponent < 0 ? "e-" : "e+") +
-           (std::abs(exponent) < 10 ? "0" : "") + std::to_string(std::abs(exponent));
-}
+std::string quantityText(double quantity) { return significantQuantity(quantity, 3); }
+
+std::string foldText(double fold) { return significantQuantity(fold, 2); }
 
 std::string pValueText(double p) {
     if (!std::isfinite(p)) return kMissingValue;
     if (p >= 0 && p < kSmallestShownP) return "< 0.0001";
     return significantDigits(p, 2);
+}
+
+std::string answerPValueText(double p) {
+    if (!std::isfinite(p)) return kMissingValue;
+    if (p >= 0 && p < kSmallestShownP) return "< 0.0001";
+    return significantDigits(p, p < kTwoDigitsFromP ? 1 : 2);
 }
 
 }  // namespace zentrimo::report

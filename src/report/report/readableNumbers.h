@@ -41,11 +41,24 @@ std::string cycleText(double cycle);
 // "5.00e-07"), so a column of folds never hides a tiny one behind "0.000".
 std::string quantityText(double quantity);
 
+// A fold of the answer lines (answerLines.h) and an end of its interval:
+// two significant digits, which is what a fold between biological samples
+// can tell, plain from 0.0001 up to a million ("0.095", "0.060", "12",
+// "150"), and beyond in scientific form ("1.2e+06", "3.0e-07").
+std::string foldText(double fold);
+
 // The smallest p written as a number; below it "< 0.0001".
 constexpr double kSmallestShownP = 1e-4;
 // A p-value with two significant digits ("0.012", "0.31", "1.0"), one below
 // kSmallestShownP as "< 0.0001": more digits say nothing a test can tell.
 std::string pValueText(double p);
+
+// A p-value of the answer lines: one significant digit below
+// kTwoDigitsFromP ("0.0003", "0.004"), two from it ("0.012", "0.046",
+// "0.31"), so that a p of 0.046 does not read as 0.05; below
+// kSmallestShownP "< 0.0001".
+constexpr double kTwoDigitsFromP = 0.01;
+std::string answerPValueText(double p);
 
 }  // namespace zentrimo::report
 

@@ -2,6 +2,7 @@
 
 #include "output/resultCells.h"
 
+#include "base/exitStatus.h"
 #include "base/numberText.h"
 #include "report/htmlText.h"
 #include "report/readableNumbers.h"
@@ -27,6 +28,22 @@ std::string scrollingList(std::size_t items) {
 
 std::string withFullValues(const std::string& readable, const std::string& full) {
     return "<span title=\"" + htmlText(full) + "\">" + htmlText(readable) + "</span>";
+}
+
+std::string explanationHtml(const std::string& sentence) {
+    std::string html;
+    std::size_t at = 0;
+    for (std::size_t option = sentence.find("--"); option != std::string::npos; option = sentence.find("--", at)) {
+        std::size_t end = option + 2;
+        auto inName = [&sentence](std::size_t k) {
+            return std::islower(static_cast<unsigned char>(sentence[k])) || sentence[k] == '-';
+        };
+        while (end < sentence.size() && inName(end)) ++end;
+        html += htmlText(sentence.substr(at, option - at)) + "<code>" +
+                htmlText(sentence.substr(option, end - option)) + "</code>";
+        at = end;
+    }
+    return html + htmlText(sentence.substr(at));
 }
 
 }  // namespace detail
@@ -58,29 +75,25 @@ std::string capitalised(std::string text) {
     return text;
 }
 
+// The tooltip of the analysis's status code in the summary.
+const char* const kAnalysisCodeExplanation =
+    "The code the analysis ends with, as the positional form's exit code and the result table give it: the last "
+    "sample's code (0 analysed) when the run completed, else why it stopped. The exit status above is the named "
+    "form's, over every sample.";
+
+// "0 (last sample analysed)", "-8 (no data in the table)".
+std::string analysisCodeText(int code) {
+    for (const StatusMeaning& entry : kStatusMeanings) {
+        if (entry.status == code) return std::to_string(code) + " (" + entry.meaning + ")";
+    }
+    return std::to_string(code);
+}
+
 // A failed outcome's heading and sentence come from the table the tidy and
 // JSON messages and the command line's lines use, so all say the same.
 const char* outcomeHeading(int status) {
     const OutcomeText* text = zentrimo::outcomeText(status);
     return text ? text->heading : "Analysed";
-}
-
-// The sentence as HTML, each option it names as code, which a narrow panel
-// does not break at its hyphens.
-std::string explanationHtml(const std::string& sentence) {
-    std::string html;
-    std::size_t at = 0;
-    for (std::size_t option = sentence.find("--"); option != std::string::npos; option = sentence.find("--", at)) {
-        std::size_t end = option + 2;
-        auto inName = [&sentence](std::size_t k) {
-            return std::islower(static_cast<unsigned char>(sentence[k])) || sentence[k] == '-';
-        };
-        while (end < sentence.size() && inName(end)) ++end;
-        html += htmlText(sentence.substr(at, option - at)) + "<code>" +
-                htmlText(sentence.substr(option, end - option)) + "</code>";
-        at = end;
-    }
-    return html + htmlText(sentence.substr(at));
 }
 
 void appendMessages(std::string& out, const char* title, const std::vector<std::string>& messages) {
@@ -206,7 +219,12 @@ void appendSummary(std::string& out, const ReportResults& results, const RunInfo
     if (!info.result.empty()) row("Result", htmlText(info.result));
     const std::string word = htmlText(outcomeWord(outcome));
     row("Outcome", outcome.completed && failed == 0 ? word : "<span class=\"bad\">" + word + "</span>");
-    row("Run status", std::to_string(results.runStatus));
+    // The analysis's own status code, which the result table's closing text
+    // and the positional form's exit code give: the last sample's code
+    // where the run completed. Named apart from the exit status above, which
+    // sums up every sample.
+    out += "<tr title=\"" + htmlText(kAnalysisCodeExplanation) + "\"><td>Analysis status code</td><td>" +
+           htmlText(analysisCodeText(results.runStatus)) + "</td></tr>";
     row("Samples", std::to_string(outcome.samples));
     row("Analysed", std::to_string(outcome.analysed));
     row("Failed", failed == 0 ? "0" : "<span class=\"bad\">" + std::to_string(failed) + "</span>");

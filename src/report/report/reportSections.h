@@ -1,8 +1,14 @@
 // The sections of the report page, in page order; each appends its HTML,
 // headed by an <h2> whose id the page's table of contents links to.
 //
+//   appendAnswer     #answer    when the run tested its conditions: the
+//                               control (and how it was chosen), one line per
+//                               target of interest and condition against it
+//                               (report/answerLines.h), and the references,
+//                               which are not tested; first on the page
 //   appendSummary    #summary   the run's word, exit status and counts
-//                               (#run-status), input, result, run status,
+//                               (#run-status), input, result, the analysis
+//                               status code with its meaning,
 //                               samples analysed and failed (by outcome), the
 //                               settings, the quality flags (samples per flag,
 //                               each rule), the warnings and errors
@@ -64,6 +70,7 @@
 
 namespace zentrimo::report {
 
+void appendAnswer(std::string& out, const QuantRun& run);
 void appendSummary(std::string& out, const ReportResults& results, const RunInfo& info);
 void appendOverview(std::string& out, const ReportResults& results);
 // `tests` null: the run made none.

@@ -143,6 +143,8 @@ std::string buildCss() {
            ".status{font-size:16px;font-weight:600;padding:4px 8px;border-left:4px solid}"
            ".status.ok{color:" + kOk + ";border-color:" + kOk + "}.status.bad{color:" + kAlarm + ";border-color:" +
            kAlarm + "}"
+           // The answer of the tests, one line each, before the summary.
+           ".answer li{font-size:15px;font-weight:600;margin:2px 0}"
            // A long list scrolls inside its box.
            ".scroll>ul,.scroll>table{display:block;max-height:16em;overflow:auto}";
     // clang-format on

@@ -28,6 +28,10 @@ std::string scrollingList(std::size_t items);
 // A readable text with the full one in its tooltip.
 std::string withFullValues(const std::string& readable, const std::string& full);
 
+// A sentence as HTML, each option it names (--first-data-index) as code,
+// which a narrow panel does not break at its hyphens.
+std::string explanationHtml(const std::string& sentence);
+
 // What a legend of flags says of each: its name, its rule.
 template <typename Flag>
 struct FlagWords {

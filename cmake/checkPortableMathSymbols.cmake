@@ -1,6 +1,6 @@
 # A test (tests/fit/CMakeLists.txt): the objects compiled from musl's files
 # define no external symbol outside the prefix zentrimo_pmath_, and define
-# the six functions fit/portableMath.h declares. An unprefixed one would meet
+# the ten functions fit/portableMath.h declares. An unprefixed one would meet
 # the C library's own symbol of that name: a duplicate at link time, or,
 # worse, one of the two silently taking the other's place.
 #
@@ -38,14 +38,14 @@ foreach(object IN LISTS OBJECTS)
     endif()
   endforeach()
 endforeach()
-foreach(function exp log pow sin cos atan)
+foreach(function exp exp2 log log2 log10 pow hypot sin cos atan)
   if(NOT zentrimo_pmath_${function} IN_LIST defined)
     list(APPEND problems "no object defines zentrimo_pmath_${function}")
   endif()
 endforeach()
 if(problems)
   list(JOIN problems "\n  " problems)
-  message(FATAL_ERROR "The objects of the fits' math (fit/portableMath/shim/renames.h gives "
+  message(FATAL_ERROR "The objects of the portable math (fit/portableMath/shim/renames.h gives "
     "every external name the prefix zentrimo_pmath_):\n  ${problems}")
 endif()
 list(LENGTH defined count)

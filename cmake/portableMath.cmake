@@ -1,6 +1,8 @@
-# The fits' exp, log, pow, sin, cos and atan: musl's sources, compiled as they
-# are from the copy Debian's emscripten package installs (the same files em++
-# builds the browser's C library from), never copied into this tree.
+# The portable math (fit/portableMath.h: exp, exp2, log, log2, log10, pow,
+# hypot, sin, cos and atan of the fits, the quantification and the report):
+# musl's sources, compiled as they are from the copy Debian's emscripten
+# package installs (the same files em++ builds the browser's C library from),
+# never copied into this tree.
 #
 # fit/portableMath/musl.sha256 pins every file used, by SHA-256 (the format
 # of sha256sum, paths under ZENTRIMO_MUSL_DIR): configuring stops when one is
@@ -14,9 +16,10 @@
 # and keeps the variant without fused multiply-add; fp_arch.h stands where
 # musl reads its processor's file. fit/portableMath/README.md says more.
 #
-# Defines zentrimo_portable_math, an object library the fit library takes in.
+# Defines zentrimo_portable_math, an object library the fit library takes in
+# (and with it every library that links zentrimo_fit).
 set(ZENTRIMO_MUSL_DIR /usr/share/emscripten/system/lib/libc/musl CACHE PATH
-  "musl's source tree: the fits' math is compiled from its src/math (scripts/install-deps.sh installs Debian's emscripten, which holds it)")
+  "musl's source tree: the portable math is compiled from its src/math (scripts/install-deps.sh installs Debian's emscripten, which holds it)")
 
 set(portableMathPins ${PROJECT_SOURCE_DIR}/src/fit/fit/portableMath/musl.sha256)
 set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${portableMathPins})
@@ -48,7 +51,7 @@ foreach(line IN LISTS pinLines)
 endforeach()
 if(pinProblems)
   list(JOIN pinProblems "\n" pinProblems)
-  message(FATAL_ERROR "The fits' math: musl's sources in ${ZENTRIMO_MUSL_DIR} are not the ones "
+  message(FATAL_ERROR "The portable math: musl's sources in ${ZENTRIMO_MUSL_DIR} are not the ones "
     "pinned in fit/portableMath/musl.sha256:\n${pinProblems}\n"
     "Other bytes may compute other results than the browser build and the tests expect. "
     "scripts/install-deps.sh installs Debian's emscripten, which holds the pinned files; "

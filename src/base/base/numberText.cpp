@@ -1,5 +1,7 @@
 #include "base/numberText.h"
 
+#include "fit/portableMath.h"
+
 #include <fast_float/fast_float.h>
 #include <fmt/format.h>
 
@@ -243,7 +245,8 @@ std::string formatDecimals(double value, int digits) {
         fmt::format_to(std::back_inserter(text), "{:.{}e}", value, digits - 1);
     } else {
         // Below 1 the leading zeros after the point are not counted.
-        const int decimals = magnitude >= 1 ? digits : digits - 1 - static_cast<int>(std::floor(std::log10(magnitude)));
+        const int decimals =
+            magnitude >= 1 ? digits : digits - 1 - static_cast<int>(std::floor(pmath::log10(magnitude)));
         fmt::format_to(std::back_inserter(text), "{:.{}f}", value, decimals);
     }
     // Trailing zeros of the digits after the point, and a point left bare.

@@ -3,6 +3,7 @@
 #include "quant/quantDetail.h"
 
 #include "base/sampleType.h"
+#include "fit/portableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -192,10 +193,10 @@ void relativeQuantities(std::vector<QuantRow>& rows, const std::vector<Group>& g
         for (std::size_t k : members) {
             QuantRow& row = rows[k];
             const double a = 1.0 + row.efficiency;
-            const double log2a = std::log2(a);
+            const double log2a = pmath::log2(a);
             const double d = C - row.ctMean;
             const double seCt = term(row.ctSe);
-            const double fromEfficiency = d * term(row.efficiencySe) / (a * std::log(2.0));
+            const double fromEfficiency = d * term(row.efficiencySe) / (a * pmath::log(2.0));
             row.log2Rq = d * log2a;
             row.log2RqSe = std::sqrt(log2a * log2a * (seCt * seCt + seC * seC) + fromEfficiency * fromEfficiency);
         }
@@ -301,9 +302,9 @@ void scale(std::vector<QuantRow>& rows, bool normalised, const std::optional<std
     }
     for (QuantRow& row : rows) {
         if (std::isnan(row.log2Value)) continue;
-        row.fold = std::exp2(row.log2Value);
-        row.foldLow = std::exp2(row.log2Value - kInterval * row.log2ValueSe);
-        row.foldHigh = std::exp2(row.log2Value + kInterval * row.log2ValueSe);
+        row.fold = pmath::exp2(row.log2Value);
+        row.foldLow = pmath::exp2(row.log2Value - kInterval * row.log2ValueSe);
+        row.foldHigh = pmath::exp2(row.log2Value + kInterval * row.log2ValueSe);
     }
 }
 

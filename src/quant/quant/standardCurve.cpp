@@ -1,6 +1,7 @@
 #include "quant/standardCurve.h"
 
 #include "base/enumText.h"
+#include "fit/portableMath.h"
 
 #include <boost/math/distributions/students_t.hpp>
 
@@ -105,7 +106,7 @@ StandardCurve fitStandardCurve(const StandardCurveInput& input) {
         }
         if (xs.empty() || point.quantity < quantityMin) quantityMin = point.quantity;
         if (xs.empty() || point.quantity > quantityMax) quantityMax = point.quantity;
-        xs.push_back(std::log10(point.quantity));
+        xs.push_back(pmath::log10(point.quantity));
         ys.push_back(point.ct);
     }
     curve.n = xs.size();
@@ -170,7 +171,7 @@ StandardCurve fitStandardCurve(const StandardCurveInput& input) {
     if (!(curve.slope < 0)) {
         curve.flags.push_back(CurveFlag::slopeNotNegative);
     } else {
-        const double tenfold = std::pow(10.0, -1.0 / curve.slope);  // the copies a cycle makes
+        const double tenfold = pmath::pow(10.0, -1.0 / curve.slope);  // the copies a cycle makes
         const double efficiency = tenfold - 1.0;
         const double efficiencySe = tenfold * kLn10 / (curve.slope * curve.slope) * curve.slopeSe;
         // A slope this near 0 (the dilutions' CTs all but equal) gives an
@@ -217,7 +218,7 @@ CurveQuantity quantityFromCurve(const StandardCurve& curve, double ctMean, std::
         return q;
     }
     q.log10Quantity = (ctMean - curve.intercept) / curve.slope;
-    q.quantity = std::pow(10.0, q.log10Quantity);
+    q.quantity = pmath::pow(10.0, q.log10Quantity);
     // A flat curve far from the CT reads a quantity no double holds.
     if (!std::isfinite(q.quantity) || q.quantity == 0) {
         q.log10Quantity = std::nan("");
@@ -226,7 +227,7 @@ CurveQuantity quantityFromCurve(const StandardCurve& curve, double ctMean, std::
         orderFlags(q.flags);
         return q;
     }
-    if (q.log10Quantity < std::log10(curve.quantityMin) || q.log10Quantity > std::log10(curve.quantityMax)) {
+    if (q.log10Quantity < pmath::log10(curve.quantityMin) || q.log10Quantity > pmath::log10(curve.quantityMax)) {
         addFlag(q.flags, CurveFlag::outsideCurveRange);
     }
     if (curve.n >= 3) {
@@ -236,8 +237,8 @@ CurveQuantity quantityFromCurve(const StandardCurve& curve, double ctMean, std::
         q.log10QuantitySe = curve.residualSd / std::fabs(curve.slope) *
                             std::sqrt(1.0 / k + 1.0 / n + dy * dy / (curve.slope * curve.slope * curve.sxx));
         const double t = tQuantile(n - 2);
-        q.low = std::pow(10.0, q.log10Quantity - t * q.log10QuantitySe);
-        q.high = std::pow(10.0, q.log10Quantity + t * q.log10QuantitySe);
+        q.low = pmath::pow(10.0, q.log10Quantity - t * q.log10QuantitySe);
+        q.high = pmath::pow(10.0, q.log10Quantity + t * q.log10QuantitySe);
         // A bound beyond any double is no bound.
         if (!std::isfinite(q.low)) q.low = std::nan("");
         if (!std::isfinite(q.high)) q.high = std::nan("");

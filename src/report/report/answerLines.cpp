@@ -1,5 +1,6 @@
 #include "report/answerLines.h"
 
+#include "fit/portableMath.h"
 #include "report/readableNumbers.h"
 
 #include <algorithm>
@@ -25,7 +26,7 @@ std::string shown(const std::string& name) {
 // 2^log2 where it is a positive finite number; NaN otherwise (no value, an
 // infinity, or beyond the range of double either way).
 double foldOf(double log2) {
-    const double fold = std::exp2(log2);
+    const double fold = pmath::exp2(log2);
     return std::isfinite(fold) && fold > 0 ? fold : std::nan("");
 }
 

@@ -1,6 +1,7 @@
 #include "report/readableNumbers.h"
 
 #include "base/numberText.h"
+#include "fit/portableMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,7 +40,7 @@ constexpr int kPlainFrom = -4, kPlainBelow = 6;
 double significantValue(double value, int exponent, int digits) {
     const int last = exponent - (digits - 1);
     const int half = last / 2;
-    return std::round(value / std::pow(10.0, half) / std::pow(10.0, last - half));
+    return std::round(value / pmath::pow(10.0, half) / pmath::pow(10.0, last - half));
 }
 
 // `digits` (2 or 3) significant digits, plain from 0.0001 up to a million,
@@ -48,8 +49,8 @@ std::string significantQuantity(double quantity, int digits) {
     if (!std::isfinite(quantity)) return kMissingValue;
     if (quantity == 0) return "0";
     // The power of ten of the first digit once rounded: 999999.7 is 1.00e+06.
-    const double whole = std::pow(10.0, digits);
-    int exponent = static_cast<int>(std::floor(std::log10(std::fabs(quantity))));
+    const double whole = pmath::pow(10.0, digits);
+    int exponent = static_cast<int>(std::floor(pmath::log10(std::fabs(quantity))));
     if (std::fabs(significantValue(quantity, exponent, digits)) >= whole) ++exponent;
     if (exponent >= kPlainFrom && exponent < kPlainBelow) return significantDigits(quantity, digits);
     return fixedDecimals(significantValue(quantity, exponent, digits) / (whole / 10), digits - 1) +
@@ -61,7 +62,7 @@ std::string significantQuantity(double quantity, int digits) {
 std::string fixedDecimals(double value, int decimals) {
     if (!std::isfinite(value)) return kMissingValue;
     decimals = std::clamp(decimals, 0, 9);
-    const double scaled = value * std::pow(10.0, decimals);
+    const double scaled = value * pmath::pow(10.0, decimals);
     if (!(std::fabs(scaled) < kLargestScaled)) return formatNumber(value);
     return scaledText(std::llround(scaled), decimals);
 }
@@ -72,12 +73,12 @@ std::string significantDigits(double value, int digits) {
     digits = std::clamp(digits, 1, 9);
     // The place of the last digit kept; rounding up to the next power of ten
     // (9.96 to 10) keeps one digit fewer after the point.
-    int last = static_cast<int>(std::floor(std::log10(std::fabs(value)))) - (digits - 1);
-    if (std::fabs(std::round(value / std::pow(10.0, last))) >= std::pow(10.0, digits)) ++last;
+    int last = static_cast<int>(std::floor(pmath::log10(std::fabs(value)))) - (digits - 1);
+    if (std::fabs(std::round(value / pmath::pow(10.0, last))) >= pmath::pow(10.0, digits)) ++last;
     if (last >= 0 || last < -9) {
         // Whole numbers, or a value too small for plain decimals.
         if (last < -9) return formatDecimals(value, digits);
-        const double unit = std::pow(10.0, last);
+        const double unit = pmath::pow(10.0, last);
         return fixedDecimals(std::round(value / unit) * unit, 0);
     }
     return fixedDecimals(value, -last);

@@ -1,6 +1,7 @@
 #include "report/reportPlots.h"
 
 #include "base/numberText.h"
+#include "fit/portableMath.h"
 #include "report/readableNumbers.h"
 #include "report/reportStyle.h"
 
@@ -75,13 +76,13 @@ void keepNeeded(const std::vector<std::pair<double, double>>& points, std::size_
     if (last <= first + 1) return;
     const auto [x0, y0] = points[first];
     const auto [x1, y1] = points[last];
-    const double length = std::hypot(x1 - x0, y1 - y0);
+    const double length = pmath::hypot(x1 - x0, y1 - y0);
     std::size_t farthest = first;
     double distance = 0;
     for (std::size_t i = first + 1; i < last; ++i) {
         const auto [x, y] = points[i];
         const double d =
-            length > 0 ? std::fabs((x1 - x0) * (y0 - y) - (x0 - x) * (y1 - y0)) / length : std::hypot(x - x0, y - y0);
+            length > 0 ? std::fabs((x1 - x0) * (y0 - y) - (x0 - x) * (y1 - y0)) / length : pmath::hypot(x - x0, y - y0);
         if (d > distance) {
             distance = d;
             farthest = i;
@@ -187,7 +188,7 @@ void appendReadingAxis(std::string& out, const Frame& f, const char* name, bool 
 // log10 of a reading above the baseline, NaN at or below it.
 double aboveBaseline(double reading, double baseline) {
     const double d = reading - baseline;
-    return d > 0 && std::isfinite(d) ? std::log10(d) : NAN;
+    return d > 0 && std::isfinite(d) ? pmath::log10(d) : NAN;
 }
 
 // The log view's axis holds the readings above the baseline, the noise level
@@ -220,7 +221,7 @@ void appendLogAxis(std::string& out, const Frame& f) {
     std::vector<std::string> labels;
     const bool decades = ticks.size() < 2 || ticks[1] - ticks[0] >= 1;
     for (double tick : ticks) {
-        labels.push_back(decades ? formatNumber(std::pow(10.0, tick)) : significantDigits(std::pow(10.0, tick), 2));
+        labels.push_back(decades ? formatNumber(pmath::pow(10.0, tick)) : significantDigits(pmath::pow(10.0, tick), 2));
     }
     appendYAxis(out, f, ticks, labels, false);
     appendAxisName(out, "fluorescence \xE2\x88\x92 baseline (log)");

@@ -6,6 +6,7 @@
 #include "report/reportPlots.h"
 
 #include "base/numberText.h"
+#include "fit/portableMath.h"
 #include "report/readableNumbers.h"
 
 #include <algorithm>
@@ -49,7 +50,7 @@ constexpr double kLog2Limit = 1100;
 // Where a fold lies on a log2 axis: a fold of 0 (an interval whose end
 // underflowed) at the left edge, an infinite one at the right edge.
 double foldX(const Frame& f, double fold) {
-    const double power = std::log2(fold);
+    const double power = pmath::log2(fold);
     if (power == INFINITY) return f.right;
     return fold > 0 ? f.px(power) : f.left;
 }
@@ -149,8 +150,8 @@ std::string expressionPlot(const std::vector<const QuantRow*>& rows) {
     for (double power : {-1.0, 0.0, 1.0}) add(power);
     for (const QuantRow* row : rows) {
         add(row->log2Value);
-        if (row->foldLow > 0) add(std::log2(row->foldLow));
-        if (row->foldHigh > 0) add(std::log2(row->foldHigh));
+        if (row->foldLow > 0) add(pmath::log2(row->foldLow));
+        if (row->foldHigh > 0) add(pmath::log2(row->foldHigh));
     }
     f.x.finish(kLog2Margin);
 

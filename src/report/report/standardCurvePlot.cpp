@@ -5,6 +5,7 @@
 
 #include "base/numberText.h"
 #include "base/sampleType.h"
+#include "fit/portableMath.h"
 
 #include <cmath>
 #include <cstddef>
@@ -16,7 +17,7 @@ namespace zentrimo::report {
 namespace {
 
 // A power of ten as a quantity: "1", "10", "0.01", "1e+06".
-std::string quantityLabel(double power) { return formatNumber(std::pow(10.0, power)); }
+std::string quantityLabel(double power) { return formatNumber(pmath::pow(10.0, power)); }
 
 // Grid lines at whole decades of a log10 quantity axis, every 1, 2, 4, ...
 // of them so that at most 9 show, each labelled with its quantity; an axis
@@ -37,7 +38,7 @@ void appendDecadeTicks(std::string& out, const Frame& f) {
 
 // log10 of a quantity, NaN for one that is not a finite number above 0.
 double log10Quantity(double quantity) {
-    return quantity > 0 && std::isfinite(quantity) ? std::log10(quantity) : std::nan("");
+    return quantity > 0 && std::isfinite(quantity) ? pmath::log10(quantity) : std::nan("");
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "report/svgPlot.h"
 
 #include "base/numberText.h"
+#include "fit/portableMath.h"
 #include "report/htmlText.h"
 
 #include <algorithm>
@@ -298,9 +299,9 @@ double roundStep(const Range& range, double least, int intervals = 8) {
     constexpr double kMantissas[] = {1, 2, 5};
     const double span = range.hi - range.lo;
     if (!(span > 0) || !std::isfinite(span)) return 1;
-    for (int k = static_cast<int>(std::floor(std::log10(span / intervals)));; ++k) {
+    for (int k = static_cast<int>(std::floor(pmath::log10(span / intervals)));; ++k) {
         for (double mantissa : kMantissas) {
-            const double step = mantissa * std::pow(10.0, k);
+            const double step = mantissa * pmath::pow(10.0, k);
             if (step >= least && span / step <= intervals) return step;
         }
     }

@@ -1,7 +1,7 @@
 /* Zentrimo's own: read by musl's src/internal/libm.h (#include "fp_arch.h"),
  * where musl reads a file of its processor's folder (arch/<arch>/fp_arch.h)
  * that may switch to the processor's own rounding to integer and the like.
- * The fits' math is musl's portable code on every processor, as musl's
+ * The portable math is musl's generic code on every processor, as musl's
  * arch/generic/fp_arch.h (an empty file) leaves it; this one adds the checks
  * that the build computes what those sources are exact for. */
 #ifndef ZENTRIMO_PMATH_FP_ARCH_H
@@ -12,13 +12,13 @@
 /* Each double operation rounded to double (SSE2 on x86-64, WebAssembly's
  * f64), not carried in a wider format as the x87 does. */
 #if !defined(FLT_EVAL_METHOD) || FLT_EVAL_METHOD != 0
-#error "the fits' math needs double arithmetic rounded to double (FLT_EVAL_METHOD 0)"
+#error "the portable math needs double arithmetic rounded to double (FLT_EVAL_METHOD 0)"
 #endif
 
 /* libm.h sets TOINT_INTRINSICS to 0 when nothing set it before: rounding to
  * integer through the shift constant, as the browser build does. */
 #ifdef TOINT_INTRINSICS
-#error "the fits' math rounds to integer through the shift constant in every build (TOINT_INTRINSICS must stay unset)"
+#error "the portable math rounds to integer through the shift constant in every build (TOINT_INTRINSICS must stay unset)"
 #endif
 
 /* The stores that raise the floating-point exceptions musl's functions

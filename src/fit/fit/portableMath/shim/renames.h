@@ -1,6 +1,6 @@
-/* Zentrimo's own: read ahead of every musl source of the fits' math
+/* Zentrimo's own: read ahead of every musl source of the portable math
  * (-include, cmake/portableMath.cmake). musl's files are compiled as they
- * are; what they need to build here as the fits' own functions is set here,
+ * are; what they need to build here as the project's own functions is set here,
  * before their first line.
  *
  * The C library's headers that musl's files and its libm.h include come
@@ -34,10 +34,14 @@
  * library as well, and the native one glibc, whose math.h declares __sin,
  * __cos, __tan and the like with other parameters. */
 
-/* The functions the fits call (fit/portableMath.h). */
+/* The functions fit/portableMath.h declares. */
 #define exp zentrimo_pmath_exp
+#define exp2 zentrimo_pmath_exp2
 #define log zentrimo_pmath_log
+#define log2 zentrimo_pmath_log2
+#define log10 zentrimo_pmath_log10
 #define pow zentrimo_pmath_pow
+#define hypot zentrimo_pmath_hypot
 #define sin zentrimo_pmath_sin
 #define cos zentrimo_pmath_cos
 #define atan zentrimo_pmath_atan
@@ -45,6 +49,7 @@
 /* Their tables. */
 #define __exp_data zentrimo_pmath_exp_data
 #define __log_data zentrimo_pmath_log_data
+#define __log2_data zentrimo_pmath_log2_data
 #define __pow_log_data zentrimo_pmath_pow_log_data
 
 /* What libm.h declares: the kernels and argument reductions, the error

@@ -55,7 +55,8 @@ TEST_P(e2ePositionalExport, analysesTheExportAsItsPlateTable) {
     EXPECT_EQ(run.exitStatus, table.exitStatus);
     EXPECT_EQ(run.out, table.out);
     const std::string result = readFile(space.file("result.tsv"));
-    EXPECT_TRUE(result == readFile(space.file("table.tsv"))) << firstDifference(result, readFile(space.file("table.tsv")));
+    EXPECT_TRUE(result == readFile(space.file("table.tsv")))
+        << firstDifference(result, readFile(space.file("table.tsv")));
     EXPECT_TRUE(result == readFile(space.file("named.tsv")));
     EXPECT_EQ(afterLines(run.err, e.notes), table.err);
     const std::vector<std::string> lines = splitLines(run.err);
@@ -121,6 +122,19 @@ TEST(e2ePositionalExport, contentDecidesAndAnUnusableExportWritesNothing) {
     ASSERT_EQ(splitLines(broken.err).size(), 1u) << broken.err;
     EXPECT_EQ(broken.err.rfind("zentrimo: broken.rdml: ", 0), 0u) << broken.err;
     EXPECT_EQ(space.listing(), before);
+}
+
+// Telling an export needs the input's first bytes, which a pipe gives only
+// once: a plate table through a pipe is read whole, as from its file.
+TEST(e2ePositionalExport, aPlateThroughAPipeLosesNoBytes) {
+    Scratch space;
+    copyData("reps3.tsv", space.file("plate.tsv"));
+    const ProcessRun direct = space.zentrimo({"plate.tsv", "direct.tsv"});
+    const ProcessRun piped =
+        space.run("sh", {"-c", "cat plate.tsv | \"$0\" /dev/stdin piped.tsv", zentrimoBinary().string()});
+    EXPECT_EQ(piped.exitStatus, direct.exitStatus);
+    EXPECT_EQ(piped.err, direct.err);
+    EXPECT_EQ(readFile(space.file("piped.tsv")), readFile(space.file("direct.tsv")));
 }
 
 }  // namespace

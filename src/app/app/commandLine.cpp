@@ -210,8 +210,10 @@ int runAnalysis(const RunSettings& settings) {
 }
 
 InputFormat positionalInputFormat(const std::string& inputFile) {
+    // Only a regular file can be read twice: the first bytes of a pipe or a
+    // device read here would be missing from the table read after.
     std::error_code error;
-    if (std::filesystem::is_directory(inputFile, error)) return InputFormat::tsv;
+    if (!std::filesystem::is_regular_file(inputFile, error)) return InputFormat::tsv;
     std::ifstream file(inputFile, std::ios::binary);
     std::string start(kRootProbeBytes, '\0');
     file.read(start.data(), static_cast<std::streamsize>(start.size()));

@@ -61,8 +61,9 @@ int runAnalysis(const RunSettings& settings);
 // anything (a plate table called x.rdml is a plate table): rdml for a zip
 // archive or an XML document whose root element is rdml, rdes for a first
 // line "Well<TAB>Sample<TAB>Sample Type<TAB>Target...", tsv for anything
-// else and for a file that cannot be opened, whose plate table reading then
-// says so.
+// else, for a file that cannot be opened, whose plate table reading then
+// says so, and for anything but a regular file (a pipe, a device), whose
+// bytes cannot be looked at without taking them from the table.
 InputFormat positionalInputFormat(const std::string& inputFile);
 
 // Makes the run fit its input: an instrument export's result goes, when the

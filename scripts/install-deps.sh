@@ -10,7 +10,8 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # them, header-only. zlib1g-dev: the RDML result's archive is deflated with
 # zlib as its text is written; and with chromium, the report test opens an
 # HTML report in headless chromium and decodes its screenshot with zlib.
-# man-db: the package check formats the installed man page with man -l.
+# man-db: the package check formats the installed man page with man -l;
+# lintian: it checks the .deb as Debian checks its packages.
 # libxml2-utils: the tests check RDML results against the RDML schema with
 # xmllint. libboost-math-dev: standard curves and the tests between
 # conditions take their distributions from Boost.Math, header-only.
@@ -23,7 +24,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 # time: the benchmarks (bench/large-input.sh, bench/memory.sh) take each
 # run's peak memory from /usr/bin/time.
 packages=(build-essential cmake pkg-config libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libpugixml-dev libzip-dev clang libclang-rt-14-dev clang-format
-  libfast-float-dev libfmt-dev libboost-math-dev zlib1g-dev chromium man-db libxml2-utils
+  libfast-float-dev libfmt-dev libboost-math-dev zlib1g-dev chromium man-db lintian libxml2-utils
   emscripten node-acorn npm time)
 
 # A Node.js package from outside Debian may carry its own npm and conflict

@@ -311,4 +311,63 @@ TEST(commandLine, ProgramPrintsHelpAndWaitsForOneCharacter) {
     EXPECT_EQ(dir.listing(), std::vector<std::string>{"help.txt"});
 }
 
+// ---------------------------------------------------------------------------
+// Instrument exports, told by content alone
+
+TEST(commandLine, InputFormatIsToldByContentAlone) {
+    using zentrimo::InputFormat;
+    const std::string rdes = "Well\tSample\tSample Type\tTarget\tTarget Type\tDye\tCq\t1\t2\n";
+    const struct {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        InputFormat format;
+    } cases[] = {
+        {"zip archive", "a.txt", std::string("PK\x03\x04", 4) + "rest", InputFormat::rdml},
+        {"bare rdml", "a.tsv", "<rdml version='1.1'/>", InputFormat::rdml},
+        {"declaration, comment, doctype, prefix", "a",
+         "\xEF\xBB\xBF<?xml version=\"1.0\"?>\n<!-- made by -> an instrument -->\n"
+         "<!DOCTYPE r:rdml [<!ENTITY a \"<x>\">]>\r\n<r:rdml xmlns:r=\"http://www.rdml.org\">",
+         InputFormat::rdml},
+        {"xml of another root", "a.rdml", "<?xml version=\"1.0\"?><rdmlx/>", InputFormat::tsv},
+        {"root beyond a comment never closed", "a.xml", "<!-- <rdml>", InputFormat::tsv},
+        {"rdes header", "a.xml", rdes, InputFormat::rdes},
+        {"rdes header after a byte order mark", "a.rdml", "\xEF\xBB\xBF" + rdes, InputFormat::rdes},
+        {"plate table named like an export", "a.rdml", "Cycle\tA_x_1\n1\t10\n", InputFormat::tsv},
+        {"empty file", "a.rdml", "", InputFormat::tsv},
+    };
+    zentrimo::test::Scratch dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = (dir / c.file).string();
+        zentrimo::test::writeFile(file, c.bytes);
+        EXPECT_EQ(zentrimo::positionalInputFormat(file), c.format);
+    }
+    EXPECT_EQ(zentrimo::positionalInputFormat((dir / "missing.rdml").string()), InputFormat::tsv);
+    EXPECT_EQ(zentrimo::positionalInputFormat(dir.work().string()), InputFormat::tsv);
+}
+
+// An export's result goes beside it under the named form's name when the
+// values name no output file; a named output, and a plate table's default,
+// stand.
+TEST(commandLine, ExportWithoutOutputWritesBesideIt) {
+    zentrimo::test::Scratch dir;
+    const std::string run = (dir / "sub" / "run.rdml").string();
+    zentrimo::test::writeFile(run, "<rdml/>");
+    const std::string plate = (dir / "sub" / "plate.rdml").string();
+    zentrimo::test::writeFile(plate, "Cycle\tA_x_1\n1\t10\n");
+
+    zentrimo::CommandLine line = zentrimo::parseCommandLine({run});
+    EXPECT_EQ(zentrimo::settleInput(line), zentrimo::InputFormat::rdml);
+    EXPECT_EQ(line.settings.outputFile, (dir / "sub" / "run.results.tsv").string());
+
+    line = zentrimo::parseCommandLine({run, "out.tsv"});
+    zentrimo::settleInput(line);
+    EXPECT_EQ(line.settings.outputFile, "out.tsv");
+
+    line = zentrimo::parseCommandLine({plate});
+    EXPECT_EQ(zentrimo::settleInput(line), zentrimo::InputFormat::tsv);
+    EXPECT_EQ(line.settings.outputFile, "outputfile.txt");
+}
+
 }  // namespace

@@ -1,13 +1,20 @@
 #include "app/commandLine.h"
 
 #include "analysis/Zentrimo.h"
+#include "app/namedOptions.h"
 #include "base/numberText.h"
+#include "input/rdesReader.h"
+#include "input/rdmlArchive.h"
+#include "pipeline/analyzePlate.h"
+#include "pipeline/runMessages.h"
 #include "platform/wholeFile.h"
 
 #include <sys/stat.h>
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <string_view>
 
 namespace zentrimo {
 
@@ -25,6 +32,48 @@ constexpr const char* kFailedRunStart = "\nAnalysis completed ";
 
 bool beginsWith(const std::string& text, const std::string& start) { return text.compare(0, start.size(), start) == 0; }
 
+// How far into a file positionalInputFormat() looks for the root element of
+// an XML document, past its declaration, comments and document type.
+constexpr std::size_t kRootProbeBytes = 64 * 1024;
+
+// The name of the root element of the XML document that `text` begins with
+// (its namespace prefix dropped), or "" when the text is no XML document or
+// its root lies beyond it.
+std::string_view xmlRootName(std::string_view text) {
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    std::size_t at = 0;
+    while (true) {
+        at = text.find_first_not_of(" \t\r\n", at);
+        if (at == std::string_view::npos || text[at] != '<') return {};
+        const std::string_view rest = text.substr(at);
+        // The declaration and processing instructions, comments, the
+        // document type (with its internal subset) come before the root.
+        std::size_t end = std::string_view::npos;
+        if (rest.substr(0, 2) == "<?") {
+            end = rest.find("?>");
+            if (end != std::string_view::npos) end += 2;
+        } else if (rest.substr(0, 4) == "<!--") {
+            end = rest.find("-->", 4);
+            if (end != std::string_view::npos) end += 3;
+        } else if (rest.substr(0, 2) == "<!") {
+            const std::size_t subset = rest.find('[');
+            const std::size_t close = rest.find('>');
+            end = subset < close ? rest.find("]", subset) : close;
+            if (end != std::string_view::npos && subset < close) end = rest.find('>', end);
+            if (end != std::string_view::npos) end += 1;
+        } else {
+            const std::size_t nameEnd = rest.find_first_of(" \t\r\n/>", 1);
+            if (nameEnd == std::string_view::npos) return {};
+            std::string_view name = rest.substr(1, nameEnd - 1);
+            const std::size_t colon = name.rfind(':');
+            if (colon != std::string_view::npos) name.remove_prefix(colon + 1);
+            return name;
+        }
+        if (end == std::string_view::npos) return {};
+        at += end;
+    }
+}
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& values) {
@@ -37,6 +86,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& values) {
     }
     if (N == 0 || N >= 10) return line;
     s.inputFile = values[0];
+    line.outputNamed = N >= 2;
     if (N == 2) {
         s.outputFile = values[1];
         return line;
@@ -157,6 +207,52 @@ int runAnalysis(const RunSettings& settings) {
     std::cout.flush();
     if (!result.write(text)) return analyzer.reportOutputFailure();
     return analyzer.errorCode;
+}
+
+InputFormat positionalInputFormat(const std::string& inputFile) {
+    // Only a regular file can be read twice: the first bytes of a pipe or a
+    // device read here would be missing from the table read after.
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(inputFile, error)) return InputFormat::tsv;
+    std::ifstream file(inputFile, std::ios::binary);
+    std::string start(kRootProbeBytes, '\0');
+    file.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(file.gcount()));
+    if (isZipArchive(start) || xmlRootName(start) == "rdml") return InputFormat::rdml;
+    if (looksLikeRdes(start)) return InputFormat::rdes;
+    return InputFormat::tsv;
+}
+
+InputFormat settleInput(CommandLine& line) {
+    const InputFormat format = positionalInputFormat(line.settings.inputFile);
+    if (format != InputFormat::tsv && !line.outputNamed) {
+        const std::string& input = line.settings.inputFile;
+        line.settings.outputFile =
+            (std::filesystem::path(input).parent_path() / outputFileName(input, ResultFormat::table)).string();
+    }
+    return format;
+}
+
+int runExportAnalysis(const RunSettings& settings, InputFormat format) {
+    const RunMessages messages(std::cerr, settings.inputFile, false);
+    WholeFile result(settings.outputFile);
+    std::string bytes;
+    PlateInput input;
+    input.problem = readNamedInput(settings.inputFile, format, bytes);
+    if (!input.problem) input = readPlateBytes(settings.inputFile, std::move(bytes), format, InstrumentSelection{});
+    if (input.problem) {
+        messages.say(input.problem.text);
+        return problemExitStatus(input.problem.kind);
+    }
+    sayInputNotes(input, messages);
+    Zentrimo analyzer;
+    applySettings(analyzer, settings);
+    analyzeInput(analyzer, input, settings.iDirection);
+    std::string text;
+    analyzer.saveResults(text, settings.oDirection);
+    std::cout.flush();
+    if (!result.write(text)) return exitStatus(analyzer.reportOutputFailure());
+    return exitStatus(analyzer.errorCode);
 }
 
 }  // namespace zentrimo

@@ -5,6 +5,7 @@
 
 #include "analysis/analysisSettings.h"
 #include "analysis/resultLayout.h"
+#include "input/instrumentInput.h"
 
 #include <string>
 #include <vector>
@@ -24,6 +25,8 @@ struct RunSettings : AnalysisSettings {
 
 struct CommandLine {
     bool helpRequested = false;
+    // Whether the values name the output file (two values or more).
+    bool outputNamed = false;
     RunSettings settings;
 };
 
@@ -53,6 +56,33 @@ std::string outputRefusal(const RunSettings& settings);
 // run status code that the writer returns. The result's temporary exists
 // from before the input is read until the result takes the target's place.
 int runAnalysis(const RunSettings& settings);
+
+// What the input file holds, told by its content alone, as its name may be
+// anything (a plate table called x.rdml is a plate table): rdml for a zip
+// archive or an XML document whose root element is rdml, rdes for a first
+// line "Well<TAB>Sample<TAB>Sample Type<TAB>Target...", tsv for anything
+// else, for a file that cannot be opened, whose plate table reading then
+// says so, and for anything but a regular file (a pipe, a device), whose
+// bytes cannot be looked at without taking them from the table.
+InputFormat positionalInputFormat(const std::string& inputFile);
+
+// Makes the run fit its input: an instrument export's result goes, when the
+// values name no output file, beside the export under the name the named
+// form gives it (x.rdml: x.results.tsv), as outputfile.txt in the working
+// folder would be the result of whichever export ran last. Returns the
+// input's format (positionalInputFormat()).
+InputFormat settleInput(CommandLine& line);
+
+// An instrument export (format rdml or rdes) analysed as the named form
+// reads it, every curve of it, with the settings and directions of the
+// values (the input direction aside: an export's curves have none), the
+// result table written as runAnalysis() writes a plate's, with the same
+// lines on standard output and standard error. Before them standard error
+// gets what the export holds and what its reader skipped, each as one line
+// "zentrimo: FILE: ...". Returns the exit status: the run status's, or, for
+// an export that cannot be used, that of the problem, after one line naming
+// it; nothing is written then.
+int runExportAnalysis(const RunSettings& settings, InputFormat format);
 
 }  // namespace zentrimo
 

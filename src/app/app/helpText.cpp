@@ -112,7 +112,8 @@ std::string exitStatusHelp() {
     text +=
         "  The positional form exits with its analyzer's status instead: that of the\n"
         "  last sample (0 analysed, 2 no exponential window accepted, 3 no\n"
-        "  exponential phase, 7 logistic fit failed) or of what stopped the run.\n"
+        "  exponential phase, 7 logistic fit failed) or of what stopped the run;\n"
+        "  an RDML or RDES export it cannot use ends with 65 as above.\n"
         "  With several inputs every file is analysed and the exit status is that of\n"
         "  the first file whose status is not 0. SIGINT, SIGTERM, SIGHUP and the other\n"
         "  terminating signals remove every unfinished file and end the run by that\n"

@@ -61,11 +61,15 @@ int main(int argc, char* argv[]) {
     }
     return zentrimo::orWhenMemoryRunsOut(
         [&] {
+            // An instrument export is analysed as the named form reads it,
+            // never as a plate table, which it is not.
+            const zentrimo::InputFormat format = zentrimo::settleInput(line);
             const std::string refusal = zentrimo::outputRefusal(line.settings);
             if (!refusal.empty()) {
                 zentrimo::programLine(std::cerr, refusal);
                 return zentrimo::problemExitStatus(zentrimo::ProblemKind::usage);
             }
+            if (format != zentrimo::InputFormat::tsv) return zentrimo::runExportAnalysis(line.settings, format);
             return zentrimo::exitStatus(zentrimo::runAnalysis(line.settings));
         },
         [&] { return notEnoughMemory(line.settings.inputFile); });

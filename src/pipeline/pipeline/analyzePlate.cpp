@@ -97,6 +97,19 @@ FinishedRun finishRun(Zentrimo& analyzer, SampleOrigins origins, std::string rdm
     return run;
 }
 
+int analyzeInput(Zentrimo& analyzer, PlateInput& input, int iDirection) {
+    if (input.format == InputFormat::tsv) return analyzer.plateAnalyzeBytes(std::move(input.text), iDirection);
+    if (input.curves.empty()) return analyzer.plateAnalyze(std::move(input.text), 0);
+    // The curves are handed over as they are, each with its own cycles.
+    std::vector<Zentrimo::NamedCurve> curves;
+    curves.reserve(input.curves.size());
+    for (InstrumentCurve& curve : input.curves) {
+        curves.push_back({std::move(curve.name), std::move(curve.cycles), std::move(curve.readings)});
+    }
+    input.curves.clear();
+    return analyzer.curvesAnalyze(curves);
+}
+
 FinishedRun analyzePlate(PlateInput input, const RunRequest& request, const RunMessages& messages) {
     Zentrimo analyzer;
     analyzer.settings() = request.settings;
@@ -115,20 +128,7 @@ FinishedRun analyzePlate(PlateInput input, const RunRequest& request, const RunM
             [&analyzer, &origins](const std::string& line) { return namedLine(line, analyzer, origins); });
         std::ostream sampleLineStream(&sampleLines);
         analyzer.setStreams(sampleLineStream, sampleLineStream);
-        if (input.format == InputFormat::tsv) {
-            analyzer.plateAnalyzeBytes(std::move(input.text), request.iDirection);
-        } else if (input.curves.empty()) {
-            analyzer.plateAnalyze(std::move(input.text), 0);
-        } else {
-            // The curves are handed over as they are, each with its own cycles.
-            std::vector<Zentrimo::NamedCurve> curves;
-            curves.reserve(input.curves.size());
-            for (InstrumentCurve& curve : input.curves) {
-                curves.push_back({std::move(curve.name), std::move(curve.cycles), std::move(curve.readings)});
-            }
-            input.curves.clear();
-            analyzer.curvesAnalyze(curves);
-        }
+        analyzeInput(analyzer, input, request.iDirection);
     }
     FinishedRun run = finishRun(analyzer, std::move(origins), std::move(input.rdmlDocument));
     run.iDirection = request.iDirection;

@@ -24,6 +24,12 @@ namespace zentrimo {
 // Replicate (Adult, Embryo)"), what --condition and --control choose from.
 PlateInput readInput(const std::string& name, std::string bytes, const RunRequest& request);
 
+// Hands a plate read by readInput() (without a problem) to the analyzer: a
+// plate table in `iDirection`, an export's curves as they are or, where they
+// go as their table, that table by column. The plate's curves and text are
+// taken. Returns the analyzer's status.
+int analyzeInput(Zentrimo& analyzer, PlateInput& input, int iDirection);
+
 // Analyses a plate read by readInput() (without a problem) and finishes the
 // run; its quantities are made when the request asks and a sample was
 // analysed. The analyzer's per-sample lines go to the messages' diagnostic

@@ -33,7 +33,10 @@ const BASE_KINDS = ['table', 'tidy', 'json', 'rdml', 'report'];
 // run natively there and chosen in the page.
 const REFUSED_INPUTS = [
   { name: 'bad.tsv', bytes: '', what: 'an empty file' },
-  { name: 'words.tsv', bytes: 'Cycle\tA1\tA2\none\ttwo\tthree\nfour\tfive\tsix\n', what: 'a table without numbers' },
+  // Words in the cycle column read as cycle 0 twice: the table is refused.
+  // (Words among the readings are missing readings, which the run reports
+  // as failed samples rather than refusing the table.)
+  { name: 'words.tsv', bytes: 'Cycle\tA1\tA2\none\t1\t2\nfour\t3\t4\n', what: 'a table whose cycles are words' },
   { name: 'broken.rdml', bytes: 'PK\u0003\u0004 not an archive', what: 'an export that cannot be read' },
 ];
 
